@@ -1,0 +1,64 @@
+#include "platform/core/console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/memory.h"
+#include "platform/core/scripted.h"
+
+namespace vx {
+namespace {
+
+TEST(ScriptedConsole, WritesAreClippedAndReadBack) {
+  UseScriptedConsole();
+  Console& con = TheConsole();
+  con.clear();
+  con.write(78, 2, "ABCDE", Attr(14, 1));
+  EXPECT_EQ(con.text(78, 2, 3), "ABC");
+  EXPECT_EQ(con.cell(78, 2).attr, Attr(14, 1));
+  EXPECT_EQ(con.cell(81, 2), Cell{});
+  con.putChar(0, 0, 'X', 7);  // outside: ignored
+  EXPECT_EQ(con.rowText(1), std::string(80, ' '));
+}
+
+TEST(ScriptedConsole, KeysComeFromTheScriptAndF12TogglesScrollLock) {
+  ScriptedBackend& be = UseScriptedConsole();
+  Console& con = TheConsole();
+  be.type("a<F12>b");
+  EXPECT_EQ(con.readKey(), CharKey('a'));
+  EXPECT_FALSE(con.scrollLock());
+  EXPECT_EQ(con.readKey().scan, Scan::F12);
+  EXPECT_TRUE(con.scrollLock());
+  Key b = con.readKey();
+  EXPECT_EQ(b, CharKey('b'));
+  EXPECT_TRUE(b.shift & ShiftScrollLock);
+  EXPECT_THROW(con.readKey(), ScriptExhausted);
+}
+
+TEST(ScriptedConsole, DelaysAdvanceTheVirtualClockAndBeepsAreRecorded) {
+  ScriptedBackend& be = UseScriptedConsole();
+  Console& con = TheConsole();
+  uint64_t t0 = con.nowMs();
+  con.delay(1500);
+  EXPECT_EQ(con.nowMs(), t0 + 1500);
+  con.bell();
+  con.tone(2200, 100);
+  ASSERT_EQ(be.beeps().size(), 2u);
+  EXPECT_EQ(be.beeps()[1].freq, 2200);
+}
+
+TEST(MemoryBudget, TakesAndGivesBack) {
+  SetMemoryBudget(1000);
+  size_t before = MemAvail();
+  {
+    MemReservation r(400);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(MemAvail(), before - 400);
+    MemReservation tooMuch(before);
+    EXPECT_FALSE(tooMuch.ok());
+  }
+  EXPECT_EQ(MemAvail(), before);
+  ResetMemoryBudget();
+}
+
+}  // namespace
+}  // namespace vx
