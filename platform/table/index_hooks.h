@@ -55,6 +55,12 @@ class IndexHooks {
   virtual bool slotAscending(int slot) = 0;
   // The key the slot's key maker gives for the current record.
   virtual std::string slotKey(int slot) = 0;
+
+  // The engine's `Found`, which the table layer saves before and restores
+  // after running an area's after-move callback, so that a callback that
+  // searches an index does not change what the application reads.
+  virtual bool found() { return false; }
+  virtual void setFound(bool) {}
 };
 
 // Registers the engine's hooks (nullptr: none). The table layer does not

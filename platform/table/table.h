@@ -1,0 +1,334 @@
+// The table layer: dBase III tables (.DBF) with their memo files (.DBT)
+// in 30 work areas, dBase-style free functions on the current area.
+//
+// THE RECORD VARIABLE
+//
+// `USE` binds the table of the current area to a `Record`, the record
+// variable. A Record holds the record's bytes exactly as they are on disk:
+// byte 0 is the deletion mark (' ' or '*'), then the fields in table order
+// at their stored widths. The table layer fills it on every move (at end
+// of file it holds a blank record) and writes it with `Append` and
+// `Replace`. Typed access goes by field number (1-based) or by name:
+//
+//   rec.text("CUSTOMER")      C field as text of full width (20 bytes,
+//                             trailing blanks kept); setText pads with
+//                             blanks or cuts to the width
+//   rec.date("NEXTCONTAC")    D field as display text in the national
+//                             format ("12/25/91"; "  /  /  " when empty);
+//                             setDate takes such a text (false when it is
+//                             not a date); dateStored gives YYYYMMDD
+//   rec.integer("QUANTITY")   N field as a signed 32-bit integer
+//   rec.number("AMOUNT")      N field as a double; setNumber writes it
+//                             right-aligned with the field's decimals
+//   rec.logical("PAID")       L field
+//   rec.memo("MEMO")          M field as the memo's first block (0: none)
+//
+// An edit copy is a plain copy: `Record copy = CustomerRecord;` The copy
+// is not bound to any area (only the variable given to USE is), but it
+// knows the table's fields, so a form edits it with the same accessors.
+// "Changed" is a byte comparison: `copy != CustomerRecord` compares all
+// bytes, deletion mark included. `CustomerRecord = copy;` moves the edit
+// back just before Append or Replace.
+//
+// Size check: a Record made with a size (`Record CustomerRecord{332};`)
+// is refused by USE when the table's record length differs, with the
+// message "Database record/buffer size mismatch: ..."; a Record made
+// without a size takes the table's. The bound variable must stay alive
+// (and at its address) while the table is open.
+//
+// MOVEMENT
+//
+// GoTop, GoBottom and SKIP follow the current order: the controlling index
+// through IndexHooks (platform/table/index_hooks.h) when slot 1 of the area
+// holds one, otherwise record-number order. They pass over invisible
+// records: a record is visible unless it is marked deleted while deleted
+// records are hidden (SetDeletedHidden), or the area's filter rejects it.
+// GO n goes to record n whatever its visibility; GO RecCount()+1 is end of
+// file. At end of file RecNo() is RecCount()+1. After every positioning
+// the area's after-move callback runs (the index engine's `Found` is kept
+// intact around it).
+//
+// Failures go to the error reporter (platform/core/error.h) with the
+// routine's name in brackets; with error display off the operation is
+// abandoned and the caller reads ErrorCode().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+constexpr int MaxAreas = 30;
+constexpr int MaxFields = 128;       // dBase III's own limit
+constexpr int MaxFieldNameLen = 10;  // longer names are cut to 10
+
+// A field as CreateDbf is given it (name up to 10 characters; type C, N,
+// D, L or M; length; decimals, 0 except for N).
+struct FieldSpec {
+  std::string name;
+  char type = 'C';
+  int length = 0;
+  int decimals = 0;
+};
+
+// A field of an open table.
+struct FieldInfo {
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';
+  int length = 0;
+  int decimals = 0;
+  int offset = 0;    // position in the record; 1 is the first field byte
+};
+
+// The fields of a table and its record length (deletion byte included).
+class TableLayout {
+ public:
+  explicit TableLayout(std::vector<FieldInfo> fields);
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  const FieldInfo& field(int k) const { return fields_[k - 1]; }  // 1-based
+  // 1-based number of the field of that name (case-insensitive), 0 if none.
+  int find(std::string_view name) const;
+  size_t recordLength() const { return recordLength_; }
+  bool hasMemo() const { return hasMemo_; }
+
+ private:
+  std::vector<FieldInfo> fields_;
+  size_t recordLength_;
+  bool hasMemo_;
+};
+
+// The record variable and edit copies; see the top of this file.
+class Record {
+ public:
+  Record() = default;
+  explicit Record(size_t size);
+
+  size_t size() const { return bytes_.size(); }
+  const std::string& bytes() const { return bytes_; }
+  char* data() { return bytes_.data(); }
+  const char* data() const { return bytes_.data(); }
+  const std::shared_ptr<const TableLayout>& layout() const { return layout_; }
+  // Gives the record a table's shape, all blank (used by USE).
+  void setLayout(std::shared_ptr<const TableLayout> layout);
+
+  // Field number of a name, 0 when the table has no such field.
+  int fieldNo(std::string_view name) const;
+
+  bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+  void setDeleted(bool on);
+
+  // The field's bytes as stored (any type).
+  std::string raw(int k) const;
+  std::string raw(std::string_view name) const { return raw(must(name)); }
+  void setRaw(int k, std::string_view stored);
+  void setRaw(std::string_view name, std::string_view s) { setRaw(must(name), s); }
+
+  std::string text(int k) const { return raw(k); }
+  std::string text(std::string_view name) const { return raw(name); }
+  void setText(int k, std::string_view text);
+  void setText(std::string_view name, std::string_view t) { setText(must(name), t); }
+
+  std::string date(int k) const;
+  std::string date(std::string_view name) const { return date(must(name)); }
+  bool setDate(int k, std::string_view display);
+  bool setDate(std::string_view name, std::string_view d) { return setDate(must(name), d); }
+  std::string dateStored(int k) const { return raw(k); }
+  std::string dateStored(std::string_view name) const { return raw(name); }
+
+  double number(int k) const;
+  double number(std::string_view name) const { return number(must(name)); }
+  void setNumber(int k, double value);
+  void setNumber(std::string_view name, double v) { setNumber(must(name), v); }
+  int32_t integer(int k) const;
+  int32_t integer(std::string_view name) const { return integer(must(name)); }
+  void setInteger(int k, int32_t value);
+  void setInteger(std::string_view name, int32_t v) { setInteger(must(name), v); }
+
+  bool logical(int k) const;
+  bool logical(std::string_view name) const { return logical(must(name)); }
+  void setLogical(int k, bool value);
+  void setLogical(std::string_view name, bool v) { setLogical(must(name), v); }
+
+  uint32_t memo(int k) const;
+  uint32_t memo(std::string_view name) const { return memo(must(name)); }
+  void setMemo(int k, uint32_t block);
+  void setMemo(std::string_view name, uint32_t b) { setMemo(must(name), b); }
+
+  // Every field blank, dates empty, numbers blank, no memo, not deleted.
+  void clear();
+
+  bool operator==(const Record& o) const { return bytes_ == o.bytes_; }
+  bool operator!=(const Record& o) const { return bytes_ != o.bytes_; }
+
+ private:
+  int must(std::string_view name) const;          // reports an unknown name
+  const FieldInfo* info(int k, const char* routine) const;
+
+  std::string bytes_;
+  std::shared_ptr<const TableLayout> layout_;
+};
+
+// ---- Work areas and tables -------------------------------------------
+
+// Makes area 1..30 current for all following table operations.
+void Select(int area);
+int CurrentArea();
+// The first area without a table (0 when all are in use).
+int FirstFreeArea();
+
+// Opens NAME.DBF (".DBF" added when the name has no extension; matched
+// without regard to case) in the current area bound to `record`, and its
+// memo file when the table has memo fields; positions on the first record
+// in record order. An empty name closes the area, its indexes and its memo
+// file. A table already open in the area is closed first.
+void USE(std::string_view name, Record& record);
+void USE(std::string_view name);  // only the empty name: closes the area
+
+// Creates an empty table (and its memo file when a field is of type M).
+// The name gets ".DBF" when it has no extension. An existing file of that
+// name is replaced.
+void CreateDbf(std::string_view name, const std::vector<FieldSpec>& fields);
+void CreateDbf(std::string_view name, int fieldCount, const FieldSpec* fields);
+
+// Closes every table with its indexes and memo file; selects area 1.
+void CloseDatabases();
+
+// The current area has a table open / any area has.
+bool TableOpen();
+bool AnyTableOpen();
+// The table's name as opened ("VENDALUX", "Purch"), its DBF and DBT paths
+// as found on disk (empty when none), its fields.
+std::string TableName();
+std::string TableFileName();
+std::string MemoFileName();
+bool HasMemoFile();
+std::shared_ptr<const TableLayout> CurrentLayout();
+// The record variable bound in the current area (nullptr when none).
+Record* CurrentRecord();
+
+// ---- Movement ----------------------------------------------------------
+
+void GoTop();
+void GoBottom();
+// n > 0 forward, n < 0 backward over visible records; 0 re-reads the
+// current record into the record variable.
+void SKIP(int n = 1);
+void GO(uint32_t recNo);
+bool dEOF();
+bool dBOF();
+uint32_t RecNo();
+uint32_t RecCount();
+
+// The visibility test of the current record (see the top of this file).
+bool RecordVisible();
+// Deleted records hidden from movement (off: they are shown, as in dBase).
+void SetDeletedHidden(bool hidden);
+bool DeletedHidden();
+
+// A function without arguments that says whether the current record (the
+// record variable) is to be seen; an empty function removes the filter.
+using FilterFunc = std::function<bool()>;
+void Set_Filter_To(FilterFunc filter = {});
+bool FilterActive();
+
+// Runs after every positioning of the current area (empty: none).
+using MoveCallback = std::function<void()>;
+void SetAfterMove(MoveCallback callback);
+MoveCallback GetAfterMove();
+
+// ---- Changing records ---------------------------------------------------
+
+// Adds the record variable as a new record at the end and makes it current.
+void Append();
+// Writes the record variable over the current record.
+void Replace();
+// Marks the current record deleted (only the deletion byte is written).
+void DeleteRec();
+// Clears the deletion mark of the current record.
+void RecallRec();
+// Removes the deleted records, rewrites the table, re-indexes, goes top.
+void Pack();
+// Blanks the record variable (see Record::clear); nothing is written.
+void ClearRecord();
+
+// Table files flushed to disk after every write (off at start-up).
+void SetWriteThrough(bool on);
+bool WriteThrough();
+
+// ---- Reading without the record variable ---------------------------------
+
+// Looks for `text` in the records in record-number order, from record 1
+// or from the one after the current record; see table.cpp for the case
+// rule and which records it sees. Found: the record is current and the
+// result is true. Not found or interrupted with Esc: false, the table
+// stays where it was.
+bool Search(std::string_view text, bool fromTop);
+
+// Field k of record recNo as stored in the file, without moving.
+std::string Peek(int field, uint32_t recNo);
+
+// Field k of the current table: name, type letter, length, decimals.
+int FieldCount();
+std::string Field(int k);
+char FieldType(int k);
+int FieldLen(int k);
+int FieldDec(int k);
+
+// Field k of the record variable, by its type: text for C and D (D as the
+// display text), integer for N without decimals, real for N with decimals,
+// logical for L, the block number for M.
+struct FieldValue {
+  char type = 'C';
+  std::string text;
+  int32_t integer = 0;
+  double real = 0;
+  bool logical = false;
+  uint32_t memo = 0;
+};
+FieldValue FieldAddress(int k);
+// The current record is marked deleted.
+bool Deleted();
+
+// ---- Memo file of the current table ---------------------------------------
+
+// The mark the editor puts at the end of a line that continues softly.
+constexpr unsigned char SoftBreakMark = 174;
+
+// The memo's text split into lines: a line per CR (an LF after it is
+// skipped), the text ends at 0x1A. A soft end (141, LF skipped) ends a line
+// too and leaves SoftBreakMark at its end. Block 0 gives no lines.
+// At most maxLines lines are read.
+std::vector<std::string> ReadMemoLines(uint32_t block, size_t maxLines = SIZE_MAX);
+// Writes the lines as a new memo at the end of the memo file and returns
+// its first block: lines joined with CR LF; with softBreaks, a line ending
+// in SoftBreakMark ends with 141 LF and the mark is dropped. No lines, or
+// one empty line, give 0 and nothing is written.
+uint32_t WriteMemoLines(const std::vector<std::string>& lines, bool softBreaks = false);
+// The memo's bytes up to its first 0x1A; writes a text as a new memo.
+std::string ReadMemoText(uint32_t block);
+uint32_t WriteMemoText(std::string_view text);
+// Reads up to n bytes of the memo file at byte position pos; returns how
+// many were read (0 at the end of the file or without a memo file).
+size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n);
+// One byte at pos, or -1 past the end.
+int MemoReadByte(uint64_t pos);
+
+// ---- Dates as the table layer shows them ------------------------------------
+
+// The national display form of a stored date (YYYYMMDD or blanks), from
+// COUNTRY and VENDALUX_CENTURY, and back ("" when the text is no date).
+std::string DateDisplay(std::string_view stored);
+std::string DateStored(std::string_view display);
+// The empty date's pattern ("  /  /  ") and the display width (8 or 10).
+std::string EmptyDate();
+int DateWidth();
+// Reads COUNTRY and VENDALUX_CENTURY again (tests change them).
+void ReloadDateFormat();
+
+}  // namespace vx
