@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx::customer {
+#include "platform/entry/entry.h"
 
-enum class FieldKind { Text, Date, Time };
+namespace vx::customer {
 
 struct FormField {
   int row;

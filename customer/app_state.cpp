@@ -1,0 +1,10 @@
+#include "customer/app_state.h"
+
+namespace vx::customer {
+
+MainState& Main() {
+  static MainState state;
+  return state;
+}
+
+}  // namespace vx::customer

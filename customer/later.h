@@ -1,0 +1,52 @@
+// Where the main screen hands over to functions that are not built yet.
+// Each is called from exactly the place that will call the real one, with
+// the arguments the real one takes, and does nothing for now; replacing a
+// body here (or the call, when the function lives in another subsystem)
+// is all that wiring a function in takes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::customer::later {
+
+// The last hand-over made: the function's name and its text arguments,
+// so that the way there can be checked before the function exists.
+struct Handover {
+  std::string name;
+  std::vector<std::string> args;
+};
+const Handover& LastHandover();
+void ForgetHandover();
+
+// Help, appointments, text search and filters (F1 to F7 in the menus).
+void FunctionKeys();
+
+// Edit-Srch leaves.
+void NextContactSearch();
+void LastContactSearch();
+void CustomerSearch();
+void OtherSearch();
+// The table browser over the current table with its option text.
+void Browse(std::string_view options);
+void MemoWindowEdit();
+void HalfScreenMemoEdit();
+void Information();
+void UseAnotherIndex();
+void Calendar();
+void WaresList();
+
+// Options leaves.
+void ReportsMenu();
+void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text);
+void DialerSetup();
+void IncomingCall();
+void MemoLog();
+void DosGateway();
+void LettersMenu(const std::array<std::string, 8>& heading);
+void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
+                   std::string_view state);
+
+}  // namespace vx::customer::later
