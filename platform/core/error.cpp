@@ -17,6 +17,7 @@ struct CodeText {
 
 // One table of every code the program reports and the platform's text.
 constexpr CodeText Texts[] = {
+    {1, "Invalid function number"},
     {2, "File not found"},
     {3, "Path not found"},
     {4, "Too many open files"},
@@ -26,6 +27,7 @@ constexpr CodeText Texts[] = {
     {15, "Invalid drive number"},
     {16, "Cannot remove current directory"},
     {17, "Cannot rename across drives"},
+    {18, "No more files"},
     {100, "Disk read error"},
     {101, "Disk write error"},
     {102, "File not assigned"},
@@ -71,11 +73,17 @@ State& state() {
 }
 
 void defaultFatal(int code, const std::string& message) {
-  if (HaveConsole()) TheConsole().leaveFullScreen();
-  std::string report = FormatErrorReport(code, message);
-  std::fwrite(report.data(), 1, report.size(), stderr);
-  std::fflush(stderr);
-  std::exit(code);
+  // A failure while leaving full-screen mode (or in the exit handlers)
+  // must not report again and again.
+  static bool halting = false;
+  if (!halting) {
+    halting = true;
+    if (HaveConsole()) TheConsole().leaveFullScreen();
+    std::string report = FormatErrorReport(code, message);
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
+  }
+  std::exit(ExitStatusFor(code));
 }
 
 }  // namespace
@@ -117,10 +125,17 @@ std::string FormatErrorReport(int code, std::string_view message) {
   return out;
 }
 
-void RaiseError(int code, std::string_view message) {
+int ExitStatusFor(int code) { return code >= 1 && code <= 255 ? code : 255; }
+
+void RecordError(int code, std::string_view message) {
   State& s = state();
   s.code = code;
   s.message = std::string(message.substr(0, MaxErrorMessage));
+}
+
+void RaiseError(int code, std::string_view message) {
+  RecordError(code, message);
+  State& s = state();
   if (s.display) (s.fatal ? s.fatal : defaultFatal)(s.code, s.message);
 }
 

@@ -39,8 +39,13 @@ constexpr int Internal = 254;
 
 constexpr size_t MaxErrorMessage = 255;
 
-// Records the failure; with display on, reports it and ends the program.
+// Records the failure (the message cut to 255 characters); with display
+// on, reports it and ends the program.
 void RaiseError(int code, std::string_view message);
+// Records the failure and never shows it or ends the program, whatever
+// the display: for failures the caller reports itself and survives
+// (the window and menu stacks).
+void RecordError(int code, std::string_view message);
 int ErrorCode();
 const std::string& ErrorMessage();
 void ClearError();
@@ -69,9 +74,15 @@ int DosErrorFromErrno(int err);
 // The full report as the reporter writes it, for tests and tools.
 std::string FormatErrorReport(int code, std::string_view message);
 
+// The exit status the reporter ends the program with: the code itself
+// for 1..255; a code of 0 or out of that range gives 255, so that a
+// failure never ends the program as a success.
+int ExitStatusFor(int code);
+
 // What the reporter does to end the program; tests and the command-line
 // tools may replace it (the default leaves full-screen mode, writes the
-// report to standard error and exits with the code).
+// report to standard error and exits with ExitStatusFor(code)). A
+// handler that returns lets RaiseError return as with display off.
 using FatalHandler = void (*)(int code, const std::string& message);
 void SetFatalHandler(FatalHandler handler);
 

@@ -1,0 +1,74 @@
+// Message boxes, WaitKey and the progress scale.
+//
+// Message texts: ";" starts a new line; the word CENTERTEXT (any case,
+// anywhere in the text) centres the lines and is not shown; a final word
+// WITHSCALE asks for a progress scale (ScaleBox) and is not shown. Lines
+// keep their blanks otherwise; a line longer than 76 characters is cut.
+//
+// A message box is a double-line box with a shadow, frame in
+// Settings().messageFrame, text in messageText, centred across the
+// screen. Its top row is Settings().messageRow (SetMessageRow), or, when
+// that is 0, the box is centred vertically; a box that would leave the
+// screen is moved up. The screen under it is restored when it closes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/console.h"
+
+namespace vx {
+
+// Shows the message and waits for one of the answer keys, compared
+// without regard to case ("yn" accepts y, Y, n and N; "\r" is Enter,
+// "\x1b" is Esc); other keys are ignored. With no answer keys any key
+// answers. Returns the key's character upper-cased (0 for an extended
+// key answering "any key").
+char MessageBox(std::string_view text, std::string_view answers = {});
+
+// Shows the message without waiting; the caller closes it with
+// CloseMessage (boxes nest: each CloseMessage closes the latest).
+// Returns the box's rectangle, for a caller that places a field in it
+// (text line i is at row top + i, from column left + 2).
+struct BoxRect {
+  int left, top, right, bottom;
+};
+BoxRect ShowMessage(std::string_view text);
+void CloseMessage();
+// Shows the message for ms milliseconds and closes it (no key needed).
+void TimedMessage(std::string_view text, int ms);
+
+// The row on which the next message boxes start (0: centred vertically).
+void SetMessageRow(int row);
+
+// Shows text (if any) on row 25 in the say colour, waits for any key,
+// restores row 25 and returns the key.
+Key WaitKey(std::string_view text = {});
+
+// The progress box. ScaleBox sets it up (nothing is drawn): rectangle,
+// frame code, message (a final WITHSCALE is dropped). ScaleOn arms it:
+// the box appears, with the message centred on its second row and the
+// scale on its last inner row, at the first record the table layer reads
+// from a table of two or more records (a smaller table shows no box),
+// and every record read moves the scale: it shows the share of the
+// table's records read since ScaleOn. ScaleOff removes the box and
+// restores the screen.
+constexpr int ScaleLeft = 10, ScaleTop = 12, ScaleRight = 70, ScaleBottom = 16;
+constexpr int ScaleFrame = 131;  // solid block with a shadow
+void ScaleBox(int left, int top, int right, int bottom, int frame, std::string_view text);
+void ScaleBox(std::string_view text);  // (10,12)-(70,16), frame 131
+void ScaleOn();
+void ScaleOff();
+bool ScaleShown();
+
+// Splits a message text into its lines and options (for callers that
+// lay out their own boxes, and for tests).
+struct MessageLines {
+  std::vector<std::string> lines;
+  bool centred = false;
+  bool withScale = false;
+};
+MessageLines SplitMessage(std::string_view text);
+
+}  // namespace vx
