@@ -61,7 +61,7 @@ char DateSeparator();
 bool GermanDates();
 
 // Width of a date text in the current format: 8, or 10 with the century.
-int DateWidth();
+int DateTextWidth();
 // The empty date: "  /  /  ", "  .  .  ", "  /  /    " ...
 std::string BlankDate();
 // The entry-field picture of a date: "99/99/99", "99.99.9999" ...
@@ -94,8 +94,8 @@ CivilDate AddDays(const CivilDate& d, int64_t days);
 int WindowYear(int twoDigitYear);
 
 // --- date texts in display format -----------------------------------
-// True for the blank pattern, and for a text of blanks only (a blanked
-// table field may hold 10 blanks).
+// True for a text of blanks and date separators only: the blank pattern
+// of either width, or a blanked table field of 10 blanks.
 bool IsBlankDate(std::string_view text);
 // The date a display text names; nullopt for the blank date and for any
 // text that is not a possible date (13/01/91, 02/30/91, 1x/01/91). Each
