@@ -1,0 +1,428 @@
+// The main screen end to end on the scripted console: start-up in a
+// directory, the command bar, the customer form and Quit. Keys are typed
+// step by step, each step when the program waits for a key, as a user
+// types after looking at the screen (the loop discards type-ahead).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "customer/app.h"
+#include "customer/app_state.h"
+#include "customer/customer_table.h"
+#include "customer/later.h"
+#include "platform/core/error.h"
+#include "platform/core/scripted.h"
+#include "platform/table/table.h"
+
+namespace vx::customer {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fatal {
+  int code;
+  std::string message;
+};
+
+void throwFatal(int code, const std::string& message) { throw Fatal{code, message}; }
+
+// The records of a DBF file as bytes, read without the table layer.
+struct DbfFile {
+  uint32_t count = 0;
+  uint16_t recordLength = 0;
+  std::vector<std::string> records;
+};
+
+DbfFile readDbf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  DbfFile f;
+  if (bytes.size() < 32) return f;
+  auto u8 = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
+  f.count = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
+  const size_t header = u8(8) | u8(9) << 8;
+  f.recordLength = uint16_t(u8(10) | u8(11) << 8);
+  for (uint32_t i = 0; i < f.count; ++i) {
+    size_t at = header + size_t(i) * f.recordLength;
+    if (at + f.recordLength > bytes.size()) break;
+    f.records.push_back(bytes.substr(at, f.recordLength));
+  }
+  return f;
+}
+
+// A record as the file holds it, from field values by stored name; the
+// rest blank.
+std::string recordBytes(const std::map<std::string, std::string>& values) {
+  std::string rec = " ";
+  for (const FieldSpec& f : CustomerFieldSpecs()) {
+    std::string v = values.count(f.name) ? values.at(f.name) : "";
+    v.resize(size_t(f.length), ' ');
+    rec += v;
+  }
+  return rec;
+}
+
+class MainScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("vx_main_screen_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    home_ = fs::current_path();
+    fs::current_path(dir_);
+    con_ = &UseScriptedConsole();
+    con_->onIdle = [this] { nextStep(); };
+    SetFatalHandler(throwFatal);
+    Main() = MainState{};
+    later::ForgetHandover();
+  }
+  void TearDown() override {
+    CloseDatabases();
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+
+  // Keys typed when the program next waits for a key.
+  void keys(std::string script) {
+    steps_.push_back([this, script] { con_->type(script); });
+  }
+  // A look at the screen at that point (no key is typed for it).
+  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
+
+  void nextStep() {
+    while (!steps_.empty() && con_->keysLeft() == 0) {
+      auto step = std::move(steps_.front());
+      steps_.pop_front();
+      step();
+    }
+  }
+
+  int run() {
+    int rc = RunVendalux();
+    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
+    return rc;
+  }
+
+  // Customers written straight into a new table, before the program runs.
+  void makeTable(const std::vector<std::map<std::string, std::string>>& customers) {
+    CreateDbf("VENDALUX.DBF", CustomerFieldSpecs());
+    Record rec;
+    Select(1);
+    USE("VENDALUX", rec);
+    for (const auto& c : customers) {
+      ClearRecord();
+      for (const auto& [name, value] : c) {
+        if (name == "MEMO")
+          rec.setMemo(name, WriteMemoText(value));
+        else
+          rec.setText(name, value);
+      }
+      Append();
+    }
+    CloseDatabases();
+  }
+
+  std::string row(int r) const { return TheConsole().rowText(r); }
+  bool screenHas(std::string_view text) const {
+    for (int r = 1; r <= ScreenRows; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string at(int col, int r, int len) const { return TheConsole().text(col, r, len); }
+  uint8_t attrAt(int col, int r) const { return TheConsole().cell(col, r).attr; }
+  std::string statusLine() const { return at(2, 24, 30); }
+  // The field being edited shows in the edit colour (red on light grey).
+  bool editingCustomerField() const { return attrAt(7 + 11, 5) == Attr(4, 7); }
+  size_t bells() const {
+    size_t n = 0;
+    for (const Beep& b : con_->beeps()) n += b.freq == 0;
+    return n;
+  }
+
+  ScriptedBackend* con_ = nullptr;
+  std::deque<std::function<void()>> steps_;
+  fs::path dir_, home_;
+};
+
+TEST_F(MainScreen, NewDirectoryOpensTheAddFormAgainAfterEsc) {
+  check([&] {
+    EXPECT_TRUE(editingCustomerField());
+    EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  0");
+  });
+  keys("<Esc>");
+  keys("<Esc>");  // on the command bar: nothing happens
+  check([&] { EXPECT_TRUE(editingCustomerField()) << "the next pass opens the add form again"; });
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(fs::exists("VENDALUX.DBF"));
+  EXPECT_TRUE(fs::exists("VENDALUX.DBT"));
+  DbfFile f = readDbf("VENDALUX.DBF");
+  EXPECT_EQ(f.recordLength, 332);
+  EXPECT_EQ(f.count, 0u);
+}
+
+TEST_F(MainScreen, AddTypedThroughEveryFieldAppendsOnePaddedRecord) {
+  keys("acme corp<Enter>1 main st<Enter>denver<Enter>co80202<Enter>jones<Enter>"
+       "30a35550123<Enter>smith<Enter><Enter><Enter><Enter>010291"
+       "net 30<Enter>c-100<Enter>dealer<Enter><Enter><Enter>high<Enter>Weekly<Enter><Enter>103000"
+       "<Enter>vip<Enter>");
+  keys("T");  // the pass that opened the add form drew the status line before the add
+  check([&] {
+    EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  1");
+    EXPECT_EQ(at(18, 5, 20), "ACME CORP           ");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  DbfFile f = readDbf("VENDALUX.DBF");
+  ASSERT_EQ(f.count, 1u);
+  ASSERT_EQ(f.records.size(), 1u);
+  EXPECT_EQ(f.recordLength, 332);
+  EXPECT_EQ(f.records[0], recordBytes({{"CUSTOMER", "ACME CORP"},
+                                       {"STREET", "1 MAIN ST"},
+                                       {"CITY", "DENVER"},
+                                       {"STATE", "CO"},
+                                       {"ZIP", "80202"},
+                                       {"SALESPERSO", "JONES"},
+                                       {"MAINPHONE", "(303) 555-0123"},
+                                       {"CONTACT1", "SMITH"},
+                                       {"LASTSALESL", "19910102"},
+                                       {"CREDITTERM", "NET 30"},
+                                       {"CUSTNUMBER", "C-100"},
+                                       {"CUSTTYPE", "DEALER"},
+                                       {"FIRSTCDATE", "        "},
+                                       {"SALESPOTEN", "HIGH"},
+                                       {"FREQ", "Weekly"},
+                                       {"NEXTCONTTI", "10:30:00"},
+                                       {"EXTRA2", "VIP"}}));
+}
+
+TEST_F(MainScreen, AddWithNothingTypedAppendsNothing) {
+  makeTable({{{"CUSTOMER", "FIRST"}}});
+  keys("A");
+  keys(std::string() + [] {
+    std::string s;
+    for (int i = 0; i < 24; ++i) s += "<Enter>";
+    return s;
+  }());
+  check([&] {
+    EXPECT_EQ(at(18, 5, 5), "FIRST") << "the record that was current is shown again";
+    EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  1");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(readDbf("VENDALUX.DBF").count, 1u);
+}
+
+TEST_F(MainScreen, NextAndPrevStopAtTheEndsWithTheBell) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  keys("B");
+  keys("N");
+  check([&] {
+    EXPECT_EQ(bells(), 1u);
+    EXPECT_EQ(at(2, 24, 19), "Record # :  2 of  2");
+    EXPECT_EQ(at(18, 5, 3), "TWO");
+  });
+  keys("P");
+  check([&] { EXPECT_EQ(at(18, 5, 3), "ONE"); });
+  keys("P");
+  check([&] {
+    EXPECT_EQ(bells(), 2u);
+    EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  2");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, OneRecordMovesWithoutTheBell) {
+  makeTable({{{"CUSTOMER", "ONLY"}}});
+  keys("N");
+  keys("P");
+  check([&] {
+    EXPECT_EQ(bells(), 0u);
+    EXPECT_EQ(at(18, 5, 4), "ONLY");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, DownAndUpOnTheBarMoveWhateverIsHighlighted) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}, {{"CUSTOMER", "THREE"}}});
+  keys("<Down>");
+  check([&] { EXPECT_EQ(at(18, 5, 3), "TWO"); });
+  keys("<Right><Down>");  // Quit highlighted: still Next-Rec
+  check([&] { EXPECT_EQ(at(18, 5, 5), "THREE"); });
+  keys("<Up>");
+  check([&] { EXPECT_EQ(at(18, 5, 3), "TWO"); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, BarStartsOnTheLastCommandOrOnOptions) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  const uint8_t bar = Attr(0, 10);
+  check([&] { EXPECT_EQ(attrAt(70, 1), bar) << "Options is highlighted at start:\n" << row(1); });
+  keys("N");
+  check([&] {
+    EXPECT_EQ(attrAt(30, 1), bar) << "Next-Rec stays highlighted";
+    EXPECT_NE(attrAt(70, 1), bar);
+  });
+  keys("<Enter>");  // Enter repeats Next-Rec
+  keys("<Esc>");
+  check([&] {
+    EXPECT_EQ(at(18, 5, 3), "TWO");
+    EXPECT_EQ(attrAt(70, 1), bar) << "after Esc the bar starts on Options";
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, DelAsksYesOrNoAndYRemovesTheRecord) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  keys("B");
+  keys("D");
+  check([&] { EXPECT_EQ(bells(), 1u) << "the bell sounds before the question"; });
+  keys("x<Enter><Esc>n");  // only Y or N answer
+  check([&] { EXPECT_EQ(at(2, 24, 19), "Record # :  2 of  2"); });
+  keys("D");
+  keys("y");
+  check([&] { EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  1"); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  DbfFile f = readDbf("VENDALUX.DBF");
+  ASSERT_EQ(f.count, 1u);
+  EXPECT_EQ(f.records[0].substr(0, 4), " ONE");
+}
+
+TEST_F(MainScreen, EmptyTableAnswersDelAndMovesWithAMessage) {
+  // Enter through the add form counts as an empty add; then the bar.
+  std::string empty;
+  for (int i = 0; i < 24; ++i) empty += "<Enter>";
+  keys("<Esc>");
+  keys("D");
+  check([&] { EXPECT_TRUE(screenHas("No records in database!  Press any key...")); });
+  keys("x");
+  keys(empty);
+  keys("N");
+  check([&] { EXPECT_TRUE(screenHas("Found no records !  Press any key...")); });
+  keys("x");
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(readDbf("VENDALUX.DBF").count, 0u);
+}
+
+TEST_F(MainScreen, StatusLineWithAThousandRecords) {
+  std::vector<std::map<std::string, std::string>> many(1000);
+  for (size_t i = 0; i < many.size(); ++i) many[i]["CUSTOMER"] = "C" + std::to_string(i + 1);
+  makeTable(many);
+  check([&] { EXPECT_EQ(at(2, 24, 20), "Record # :  1 of1000"); });
+  keys("B");
+  check([&] {
+    // Four-digit numbers push the line past the right edge, where it is cut.
+    EXPECT_EQ(at(2, 24, 79), "Record # :1000 of1000" + std::string(41, ' ') + "File: VENDALUX.db");
+    EXPECT_EQ(at(18, 5, 5), "C1000");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, EditWritesAcceptedChangesAndEscKeepsTheRecord) {
+  makeTable({{{"CUSTOMER", "ONE"}, {"FREQ", "monthly"}}});
+  keys("E");
+  keys("E");  // Edit current record
+  keys("<Ctrl-Y>changed<Ctrl-End>");
+  check([&] { EXPECT_EQ(at(18, 5, 7), "CHANGED"); });
+  keys("E");
+  keys("E");
+  keys("<Ctrl-Y>lost<Esc>");
+  check([&] { EXPECT_EQ(at(18, 5, 7), "CHANGED"); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  DbfFile f = readDbf("VENDALUX.DBF");
+  ASSERT_EQ(f.count, 1u);
+  EXPECT_EQ(f.records[0], recordBytes({{"CUSTOMER", "CHANGED"}, {"FREQ", "monthly"}}));
+}
+
+TEST_F(MainScreen, MainScreenShowsBarIndexMemoAndTitle) {
+  makeTable({{{"CUSTOMER", "ONE"}, {"MEMO", std::string("first line\r\n") + std::string(40, 'x') + "\r\nthird"}}});
+  check([&] {
+    EXPECT_EQ(row(1), "    TopFile  BottomFile  Next-Rec  Prev-Rec  Edit-Srch  Add  Del  Options  Quit ");
+    EXPECT_EQ(at(7, 12, 24), "INDEX: CUSTOMER         ");
+    EXPECT_EQ(attrAt(7, 12) & 0x0F, 12);
+    EXPECT_EQ(at(25, 3, 30), " VENDALUX CUSTOMER DATA ENTRY ");
+    EXPECT_EQ(at(60, 13, 4), "MEMO");
+    EXPECT_EQ(at(45, 14, 35), "\xDA" + std::string(33, '\xC4') + "\xBF");
+    EXPECT_EQ(at(46, 15, 33), "first line" + std::string(23, ' '));
+    EXPECT_EQ(at(45, 16, 35), "\xB3" + std::string(33, 'x') + "\xB3") << "a long line is cut at the frame";
+    EXPECT_EQ(at(46, 17, 5), "third");
+    EXPECT_EQ(at(7, 19, 17), "FREQUENCY       :");
+    EXPECT_EQ(at(40, 11, 21), "LAST SALE LIT SENT : ");
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
+  makeTable({{{"CUSTOMER", "ACME"}, {"MAINPHONE", "(303) 555-0123"}, {"CONT2PHONE", "(719) 555-0199"}}});
+  keys("O");
+  check([&] {
+    EXPECT_EQ(at(60, 4, 20), " Dial the phone     ");
+    EXPECT_EQ(attrAt(61, 4), Attr(0, 15)) << "the Options menu starts on item 2";
+  });
+  keys("<Enter>");
+  keys("<Enter>");  // The Main Phone
+  check([&] {
+    const auto& h = later::LastHandover();
+    EXPECT_EQ(h.name, "OutgoingCall");
+    ASSERT_EQ(h.args.size(), 4u);
+    EXPECT_EQ(h.args[0], "3035550123");
+    EXPECT_EQ(h.args[1], "ACME" + std::string(16, ' '));
+    later::ForgetHandover();
+  });
+  keys("<Enter>");
+  keys("<Esc>");  // Esc in the phone choice dials nothing
+  check([&] { EXPECT_EQ(later::LastHandover().name, ""); });
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, LettersGetTheAddressHeading) {
+  makeTable({{{"CUSTOMER", "ACME"}, {"CITY", "DENVER"}, {"ZIP", "80202"}}});
+  keys("O");
+  keys("L");
+  check([&] {
+    const auto& h = later::LastHandover();
+    EXPECT_EQ(h.name, "LettersMenu");
+    ASSERT_EQ(h.args.size(), 8u);
+    EXPECT_EQ(h.args[2], "");
+    EXPECT_EQ(h.args[3], "DENVER" + std::string(14, ' '));
+    EXPECT_EQ(h.args[6], "Dear Mr(s)  ");
+    EXPECT_EQ(h.args[7], std::string(20, ' ')) << "no first contact: blanks";
+  });
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, TableOfAnotherShapeEndsTheProgramWithTheErrorCode) {
+  CreateDbf("VENDALUX.DBF", {FieldSpec{"NAME", 'C', 30, 0}});
+  try {
+    RunVendalux();
+    FAIL() << "the program went on";
+  } catch (const Fatal& f) {
+    EXPECT_NE(f.code, 0);
+    EXPECT_NE(f.message.find("Database record/buffer size mismatch"), std::string::npos) << f.message;
+  }
+}
+
+}  // namespace
+}  // namespace vx::customer
