@@ -330,5 +330,9 @@ std::string EmptyDate();
 int DateWidth();
 // Reads COUNTRY and VENDALUX_CENTURY again (tests change them).
 void ReloadDateFormat();
+// Sets the format directly, so that the date unit can keep this layer in
+// step with its own setting: order 'M' (month/day/year), 'D' (day/month/
+// year) or 'Y' (year/month/day), the separator, four-digit years.
+void SetDateFormat(char order, char separator, bool century);
 
 }  // namespace vx

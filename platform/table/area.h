@@ -1,0 +1,50 @@
+// The state of one work area, shared by the table layer's source files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/table/table.h"
+
+namespace vx::detail {
+
+struct Area {
+  int fd = -1;
+  std::string name;      // as opened, without extension ("VENDALUX")
+  std::string path;      // the DBF as found on disk
+  std::shared_ptr<const TableLayout> layout;
+  uint8_t version = 0;
+  uint32_t headerLen = 0;
+  uint32_t recordLen = 0;
+  uint32_t count = 0;
+  // The file holds fewer records than the header counts: reads of the
+  // missing ones fail and nothing is ever written.
+  bool damaged = false;
+  bool readOnly = false;
+  bool dateWritten = false;  // last-update date written this session
+
+  int memoFd = -1;
+  std::string memoPath;
+
+  uint32_t recNo = 0;
+  bool eof = true;
+  bool bof = true;
+  Record* record = nullptr;
+  FilterFunc filter;
+  MoveCallback afterMove;
+  bool inCallback = false;
+
+  bool open() const { return fd >= 0; }
+};
+
+Area& CurArea();
+// Reports "[routine]" error 215 and returns nullptr when no table is open.
+Area* NeedTable(const char* routine);
+// Raises the file system's error for the area's memo or table file.
+void FileError(int err, const std::string& what, const std::string& file,
+               const char* routine);
+
+constexpr int InvalidFormat = 218;  // "Invalid file format"
+
+}  // namespace vx::detail

@@ -1,0 +1,101 @@
+// The dBase III files, as this layer writes them (strictly) and reads them
+// (tolerantly). Internal to the table layer.
+//
+// TABLE (.DBF), little-endian:
+//
+//   offset  size  contents
+//   0       1     version: 0x03, or 0x83 when the table has a memo field
+//   1       3     date of the last update: year - 1900, month, day
+//   4       4     record count
+//   8       2     header length = 32 + 32 x fields + 1
+//   10      2     record length = 1 + the field lengths
+//   12      20    reserved, zero
+//   32      32xN  field descriptors:
+//                   0  11  name, upper case, NUL-filled (10 characters at most)
+//                   11  1  type: C text, N number, D date, L logical, M memo
+//                   12  4  reserved (some writers put the field's address)
+//                   16  1  length
+//                   17  1  decimals (0 except for N)
+//                   18 14  reserved, zero
+//   32+32N  1     terminator 0x0D
+//   header length: the records, each `record length` bytes: a deletion
+//                  mark (' ' live, '*' deleted), then the fields in order
+//   after the last record: one 0x1A
+//
+// Field contents: C left-aligned, blank-padded; N right-aligned with fixed
+// decimals; D YYYYMMDD or blanks; L T or F (blank for none; Y/N and lower
+// case are read too); M the first block of the memo right-aligned in 10
+// characters, blanks for none.
+//
+// Invariants kept when writing: record bytes and the trailing 0x1A are
+// written before the header's count, so a table cut short by a crash
+// opens with the count it had. Readers take the header's count, and a
+// table whose file is shorter than that count is opened but never written.
+//
+// MEMO FILE (.DBT): blocks of 512 bytes.
+//
+//   block 0, offset 0   4  the next free block number
+//   block 0, offset 16  1  0x03 (dBase III)
+//   block n             a memo: its text, ended by 0x1A 0x1A, padded to
+//                       the next block boundary
+//
+// A memo is read from its first block up to its first 0x1A. A changed
+// memo is written as a new memo at the end; the old blocks stay unused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx::dbf {
+
+constexpr uint8_t VersionPlain = 0x03;
+constexpr uint8_t VersionWithMemo = 0x83;
+
+constexpr size_t HeaderSize = 32;
+constexpr size_t OffVersion = 0;
+constexpr size_t OffDate = 1;
+constexpr size_t OffRecCount = 4;
+constexpr size_t OffHeaderLen = 8;
+constexpr size_t OffRecordLen = 10;
+
+constexpr size_t DescriptorSize = 32;
+constexpr size_t DescName = 0;
+constexpr size_t DescNameSize = 11;
+constexpr size_t DescType = 11;
+constexpr size_t DescLength = 16;
+constexpr size_t DescDecimals = 17;
+
+constexpr uint8_t HeaderEnd = 0x0D;
+constexpr uint8_t FileEnd = 0x1A;
+constexpr char LiveMark = ' ';
+constexpr char DeletedMark = '*';
+
+constexpr size_t MaxRecordLength = 4000;  // dBase III's limit
+constexpr int MaxCharLength = 254;
+constexpr int MaxNumLength = 19;
+constexpr int DateLength = 8;
+constexpr int LogicalLength = 1;
+constexpr int MemoLength = 10;
+
+constexpr size_t MemoBlock = 512;
+constexpr size_t MemoOffNextFree = 0;
+constexpr size_t MemoOffVersion = 16;
+constexpr uint8_t MemoEnd = 0x1A;
+constexpr uint8_t SoftReturn = 141;
+
+inline uint32_t get32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void put32(unsigned char* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void put16(unsigned char* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+}  // namespace vx::dbf

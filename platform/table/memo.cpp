@@ -1,0 +1,162 @@
+// The memo file of the current table (layout in dbf_format.h): reading a
+// memo as text or lines, writing a new memo at the end, byte reads for
+// the report engine.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/core/activity.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/core/settings.h"
+#include "platform/table/area.h"
+#include "platform/table/dbf_format.h"
+#include "platform/table/table.h"
+
+namespace vx {
+
+using detail::Area;
+using detail::InvalidFormat;
+
+namespace {
+
+Area* needMemo(const char* routine) {
+  Area* a = detail::NeedTable(routine);
+  if (!a) return nullptr;
+  if (a->memoFd >= 0) return a;
+  RaiseError(Err::FileNotOpen, "No memo file for " + a->name + " [" + routine + "]");
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ReadMemoText(uint32_t block) {
+  if (block == 0) return {};
+  Area* a = needMemo("ReadMemoText");
+  if (!a) return {};
+  int64_t size = FileSize(a->memoFd);
+  uint64_t pos = uint64_t(block) * dbf::MemoBlock;
+  if (size < 0 || pos >= static_cast<uint64_t>(size)) {
+    RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
+                                  a->memoPath + " [ReadMemoText]");
+    return {};
+  }
+  std::string text;
+  char buf[dbf::MemoBlock];
+  for (;;) {
+    long got = ReadAt(a->memoFd, buf, sizeof buf, pos);
+    if (got < 0) {
+      detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
+      return {};
+    }
+    ActivityTick();
+    for (long i = 0; i < got; ++i) {
+      if (static_cast<unsigned char>(buf[i]) == dbf::MemoEnd) return text;
+      text += buf[i];
+    }
+    // A memo without its end mark ends with the file.
+    if (got < static_cast<long>(sizeof buf)) return text;
+    pos += static_cast<uint64_t>(got);
+  }
+}
+
+std::vector<std::string> ReadMemoLines(uint32_t block, size_t maxLines) {
+  std::vector<std::string> lines;
+  if (block == 0 || maxLines == 0) return lines;
+  std::string text = ReadMemoText(block);
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    // CR ends a line; the soft return ends one and leaves the mark, so that
+    // writing the lines back gives the same bytes. A lone LF (text written
+    // by other tools) ends a line too.
+    if (c == '\r' || c == dbf::SoftReturn || c == '\n') {
+      if (c == dbf::SoftReturn) line += static_cast<char>(SoftBreakMark);
+      if (c != '\n' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(std::move(line));
+      line.clear();
+      if (lines.size() >= maxLines) return lines;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
+uint32_t WriteMemoText(std::string_view text) {
+  if (text.empty()) return 0;
+  Area* a = needMemo("WriteMemoText");
+  if (!a) return 0;
+  if (a->damaged || a->readOnly) {
+    RaiseError(a->readOnly ? Err::AccessDenied : InvalidFormat,
+               "Table " + a->path + " is not written [WriteMemoText]");
+    return 0;
+  }
+  unsigned char head[4];
+  if (ReadAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree) != 4) {
+    RaiseError(InvalidFormat, "Memo file " + a->memoPath + " has no header [WriteMemoText]");
+    return 0;
+  }
+  // Never write over blocks in use, whatever the header says.
+  int64_t size = FileSize(a->memoFd);
+  uint64_t used = (static_cast<uint64_t>(size < 0 ? 0 : size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
+  uint64_t next = std::max<uint64_t>({dbf::get32(head), used, 1});
+
+  // A 0x1A inside the text would end the memo when it is read back.
+  std::string bytes(text);
+  for (auto& c : bytes)
+    if (static_cast<unsigned char>(c) == dbf::MemoEnd) c = ' ';
+  bytes += static_cast<char>(dbf::MemoEnd);
+  bytes += static_cast<char>(dbf::MemoEnd);
+  uint64_t blocks = (bytes.size() + dbf::MemoBlock - 1) / dbf::MemoBlock;
+  if (next + blocks > UINT32_MAX) {
+    RaiseError(Err::InvalidSize, "Memo file " + a->memoPath + " is full [WriteMemoText]");
+    return 0;
+  }
+  bytes.resize(blocks * dbf::MemoBlock, '\0');
+  if (!WriteAt(a->memoFd, bytes.data(), bytes.size(), next * dbf::MemoBlock)) {
+    detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
+    return 0;
+  }
+  if (Settings().tableFlush) FlushToDisk(a->memoFd);
+  dbf::put32(head, static_cast<uint32_t>(next + blocks));
+  if (!WriteAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree)) {
+    detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
+    return 0;
+  }
+  if (Settings().tableFlush) FlushToDisk(a->memoFd);
+  ActivityTick();
+  return static_cast<uint32_t>(next);
+}
+
+uint32_t WriteMemoLines(const std::vector<std::string>& lines, bool softBreaks) {
+  if (lines.empty() || (lines.size() == 1 && lines[0].empty())) return 0;
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    bool soft = softBreaks && !line.empty() &&
+                static_cast<unsigned char>(line.back()) == SoftBreakMark;
+    if (soft) line.remove_suffix(1);
+    text += line;
+    if (i + 1 < lines.size()) text += soft ? std::string("\x8d\n") : std::string("\r\n");
+  }
+  if (text.empty()) text = "\r\n";  // lines that were only marks
+  return WriteMemoText(text);
+}
+
+size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n) {
+  Area& a = detail::CurArea();
+  if (!a.open() || a.memoFd < 0 || n == 0) return 0;
+  long got = ReadAt(a.memoFd, buffer, n, pos);
+  return got < 0 ? 0 : static_cast<size_t>(got);
+}
+
+int MemoReadByte(uint64_t pos) {
+  unsigned char b;
+  return MemoReadBytes(pos, &b, 1) == 1 ? b : -1;
+}
+
+}  // namespace vx

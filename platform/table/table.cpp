@@ -1,0 +1,996 @@
+// Work areas, opening and creating tables, movement and record writes.
+// The file layouts are described in dbf_format.h.
+#include "platform/table/table.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "platform/core/activity.h"
+#include "platform/core/console.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/core/settings.h"
+#include "platform/table/area.h"
+#include "platform/table/dbf_format.h"
+#include "platform/table/index_hooks.h"
+
+namespace vx {
+
+using detail::Area;
+using detail::InvalidFormat;
+
+namespace {
+
+Area areas[MaxAreas + 1];  // 1-based
+int current = 1;
+bool deletedHidden = false;
+IndexHooks* hooks = nullptr;
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string withExtension(std::string_view name, std::string_view ext) {
+  std::string n(name);
+  if (FileExtension(n).empty()) n += ext;
+  return n;
+}
+
+std::string baseName(std::string_view name) {
+  std::string n(name);
+  size_t slash = n.rfind('/');
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  std::string ext = FileExtension(n);
+  return n.substr(0, n.size() - ext.size());
+}
+
+// The index engine's hooks, when slot 1 of the current area holds an index.
+IndexHooks* activeIndex() { return hooks && hooks->indexActive() ? hooks : nullptr; }
+IndexHooks* anyIndex() { return hooks && hooks->anyIndexOpen() ? hooks : nullptr; }
+
+void flushIfWanted(Area& a, int fd, const char* routine) {
+  if (!Settings().tableFlush) return;
+  if (!FlushToDisk(fd)) detail::FileError(errno, "Error flushing table", a.path, routine);
+}
+
+// ---- reading records ------------------------------------------------------
+
+// Reads record n into buf (recordLen bytes). False after reporting.
+bool readRecord(Area& a, uint32_t n, char* buf, const char* routine) {
+  uint64_t pos = a.headerLen + uint64_t(n - 1) * a.recordLen;
+  long got = ReadAt(a.fd, buf, a.recordLen, pos);
+  if (got < 0) {
+    detail::FileError(errno, "Error reading table", a.path, routine);
+    return false;
+  }
+  ActivityTick();
+  ActivityRecordRead(n, a.count);
+  if (static_cast<uint32_t>(got) != a.recordLen) {
+    RaiseError(Err::UnexpectedEof, "Record " + std::to_string(n) + " of " + a.path +
+                                       " is missing: the file is shorter than its header says [" +
+                                       routine + "]");
+    return false;
+  }
+  return true;
+}
+
+// Makes record n current and loads it into the record variable, without
+// the index or the callback (the caller finishes the move).
+bool load(Area& a, uint32_t n, const char* routine) {
+  std::string buf(a.recordLen, ' ');
+  if (!readRecord(a, n, buf.data(), routine)) return false;
+  a.recNo = n;
+  a.eof = false;
+  if (a.record) {
+    if (a.record->size() != a.recordLen) a.record->setLayout(a.layout);
+    std::memcpy(a.record->data(), buf.data(), a.recordLen);
+  }
+  return true;
+}
+
+void toEnd(Area& a) {
+  a.recNo = a.count + 1;
+  a.eof = true;
+  if (a.record) a.record->clear();
+}
+
+bool visible(Area& a) {
+  if (a.eof) return false;
+  if (deletedHidden && a.record && a.record->deleted()) return false;
+  if (a.filter && !a.filter()) return false;
+  return true;
+}
+
+// The end of every positioning: the index captures its keys and the
+// area's callback runs with the engine's Found kept as it was.
+void finishMove(Area& a) {
+  if (IndexHooks* h = anyIndex()) h->captureKeys();
+  if (a.afterMove && !a.inCallback) {
+    bool found = hooks ? hooks->found() : false;
+    a.inCallback = true;
+    MoveCallback cb = a.afterMove;
+    cb();
+    a.inCallback = false;
+    if (hooks) hooks->setFound(found);
+  }
+}
+
+// End of file reached while moving: position, tell the index.
+void reachEnd(Area& a, IndexHooks* idx) {
+  toEnd(a);
+  if (idx) {
+    idx->syncIndex();
+    idx->setEof();
+  }
+}
+
+// ---- writing ------------------------------------------------------------
+
+bool writable(Area& a, const char* routine) {
+  if (a.damaged) {
+    RaiseError(InvalidFormat, "Table " + a.path +
+                                  " is damaged (the file holds fewer records than its header "
+                                  "counts) and is not written [" + routine + "]");
+    return false;
+  }
+  if (a.readOnly) {
+    RaiseError(Err::AccessDenied, "Table " + a.path + " is read-only [" + std::string(routine) + "]");
+    return false;
+  }
+  return true;
+}
+
+void todayBytes(unsigned char* p) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  p[0] = static_cast<unsigned char>(tm.tm_year);  // years since 1900
+  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine) {
+  if (!WriteAt(a.fd, p, n, pos)) {
+    detail::FileError(errno, "Error writing table", a.path, routine);
+    return false;
+  }
+  return true;
+}
+
+// The header's date and count, written after the records they describe.
+bool writeCount(Area& a, uint32_t count, const char* routine) {
+  unsigned char h[7];
+  todayBytes(h);
+  dbf::put32(h + 3, count);
+  if (!writeBytes(a, h, sizeof h, dbf::OffDate, routine)) return false;
+  a.dateWritten = true;
+  flushIfWanted(a, a.fd, routine);
+  return true;
+}
+
+bool touchDate(Area& a, const char* routine) {
+  if (a.dateWritten) return true;
+  unsigned char d[3];
+  todayBytes(d);
+  if (!writeBytes(a, d, sizeof d, dbf::OffDate, routine)) return false;
+  a.dateWritten = true;
+  return true;
+}
+
+std::string recordBytes(const Area& a) {
+  std::string bytes = a.record->bytes();
+  bytes.resize(a.recordLen, ' ');
+  if (bytes[0] != dbf::DeletedMark) bytes[0] = dbf::LiveMark;
+  return bytes;
+}
+
+bool needRecord(Area& a, const char* routine) {
+  if (a.record) return true;
+  RaiseError(Err::NoDatabase, "No record variable bound to " + a.name + " [" + routine + "]");
+  return false;
+}
+
+bool needCurrent(Area& a, const char* routine) {
+  if (!a.eof && a.recNo >= 1 && a.recNo <= a.count) return true;
+  RaiseError(Err::BeyondRange,
+             "No current record in " + a.name + " (end of file) [" + std::string(routine) + "]");
+  return false;
+}
+
+// ---- opening ----------------------------------------------------------------
+
+void closeArea(Area& a) {
+  if (!a.open()) return;
+  if (hooks) hooks->closeIndexes();
+  if (a.memoFd >= 0) ::close(a.memoFd);
+  ::close(a.fd);  // releases the lock
+  a = Area{};
+}
+
+bool fail(int code, const std::string& path, const std::string& what) {
+  RaiseError(code, "Table " + path + ": " + what + " [USE]");
+  return false;
+}
+
+// Reads and checks the header; fills a.layout and the lengths.
+bool readHeader(Area& a) {
+  int64_t size = FileSize(a.fd);
+  if (size < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot read its size");
+  if (size < static_cast<int64_t>(dbf::HeaderSize + dbf::DescriptorSize + 1))
+    return fail(InvalidFormat, a.path, "header too short (" + std::to_string(size) + " bytes)");
+  unsigned char h[dbf::HeaderSize];
+  if (ReadAt(a.fd, h, sizeof h, 0) != static_cast<long>(sizeof h))
+    return fail(Err::DiskRead, a.path, "cannot read the header");
+  a.version = h[dbf::OffVersion];
+  if ((a.version & 0x07) != 0x03)
+    return fail(InvalidFormat, a.path, "not a dBase III table (version byte " +
+                                           std::to_string(a.version) + ")");
+  a.count = dbf::get32(h + dbf::OffRecCount);
+  a.headerLen = dbf::get16(h + dbf::OffHeaderLen);
+  a.recordLen = dbf::get16(h + dbf::OffRecordLen);
+  if (a.headerLen < dbf::HeaderSize + dbf::DescriptorSize + 1 || a.headerLen > size)
+    return fail(InvalidFormat, a.path,
+                "impossible header length " + std::to_string(a.headerLen));
+  if (a.recordLen < 2) return fail(InvalidFormat, a.path,
+                                   "impossible record length " + std::to_string(a.recordLen));
+
+  std::string desc(a.headerLen - dbf::HeaderSize, '\0');
+  if (ReadAt(a.fd, desc.data(), desc.size(), dbf::HeaderSize) != static_cast<long>(desc.size()))
+    return fail(Err::DiskRead, a.path, "cannot read the field descriptors");
+  std::vector<FieldInfo> fields;
+  std::set<std::string> names;
+  size_t p = 0;
+  bool terminated = false;
+  while (p < desc.size()) {
+    if (static_cast<unsigned char>(desc[p]) == dbf::HeaderEnd) {
+      terminated = true;
+      break;
+    }
+    if (p + dbf::DescriptorSize > desc.size()) break;
+    const auto* d = reinterpret_cast<const unsigned char*>(desc.data() + p);
+    FieldInfo f;
+    for (size_t i = 0; i < dbf::DescNameSize && d[i]; ++i) f.name += static_cast<char>(d[i]);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    f.name = upper(f.name.substr(0, MaxFieldNameLen));
+    f.type = static_cast<char>(std::toupper(d[dbf::DescType]));
+    f.length = d[dbf::DescLength];
+    f.decimals = f.type == 'N' || f.type == 'F' ? d[dbf::DescDecimals] : 0;
+    std::string no = "field " + std::to_string(fields.size() + 1);
+    if (f.name.empty()) return fail(InvalidFormat, a.path, no + " has no name");
+    if (std::string_view("CNDLMF").find(f.type) == std::string_view::npos)
+      return fail(InvalidFormat, a.path, no + " (" + f.name + ") has unknown type " +
+                                             std::to_string(static_cast<unsigned char>(f.type)));
+    if (f.length == 0) return fail(InvalidFormat, a.path, no + " (" + f.name + ") has length 0");
+    if (f.decimals >= f.length && f.decimals > 0)
+      return fail(InvalidFormat, a.path, no + " (" + f.name + ") has impossible decimals");
+    names.insert(f.name);
+    fields.push_back(std::move(f));
+    p += dbf::DescriptorSize;
+  }
+  if (!terminated) return fail(InvalidFormat, a.path, "field descriptors not terminated");
+  if (fields.empty()) return fail(InvalidFormat, a.path, "no fields");
+  auto layout = std::make_shared<TableLayout>(std::move(fields));
+  if (layout->recordLength() != a.recordLen)
+    return fail(InvalidFormat, a.path,
+                "record length " + std::to_string(a.recordLen) + " does not match its fields (" +
+                    std::to_string(layout->recordLength()) + ")");
+  a.layout = layout;
+  uint64_t room = (static_cast<uint64_t>(size) - a.headerLen) / a.recordLen;
+  a.damaged = room < a.count;
+  return true;
+}
+
+bool openMemo(Area& a) {
+  std::string want = ChangeExtension(a.path, ".DBT");
+  if (!FileExists(want)) return fail(Err::FileNotFound, a.path, "its memo file " + want + " is missing");
+  a.memoPath = ResolveFileName(want);
+  a.memoFd = OpenFile(a.memoPath, a.readOnly ? O_RDONLY : O_RDWR);
+  if (a.memoFd < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot open its memo file " + a.memoPath);
+  int64_t size = FileSize(a.memoFd);
+  if (size < 4) return fail(InvalidFormat, a.path, "its memo file " + a.memoPath + " is too short");
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+Area& CurArea() { return areas[current]; }
+
+Area* NeedTable(const char* routine) {
+  Area& a = areas[current];
+  if (a.open()) return &a;
+  RaiseError(Err::NoDatabase, "No database in use in area " + std::to_string(current) + " [" +
+                                  routine + "]");
+  return nullptr;
+}
+
+void FileError(int err, const std::string& what, const std::string& file, const char* routine) {
+  int code = DosErrorFromErrno(err);
+  if (code == 0) code = Err::DiskWrite;
+  RaiseError(code, what + ": " + file + " (" + std::strerror(err) + ") [" + routine + "]");
+}
+
+}  // namespace detail
+
+void SetIndexHooks(IndexHooks* h) { hooks = h; }
+IndexHooks* GetIndexHooks() { return hooks; }
+
+// ---- work areas ------------------------------------------------------------------
+
+void Select(int area) {
+  if (area < 1 || area > MaxAreas) {
+    RaiseError(Err::InvalidParameter,
+               "Work area " + std::to_string(area) + " out of range 1.." +
+                   std::to_string(MaxAreas) + " [Select]");
+    return;
+  }
+  current = area;
+}
+
+int CurrentArea() { return current; }
+
+int FirstFreeArea() {
+  for (int i = 1; i <= MaxAreas; ++i)
+    if (!areas[i].open()) return i;
+  return 0;
+}
+
+bool TableOpen() { return areas[current].open(); }
+
+bool AnyTableOpen() {
+  for (int i = 1; i <= MaxAreas; ++i)
+    if (areas[i].open()) return true;
+  return false;
+}
+
+std::string TableName() { return areas[current].name; }
+std::string TableFileName() { return areas[current].path; }
+std::string MemoFileName() { return areas[current].memoPath; }
+bool HasMemoFile() { return areas[current].memoFd >= 0; }
+std::shared_ptr<const TableLayout> CurrentLayout() { return areas[current].layout; }
+Record* CurrentRecord() { return areas[current].record; }
+
+void USE(std::string_view name) {
+  std::string_view n = name;
+  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+  if (!n.empty()) {
+    RaiseError(Err::InvalidParameter, "USE of " + std::string(n) + " needs a record variable [USE]");
+    return;
+  }
+  closeArea(areas[current]);
+}
+
+void USE(std::string_view name, Record& record) {
+  std::string n(name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  while (!n.empty() && n.front() == ' ') n.erase(0, 1);
+  closeArea(areas[current]);
+  if (n.empty()) return;
+
+  std::string want = withExtension(n, ".DBF");
+  if (!FileExists(want)) {
+    RaiseError(Err::FileNotFound, "Table not found: " + want + " [USE]");
+    return;
+  }
+  Area a;
+  a.name = baseName(n);
+  a.path = ResolveFileName(want);
+  for (int i = 1; i <= MaxAreas; ++i)
+    if (areas[i].open() && areas[i].path == a.path) {
+      RaiseError(Err::FileInUse, "Table " + a.path + " is already open in area " +
+                                     std::to_string(i) + " [USE]");
+      return;
+    }
+  a.fd = OpenFile(a.path, O_RDWR);
+  if (a.fd < 0 && (errno == EACCES || errno == EROFS)) {
+    a.readOnly = true;
+    a.fd = OpenFile(a.path, O_RDONLY);
+  }
+  if (a.fd < 0) {
+    detail::FileError(errno, "Unable to open table", a.path, "USE");
+    return;
+  }
+  // One program at a time on a directory's tables: a second copy would
+  // overwrite the first one's appends.
+  if (::flock(a.fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(a.fd);
+    if (err == EWOULDBLOCK)
+      RaiseError(Err::FileInUse, "Table " + a.path +
+                                     " is in use by another program; nothing was changed [USE]");
+    else
+      detail::FileError(err, "Unable to lock table", a.path, "USE");
+    return;
+  }
+  if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a))) {
+    if (a.memoFd >= 0) ::close(a.memoFd);
+    ::close(a.fd);
+    return;
+  }
+  if (record.size() != 0 && record.size() != a.recordLen) {
+    RaiseError(Err::InvalidSize, "Database record/buffer size mismatch: table " + a.path +
+                                     " has records of " + std::to_string(a.recordLen) +
+                                     " bytes, the record variable has " +
+                                     std::to_string(record.size()) + " [USE]");
+    if (a.memoFd >= 0) ::close(a.memoFd);
+    ::close(a.fd);
+    return;
+  }
+  record.setLayout(a.layout);
+  a.record = &record;
+  areas[current] = std::move(a);
+  GoTop();
+}
+
+void CloseDatabases() {
+  for (int i = 1; i <= MaxAreas; ++i) {
+    if (!areas[i].open()) continue;
+    current = i;
+    closeArea(areas[i]);
+  }
+  current = 1;
+}
+
+void CreateDbf(std::string_view name, int fieldCount, const FieldSpec* fields) {
+  CreateDbf(name, std::vector<FieldSpec>(fields, fields + (fieldCount > 0 ? fieldCount : 0)));
+}
+
+void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
+  std::string n(name);
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  auto bad = [&](const std::string& what) {
+    RaiseError(Err::InvalidParameter, "Cannot create " + n + ": " + what + " [CreateDbf]");
+  };
+  if (n.empty()) return bad("no name");
+  if (specs.empty() || specs.size() > static_cast<size_t>(MaxFields))
+    return bad(std::to_string(specs.size()) + " fields");
+
+  std::vector<FieldInfo> fields;
+  std::set<std::string> names;
+  for (const auto& s : specs) {
+    FieldInfo f;
+    f.name = upper(s.name.substr(0, MaxFieldNameLen));
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
+    f.length = s.length;
+    f.decimals = s.decimals;
+    if (f.name.empty() || f.name.find_first_of(" \0", 0, 2) != std::string::npos)
+      return bad("field name \"" + s.name + "\"");
+    if (!names.insert(f.name).second) return bad("field " + f.name + " twice");
+    bool ok = false;
+    switch (f.type) {
+      case 'C': ok = f.length >= 1 && f.length <= dbf::MaxCharLength && f.decimals == 0; break;
+      case 'N': ok = f.length >= 1 && f.length <= dbf::MaxNumLength && f.decimals >= 0 &&
+                     (f.decimals == 0 || f.decimals <= f.length - 2); break;
+      case 'D': ok = f.length == dbf::DateLength && f.decimals == 0; break;
+      case 'L': ok = f.length == dbf::LogicalLength && f.decimals == 0; break;
+      case 'M': ok = f.length == dbf::MemoLength && f.decimals == 0; break;
+    }
+    if (!ok)
+      return bad("field " + f.name + " of type " + std::string(1, f.type) + " with length " +
+                 std::to_string(f.length) + "," + std::to_string(f.decimals));
+    fields.push_back(f);
+  }
+  TableLayout layout(fields);
+  if (layout.recordLength() > dbf::MaxRecordLength)
+    return bad("record of " + std::to_string(layout.recordLength()) + " bytes");
+
+  std::string path = ResolveFileName(withExtension(n, ".DBF"));
+  for (int i = 1; i <= MaxAreas; ++i)
+    if (areas[i].open() && areas[i].path == path) {
+      RaiseError(Err::FileInUse, "Cannot create " + path + ": it is open in area " +
+                                     std::to_string(i) + " [CreateDbf]");
+      return;
+    }
+
+  // Header, descriptors, terminator and the end-of-file mark.
+  std::string img(dbf::HeaderSize + dbf::DescriptorSize * fields.size() + 2, '\0');
+  auto* h = reinterpret_cast<unsigned char*>(img.data());
+  h[dbf::OffVersion] = layout.hasMemo() ? dbf::VersionWithMemo : dbf::VersionPlain;
+  todayBytes(h + dbf::OffDate);
+  dbf::put32(h + dbf::OffRecCount, 0);
+  dbf::put16(h + dbf::OffHeaderLen, static_cast<uint16_t>(img.size() - 1));
+  dbf::put16(h + dbf::OffRecordLen, static_cast<uint16_t>(layout.recordLength()));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    unsigned char* d = h + dbf::HeaderSize + i * dbf::DescriptorSize;
+    std::memcpy(d + dbf::DescName, fields[i].name.data(), fields[i].name.size());
+    d[dbf::DescType] = static_cast<unsigned char>(fields[i].type);
+    d[dbf::DescLength] = static_cast<unsigned char>(fields[i].length);
+    d[dbf::DescDecimals] = static_cast<unsigned char>(fields[i].decimals);
+  }
+  img[img.size() - 2] = static_cast<char>(dbf::HeaderEnd);
+  img[img.size() - 1] = static_cast<char>(dbf::FileEnd);
+
+  auto writeFile = [&](const std::string& file, const std::string& bytes) {
+    int fd = OpenFile(file, O_RDWR | O_CREAT, 0644);
+    if (fd < 0) {
+      detail::FileError(errno, "Unable to create", file, "CreateDbf");
+      return false;
+    }
+    // Refuse to replace a table another program holds open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      RaiseError(Err::FileInUse, "Cannot create " + file + ": it is in use by another program [CreateDbf]");
+      return false;
+    }
+    bool ok = ::ftruncate(fd, 0) == 0 && WriteAt(fd, bytes.data(), bytes.size(), 0) &&
+              FlushToDisk(fd);
+    int err = errno;
+    ::close(fd);
+    if (!ok) detail::FileError(err, "Error writing", file, "CreateDbf");
+    return ok;
+  };
+  // The memo file first: a table never exists without the memo file it names.
+  if (layout.hasMemo()) {
+    std::string memo(dbf::MemoBlock, '\0');
+    auto* m = reinterpret_cast<unsigned char*>(memo.data());
+    dbf::put32(m + dbf::MemoOffNextFree, 1);
+    m[dbf::MemoOffVersion] = 0x03;
+    std::string memoPath = ResolveFileName(ChangeExtension(path, ".DBT"));
+    if (!writeFile(memoPath, memo)) return;
+  }
+  writeFile(path, img);
+}
+
+// ---- movement ----------------------------------------------------------------------
+
+bool RecordVisible() {
+  Area& a = areas[current];
+  return a.open() && visible(a);
+}
+
+void SetDeletedHidden(bool hidden) { deletedHidden = hidden; }
+bool DeletedHidden() { return deletedHidden; }
+
+void Set_Filter_To(FilterFunc filter) { areas[current].filter = std::move(filter); }
+bool FilterActive() { return static_cast<bool>(areas[current].filter); }
+
+void SetAfterMove(MoveCallback callback) { areas[current].afterMove = std::move(callback); }
+MoveCallback GetAfterMove() { return areas[current].afterMove; }
+
+void GoTop() {
+  Area* ap = detail::NeedTable("GoTop");
+  if (!ap) return;
+  Area& a = *ap;
+  a.bof = false;
+  IndexHooks* idx = activeIndex();
+  bool any = false;
+  if (a.count > 0) {
+    if (idx) {
+      uint32_t r = idx->goTop();
+      if (r >= 1 && r <= a.count && !idx->eof()) {
+        if (!load(a, r, "GoTop")) return;
+        while (!(any = visible(a))) {
+          r = idx->skipNext();
+          if (idx->eof() || r < 1 || r > a.count) break;
+          if (!load(a, r, "GoTop")) return;
+        }
+      }
+    } else {
+      for (uint32_t r = 1; r <= a.count; ++r) {
+        if (!load(a, r, "GoTop")) return;
+        if ((any = visible(a))) break;
+      }
+    }
+  }
+  if (!any) {
+    reachEnd(a, idx);
+    a.bof = true;
+    if (idx) idx->setBof();
+  }
+  finishMove(a);
+}
+
+void GoBottom() {
+  Area* ap = detail::NeedTable("GoBottom");
+  if (!ap) return;
+  Area& a = *ap;
+  a.bof = false;
+  IndexHooks* idx = activeIndex();
+  bool any = false;
+  if (a.count > 0) {
+    if (idx) {
+      uint32_t r = idx->goBottom();
+      if (r >= 1 && r <= a.count) {
+        if (!load(a, r, "GoBottom")) return;
+        while (!(any = visible(a))) {
+          r = idx->skipPrev();
+          if (idx->bof() || r < 1 || r > a.count) break;
+          if (!load(a, r, "GoBottom")) return;
+        }
+      }
+    } else {
+      for (uint32_t r = a.count; r >= 1; --r) {
+        if (!load(a, r, "GoBottom")) return;
+        if ((any = visible(a))) break;
+      }
+    }
+  }
+  if (!any) {
+    reachEnd(a, idx);
+    a.bof = true;
+    if (idx) idx->setBof();
+  }
+  finishMove(a);
+}
+
+namespace {
+
+// One step forward to the next visible record; false at end of file.
+bool stepForward(Area& a, IndexHooks* idx) {
+  if (a.eof) return false;
+  for (;;) {
+    uint32_t r;
+    if (idx) {
+      r = idx->skipNext();
+      if (idx->eof() || r < 1 || r > a.count) break;
+    } else {
+      r = a.recNo + 1;
+      if (r > a.count) break;
+    }
+    if (!load(a, r, "SKIP")) return false;
+    if (visible(a)) return true;
+  }
+  reachEnd(a, idx);
+  return false;
+}
+
+// One step back to the previous visible record. At the top the table
+// stays on the visible record it came from and Bof is set.
+bool stepBack(Area& a, IndexHooks* idx) {
+  uint32_t from = a.recNo;
+  bool fromEnd = a.eof;
+  uint32_t r = a.eof ? a.count + 1 : a.recNo;
+  for (;;) {
+    if (idx) {
+      r = idx->skipPrev();
+      if (idx->bof() || r < 1 || r > a.count) break;
+    } else {
+      if (r <= 1) break;
+      --r;
+    }
+    if (!load(a, r, "SKIP")) return false;
+    if (visible(a)) return true;
+  }
+  if (fromEnd) {
+    reachEnd(a, idx);  // nothing visible at all
+  } else {
+    if (!load(a, from, "SKIP")) return false;
+    if (idx) idx->syncIndex();
+  }
+  a.bof = true;
+  if (idx) idx->setBof();
+  return false;
+}
+
+}  // namespace
+
+void SKIP(int n) {
+  Area* ap = detail::NeedTable("SKIP");
+  if (!ap) return;
+  Area& a = *ap;
+  IndexHooks* idx = activeIndex();
+  if (n == 0) {
+    if (a.eof || a.recNo < 1 || a.recNo > a.count) {
+      toEnd(a);
+    } else if (!load(a, a.recNo, "SKIP")) {
+      return;
+    }
+    finishMove(a);
+    return;
+  }
+  if (a.count == 0) {
+    toEnd(a);
+    a.bof = true;
+    finishMove(a);
+    return;
+  }
+  a.bof = false;
+  if (n > 0) {
+    for (int i = 0; i < n; ++i)
+      if (!stepForward(a, idx)) break;
+  } else {
+    for (int i = 0; i < -static_cast<long>(n); ++i)
+      if (!stepBack(a, idx)) break;
+  }
+  finishMove(a);
+}
+
+void GO(uint32_t recNo) {
+  Area* ap = detail::NeedTable("GO");
+  if (!ap) return;
+  Area& a = *ap;
+  if (recNo < 1 || recNo > a.count + 1) {
+    RaiseError(Err::BeyondRange, "Record " + std::to_string(recNo) + " out of range 1.." +
+                                     std::to_string(a.count + 1) + " in " + a.name + " [GO]");
+    return;
+  }
+  a.bof = false;
+  if (recNo == a.count + 1) {
+    toEnd(a);
+  } else if (!load(a, recNo, "GO")) {
+    return;
+  }
+  if (IndexHooks* idx = activeIndex()) idx->syncIndex();
+  finishMove(a);
+}
+
+bool dEOF() {
+  const Area& a = areas[current];
+  return !a.open() || a.eof;
+}
+
+bool dBOF() {
+  const Area& a = areas[current];
+  return !a.open() || a.bof;
+}
+
+uint32_t RecNo() {
+  const Area& a = areas[current];
+  return a.open() ? a.recNo : 0;
+}
+
+uint32_t RecCount() {
+  const Area& a = areas[current];
+  return a.open() ? a.count : 0;
+}
+
+// ---- changing records -----------------------------------------------------------
+
+void SetWriteThrough(bool on) { Settings().tableFlush = on; }
+bool WriteThrough() { return Settings().tableFlush; }
+
+void Append() {
+  Area* ap = detail::NeedTable("Append");
+  if (!ap || !needRecord(*ap, "Append") || !writable(*ap, "Append")) return;
+  Area& a = *ap;
+  uint32_t n = a.count + 1;
+  std::string bytes = recordBytes(a);
+  bytes += static_cast<char>(dbf::FileEnd);
+  uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
+  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append")) return;
+  flushIfWanted(a, a.fd, "Append");
+  if (!writeCount(a, n, "Append")) return;
+  ActivityTick();
+  a.count = n;
+  a.recNo = n;
+  a.eof = a.bof = false;
+  std::memcpy(a.record->data(), bytes.data(), a.recordLen);
+  if (IndexHooks* h = anyIndex()) h->appendHook();
+  finishMove(a);
+}
+
+void Replace() {
+  Area* ap = detail::NeedTable("Replace");
+  if (!ap || !needRecord(*ap, "Replace") || !needCurrent(*ap, "Replace") ||
+      !writable(*ap, "Replace"))
+    return;
+  Area& a = *ap;
+  std::string bytes = recordBytes(a);
+  uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
+  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace")) return;
+  if (!touchDate(a, "Replace")) return;
+  flushIfWanted(a, a.fd, "Replace");
+  ActivityTick();
+  if (IndexHooks* h = anyIndex()) {
+    h->replaceHook();
+    h->captureKeys();
+  }
+}
+
+namespace {
+void writeMark(char mark, const char* routine) {
+  Area* ap = detail::NeedTable(routine);
+  if (!ap || !needCurrent(*ap, routine) || !writable(*ap, routine)) return;
+  Area& a = *ap;
+  uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
+  if (!writeBytes(a, &mark, 1, pos, routine)) return;
+  if (!touchDate(a, routine)) return;
+  flushIfWanted(a, a.fd, routine);
+  ActivityTick();
+  if (a.record && a.record->size() > 0) a.record->data()[0] = mark;
+}
+}  // namespace
+
+void DeleteRec() { writeMark(dbf::DeletedMark, "DeleteRec"); }
+void RecallRec() { writeMark(dbf::LiveMark, "RecallRec"); }
+
+void Pack() {
+  Area* ap = detail::NeedTable("Pack");
+  if (!ap || !writable(*ap, "Pack")) return;
+  Area& a = *ap;
+  // Records move only towards the front, so a record is copied before
+  // its place is reused; the header's count changes last.
+  std::string buf(a.recordLen, ' ');
+  uint32_t kept = 0;
+  for (uint32_t r = 1; r <= a.count; ++r) {
+    if (!readRecord(a, r, buf.data(), "Pack")) return;
+    if (buf[0] == dbf::DeletedMark) continue;
+    ++kept;
+    if (kept != r) {
+      uint64_t pos = a.headerLen + uint64_t(kept - 1) * a.recordLen;
+      if (!writeBytes(a, buf.data(), buf.size(), pos, "Pack")) return;
+      ActivityTick();
+    }
+  }
+  if (kept != a.count) {
+    uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;
+    char eofMark = static_cast<char>(dbf::FileEnd);
+    if (!writeBytes(a, &eofMark, 1, end, "Pack")) return;
+    flushIfWanted(a, a.fd, "Pack");
+    if (!writeCount(a, kept, "Pack")) return;
+    a.count = kept;
+    if (::ftruncate(a.fd, static_cast<off_t>(end + 1)) != 0) {
+      detail::FileError(errno, "Error shortening table", a.path, "Pack");
+      return;
+    }
+  }
+  a.recNo = 0;
+  a.eof = true;
+  if (IndexHooks* h = anyIndex()) h->reindex();
+  GoTop();
+}
+
+void ClearRecord() {
+  Area* ap = detail::NeedTable("ClearRecord");
+  if (!ap || !needRecord(*ap, "ClearRecord")) return;
+  if (ap->record->size() != ap->recordLen) ap->record->setLayout(ap->layout);
+  ap->record->clear();
+}
+
+// ---- reading without moving ---------------------------------------------------
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+  std::string u(s);
+  for (auto& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return u;
+}
+
+// Esc typed while a long walk runs (only when Esc is to end searches).
+bool escapePressed() {
+  if (!Settings().escEndsEntry || !HaveConsole()) return false;
+  Console& con = TheConsole();
+  if (!con.keyPressed()) return false;
+  Key k = con.readKey();
+  if (k.ch == 27) return true;
+  con.unreadKey(k);
+  return false;
+}
+
+bool recordHolds(const Record& rec, const std::string& needle) {
+  const auto& layout = *rec.layout();
+  for (int k = 1; k <= layout.fieldCount(); ++k) {
+    const FieldInfo& f = layout.field(k);
+    if (f.type == 'M') continue;
+    std::string hay = f.type == 'D' ? DateDisplay(rec.raw(k)) : rec.raw(k);
+    if (upperAscii(hay).find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Search compares without regard to the case of the letters A-Z, field by
+// field (a match never spans two fields; dates are compared as shown;
+// memo texts are not searched). It sees only visible records: the filter
+// and hidden deleted records apply, as they do to movement.
+bool Search(std::string_view text, bool fromTop) {
+  Area* ap = detail::NeedTable("Search");
+  if (!ap || !needRecord(*ap, "Search")) return false;
+  Area& a = *ap;
+  std::string needle = upperAscii(text);
+  if (needle.empty()) return false;
+  uint32_t home = a.eof ? a.count + 1 : a.recNo;
+  uint32_t start = fromTop ? 1 : (a.eof ? a.count + 1 : a.recNo + 1);
+  uint32_t hit = 0;
+  for (uint32_t r = start; r <= a.count; ++r) {
+    if ((r & 63) == 0 && escapePressed()) break;
+    if (!load(a, r, "Search")) return false;
+    if (visible(a) && recordHolds(*a.record, needle)) {
+      hit = r;
+      break;
+    }
+  }
+  GO(hit ? hit : (home >= 1 ? home : a.count + 1));
+  return hit != 0;
+}
+
+std::string Peek(int field, uint32_t recNo) {
+  Area* ap = detail::NeedTable("Peek");
+  if (!ap) return {};
+  Area& a = *ap;
+  if (field < 1 || field > a.layout->fieldCount()) {
+    RaiseError(Err::InvalidParameter, "Field number " + std::to_string(field) +
+                                          " out of range in " + a.name + " [Peek]");
+    return {};
+  }
+  if (recNo < 1 || recNo > a.count) {
+    RaiseError(Err::BeyondRange, "Record " + std::to_string(recNo) + " out of range 1.." +
+                                     std::to_string(a.count) + " in " + a.name + " [Peek]");
+    return {};
+  }
+  std::string buf(a.recordLen, ' ');
+  if (!readRecord(a, recNo, buf.data(), "Peek")) return {};
+  const FieldInfo& f = a.layout->field(field);
+  return buf.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length));
+}
+
+namespace {
+const FieldInfo* fieldOf(int k, const char* routine) {
+  Area* ap = detail::NeedTable(routine);
+  if (!ap) return nullptr;
+  if (k < 1 || k > ap->layout->fieldCount()) {
+    RaiseError(Err::InvalidParameter, "Field number " + std::to_string(k) + " out of range in " +
+                                          ap->name + " [" + routine + "]");
+    return nullptr;
+  }
+  return &ap->layout->field(k);
+}
+}  // namespace
+
+int FieldCount() {
+  const Area& a = areas[current];
+  return a.open() ? a.layout->fieldCount() : 0;
+}
+
+std::string Field(int k) {
+  const FieldInfo* f = fieldOf(k, "Field");
+  return f ? f->name : std::string();
+}
+
+char FieldType(int k) {
+  const FieldInfo* f = fieldOf(k, "FieldType");
+  return f ? f->type : '\0';
+}
+
+int FieldLen(int k) {
+  const FieldInfo* f = fieldOf(k, "FieldLen");
+  return f ? f->length : 0;
+}
+
+int FieldDec(int k) {
+  const FieldInfo* f = fieldOf(k, "FieldDec");
+  return f ? f->decimals : 0;
+}
+
+FieldValue FieldAddress(int k) {
+  FieldValue v;
+  const FieldInfo* f = fieldOf(k, "FieldAddress");
+  if (!f) return v;
+  Area& a = areas[current];
+  if (!needRecord(a, "FieldAddress")) return v;
+  const Record& rec = *a.record;
+  v.type = f->type;
+  switch (f->type) {
+    case 'D': v.text = rec.date(k); break;
+    case 'N':
+    case 'F':
+      v.real = rec.number(k);
+      v.integer = rec.integer(k);
+      v.text = rec.raw(k);
+      break;
+    case 'L': v.logical = rec.logical(k); v.text = rec.raw(k); break;
+    case 'M': v.memo = rec.memo(k); v.text = rec.raw(k); break;
+    default: v.text = rec.raw(k); break;
+  }
+  return v;
+}
+
+bool Deleted() {
+  const Area& a = areas[current];
+  return a.open() && !a.eof && a.record && a.record->deleted();
+}
+
+}  // namespace vx
