@@ -229,9 +229,9 @@ void PushMenu() {
   if (!MemTake(MenuStateBytes)) {
     toolkit::StackFailure(Err::NoMemory, "Insufficient Memory [PushMenu]");
     stack.push_back({});
-    return;
+  } else {
+    stack.push_back({true, menu()});
   }
-  stack.push_back({true, menu()});
   menu().handler = nullptr;
   menu().hotKeys.clear();
   menu().preset = 1;

@@ -67,8 +67,8 @@ bool RunHotKey(Key k);
 // Saves the menu state (chosen item number and letter, bar colour, hot
 // keys and handler), then clears the handler and presets item 1.
 // When the memory budget is exhausted, "Insufficient Memory [PushMenu]"
-// with error 217 is shown on row 1 and a key awaited; the matching
-// PopMenu then leaves the state as it is.
+// with error 217 is shown on row 1 and a key awaited; the state is
+// cleared all the same, and the matching PopMenu leaves it as it is.
 void PushMenu();
 // Restores the state saved by the matching PushMenu and presets its
 // chosen item number.

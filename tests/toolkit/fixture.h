@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "platform/core/scripted.h"
 #include "platform/core/settings.h"
