@@ -64,14 +64,19 @@
 // Keys while editing:
 //   printable        overwrite (insert after Ins); a refused character beeps;
 //                    typing into the last position moves to the next field
-//   Ins              toggles insert (block cursor) and overwrite (line cursor)
+//   Ins Ctrl-V       toggles insert (block cursor) and overwrite (line cursor);
+//                    each ReadGets starts in overwrite
 //   Left Right Ctrl-S Ctrl-D   one position       Home End   field start / after its text
 //   Backspace        deletes left of the cursor   Del Ctrl-G  deletes at the cursor
 //   Ctrl-Y           clears the field
 //   Enter Down Tab Ctrl-X      next field    Up Shift-Tab Ctrl-E  previous field
 //   Ctrl-End Ctrl-W  accept                  PgUp PgDn   accept
 //   Ctrl-Q           leave, EntryOutcome 1   Esc         leave, EntryOutcome 2
-//                                                        (only when Esc ends entry)
+//                                                        (only when Settings().escEndsEntry;
+//                                                        otherwise Esc is ignored)
+// Leaving the field being edited (every key above but Esc) first checks
+// its text: a refused date, time or number beeps and keeps the cursor in
+// the field at its first position.
 #pragma once
 
 #include <cstdint>
