@@ -1,0 +1,178 @@
+#include "report/run.h"
+
+#include "platform/core/console.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/printer/printer.h"
+
+namespace vx {
+
+namespace rpt {
+
+namespace {
+
+constexpr uint8_t MessageAttr = Attr(11, 1);                 // bright cyan on blue
+constexpr uint8_t MessageBlinkAttr = Attr(1, 3) | AttrBlink;  // blinking blue on cyan
+constexpr uint8_t EraseAttr = Attr(7, 0);
+constexpr uint8_t FormFeed = 12;
+constexpr std::string_view EndPrompt = "End of Report. Press any key to continue...";
+
+bool validOutputName(const std::string& name) { return ValidFileName(name); }
+
+}  // namespace
+
+void Out::trimRight() {
+  size_t end = bytes.find_last_not_of(' ');
+  size_t keep = end == std::string::npos ? 0 : end + 1;
+  bytes.resize(keep);
+  codeMask.resize(keep);
+}
+
+void Out::cut(size_t max) {
+  if (bytes.size() <= max) return;
+  bytes.resize(max);
+  codeMask.resize(max);
+}
+
+ReportRun::~ReportRun() { finish(); }
+
+bool ReportRun::parseAndOpen(std::string_view command) {
+  ParsedCommand parsed = ParseReportCommand(command, validOutputName);
+  if (!parsed.options) {
+    RaiseError(parsed.error.code, parsed.error.message);
+    return false;
+  }
+  opt_ = *parsed.options;
+  if (HaveConsole()) {
+    messageCol_ = TheConsole().cursorCol();
+    messageRow_ = TheConsole().cursorRow();
+  }
+  if (opt_.ToScreen && interactive()) {
+    TheConsole().clear();
+    TheConsole().gotoXY(1, 1);
+  }
+  if (opt_.ToFile) {
+    bool append = opt_.AppendFile && FileExists(opt_.OutputFile);
+    file_ = OpenStream(opt_.OutputFile, append ? "ab" : "wb");
+    if (!file_) {
+      fileError(DosErrorFromErrno(errno));  // throws Abandon
+    }
+  }
+  if (opt_.ToPrint) {
+    BeginPrintJob(opt_.PortIndex);
+    printJob_ = true;
+  }
+  return true;
+}
+
+bool ReportRun::reserveMemoBuffers() {
+  memo_.assign(size_t(rows_.fieldCount()) + 1, MemoState{});
+  std::vector<bool> reserved(memo_.size(), false);
+  for (const FormColumn& c : cols_) {
+    if (c.FieldRef == 0 || c.FieldRef > MaxColumns) continue;
+    if (rows_.fieldType(c.FieldRef) != 'M' || reserved[c.FieldRef]) continue;
+    MemReservation r(ChannelBuffer);
+    if (!r.ok()) {
+      std::string name(TrimRight(rows_.fileName()));
+      std::string memoName = name.find('.') == std::string::npos ? name + ".DBT"
+                                                                 : name.substr(0, name.rfind('.')) + ".DBT";
+      RaiseError(Err::NoMemory, "Cannot print memos " + memoName + " [ReportForm]");
+      return false;
+    }
+    held_.push_back(std::move(r));
+    reserved[c.FieldRef] = true;
+  }
+  return true;
+}
+
+void ReportRun::showMessage() {
+  if (opt_.ToScreen || opt_.Message.empty() || !interactive()) return;
+  TheConsole().write(messageCol_, messageRow_, opt_.Message, opt_.Blink ? MessageBlinkAttr : MessageAttr);
+  messageShown_ = true;
+}
+
+void ReportRun::eraseMessage() {
+  if (!messageShown_) return;
+  TheConsole().write(messageCol_, messageRow_, std::string(opt_.Message.size(), ' '), EraseAttr);
+}
+
+void ReportRun::finish() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  eraseMessage();
+  messageShown_ = false;
+  if (printJob_) {
+    EndPrintJob(opt_.PortIndex);
+    printJob_ = false;
+  }
+  held_.clear();
+  cols_.clear();
+  grand_.clear();
+  sub_.clear();
+  subsub_.clear();
+  totalsMemory_ = MemReservation();
+}
+
+ReportOutcome ReportRun::run(std::string_view command) {
+  try {
+    if (!parseAndOpen(command)) return ReportOutcome::Failed;
+    if (!loadForm(opt_.FormName)) return ReportOutcome::Failed;
+    if (!reserveMemoBuffers()) return ReportOutcome::Failed;
+    pageLineCount_ = 1;
+    pageNumber_ = opt_.FirstPage;
+    pageLines_ = int(def_.PageLength) - int(def_.BottomLines);
+    paging_ = def_.PageLength != 0;
+    showMessage();
+    writeCodes(ConvertCodes(opt_.PreCode));
+    if (def_.EjectBefore) writeCodes(std::string(1, char(FormFeed)));
+    pageHeading();
+    printRecords();
+    printFinalTotals();
+    writeCodes(ConvertCodes(opt_.PostCode));
+    if (def_.EjectAfter) write(Out().text(std::string(1, char(FormFeed))));
+    if (opt_.ToScreen && interactive()) {
+      TheConsole().write(1, ScreenRows, EndPrompt, EraseAttr);
+      TheConsole().readKey();
+    }
+    finish();
+    return ReportOutcome::Finished;
+  } catch (const Abandon&) {
+    finish();
+    return ReportOutcome::Abandoned;
+  }
+}
+
+}  // namespace rpt
+
+ReportOutcome RunReport(std::string_view command, ReportSource& rows, const ReportEnvironment& env) {
+  rpt::ReportRun run(rows, env);
+  return run.run(command);
+}
+
+void ReportForm(std::string_view command) { RunReport(command, CurrentTableSource()); }
+
+std::string_view PrinterStateText(int state) {
+  switch (state) {
+    case 1: return "Printer NOT Selected";
+    case 2: return "No paper in printer";
+    case 3: return "Printer not selected or out of paper";
+    default: return "";
+  }
+}
+
+std::string_view FileErrorReason(int code) {
+  switch (code) {
+    case 101: return "Disk is full";
+    case 150: return "Disk is write protected";
+    case 151: return "Disk drive is an unknown unit";
+    case 152: return "Drive door not closed, no disk in drive, or disk not inserted properly";
+    case 157: return "Unknown media type";
+    case 160: return "Write Error";
+    case 162: return "Hardware failure";
+    default: return "";
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,141 @@
+// Inside one run of ReportForm: the loaded form, the output channel with
+// its deliveries, and the layout state. Private to report/.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/memory.h"
+#include "report/command.h"
+#include "report/form.h"
+#include "report/report.h"
+
+namespace vx::rpt {
+
+// Thrown from a delivery when the report is abandoned; caught by the run.
+struct Abandon {};
+
+// A piece of output: its bytes, and for each byte whether it belongs to a
+// converted printer-code string. Code bytes go to the printer and the
+// file only, and a line feed among them is never counted.
+struct Out {
+  std::string bytes;
+  std::string codeMask;  // '1' for a code byte, '0' for text
+  Out& text(std::string_view t) {
+    bytes += t;
+    codeMask.append(t.size(), '0');
+    return *this;
+  }
+  Out& codes(std::string_view c) {
+    bytes += c;
+    codeMask.append(c.size(), '1');
+    return *this;
+  }
+  void trimRight();
+  void cut(size_t max);
+  bool blank() const { return bytes.find_first_not_of(' ') == std::string::npos; }
+};
+
+// Per memo field shown in a column.
+struct MemoState {
+  uint64_t pos = 0;  // 0: the memo is finished
+  std::string line;
+};
+
+constexpr int ChannelBuffer = 256;
+constexpr size_t MaxLine = 255;
+
+class ReportRun {
+ public:
+  ReportRun(ReportSource& rows, const ReportEnvironment& env) : rows_(rows), env_(env) {}
+  ~ReportRun();
+  ReportOutcome run(std::string_view command);
+
+ private:
+  // --- command, form, resources (run.cpp, loadform.cpp) ---
+  bool parseAndOpen(std::string_view command);
+  bool loadForm(const std::string& formName);
+  bool reserveMemoBuffers();
+  void bindColumn(FormColumn& c);
+  void showMessage();
+  void eraseMessage();
+  void finish();
+
+  // --- the channel (channel.cpp) ---
+  void write(const Out& out);
+  void writeLine(Out out);
+  void writeLine(std::string_view text) { writeLine(Out().text(text)); }
+  void writeCodes(std::string_view codes);
+  void deliver(std::string_view bytes, std::string_view mask);
+  void pauseCheck();
+  void toScreen(std::string_view bytes, std::string_view mask);
+  void screenChar(uint8_t c);
+  void screenPrompt();
+  void toPrinter(std::string_view bytes, std::string_view mask);
+  void waitForPrinter(uint8_t status);
+  void toFile(std::string_view bytes, std::string_view mask);
+  void fileError(int code);
+  void pageBreakCheck();
+  bool interactive() const { return !env_.screenOut; }
+  void tell(std::string_view what);
+
+  // --- layout (layout.cpp) ---
+  void pageHeading();
+  void newPage();
+  void centred(std::string_view text);
+  void headingLines(std::string_view text);
+  void columnHeadings();
+  void printRecords();
+  void printFinalTotals();
+  bool prepareTotals();
+  int bindGroupField(const std::string& name);
+  std::string groupValue(int field);
+  Out detailLine();
+  Out continuationLine();
+  std::string columnText(size_t i);
+  std::string numberText(const FormColumn& c, double v, bool integer);
+  std::string formatTotal(const FormColumn& c, double v) const;
+  std::string thousands(std::string_view text) const;
+  std::string fixed(double v, int decimals) const;
+  void printSubtotals(std::vector<double>& acc, std::string_view caption);
+  void printGrandTotal();
+  std::string readMemoLine(int field);
+  bool memoFinished(int field);
+  bool anyPending() const;
+
+  ReportSource& rows_;
+  const ReportEnvironment& env_;
+  ReportOptions opt_;
+  FormDefinition def_;
+  std::vector<FormColumn> cols_;
+  std::vector<MemReservation> held_;  // column records and memo buffers
+  std::string formName_;
+
+  // run state
+  unsigned pageNumber_ = 1;
+  int pageLineCount_ = 1;
+  int pageLines_ = 0;
+  bool paging_ = false;
+  bool inHeading_ = false;
+  int messageCol_ = 1, messageRow_ = 1;
+  bool messageShown_ = false;
+  std::FILE* file_ = nullptr;
+  bool printJob_ = false;
+  bool abandoned_ = false;
+
+  // layout state
+  bool totals_ = false;
+  std::vector<double> grand_, sub_, subsub_;
+  bool haveSub_ = false, haveSubsub_ = false;
+  MemReservation totalsMemory_;
+  int groupField_ = 0, subgroupField_ = 0;
+  std::string prevGroup_, prevSub_;
+  std::vector<int> wrap_;
+  std::vector<bool> memoPending_;
+  std::vector<MemoState> memo_;  // by field number
+  std::vector<std::string> lineText_;  // per column: the text being wrapped
+};
+
+}  // namespace vx::rpt

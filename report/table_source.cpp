@@ -1,0 +1,41 @@
+// The current work area of the table layer, as the rows of a report.
+#include "platform/table/table.h"
+#include "report/report.h"
+
+namespace vx {
+
+namespace {
+
+class AreaRows : public ReportSource {
+ public:
+  bool eof() override { return dEOF(); }
+  void skip() override { SKIP(1); }
+  bool deleted() override { return Deleted(); }
+  int fieldCount() override { return FieldCount(); }
+  std::string fieldName(int k) override { return Field(k); }
+  char fieldType(int k) override { return FieldType(k); }
+  int fieldLength(int k) override { return FieldLen(k); }
+  int fieldDecimals(int k) override { return FieldDec(k); }
+  std::string text(int k) override { return FieldAddress(k).text; }
+  double number(int k) override {
+    FieldValue v = FieldAddress(k);
+    return FieldDec(k) == 0 ? double(v.integer) : v.real;
+  }
+  bool logical(int k) override { return FieldAddress(k).logical; }
+  uint32_t memoBlock(int k) override { return FieldAddress(k).memo; }
+  int memoByte(uint64_t pos) override { return MemoReadByte(pos); }
+  std::string fileName() override {
+    std::string path = TableFileName();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+};
+
+}  // namespace
+
+ReportSource& CurrentTableSource() {
+  static AreaRows area;
+  return area;
+}
+
+}  // namespace vx
