@@ -219,6 +219,7 @@ void StartUp() {
   InitToolkit();
   InitDates();
   ReloadDateFormat();
+  later::InitApplicationUnits();
   MainState& state = Main();
   state.suppressAdd = false;
   state.lastCommand = ' ';

@@ -18,6 +18,8 @@ std::string s(std::string_view v) { return std::string(v); }
 const Handover& LastHandover() { return last(); }
 void ForgetHandover() { last() = Handover{}; }
 
+void InitApplicationUnits() { note("InitApplicationUnits"); }
+
 void FunctionKeys() { note("FunctionKeys"); }
 
 void NextContactSearch() { note("NextContactSearch"); }

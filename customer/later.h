@@ -21,6 +21,10 @@ struct Handover {
 const Handover& LastHandover();
 void ForgetHandover();
 
+// The editor and the state the telephone, options and purchases
+// subsystems keep for a run, set up once at start.
+void InitApplicationUnits();
+
 // Help, appointments, text search and filters (F1 to F7 in the menus).
 void FunctionKeys();
 

@@ -156,7 +156,7 @@ TEST_F(MainScreen, NewDirectoryOpensTheAddFormAgainAfterEsc) {
     EXPECT_TRUE(editingCustomerField());
     EXPECT_EQ(at(2, 24, 19), "Record # :  1 of  0");
   });
-  keys("<Esc>");
+  keys("partial<Enter>street<Esc>");
   keys("<Esc>");  // on the command bar: nothing happens
   check([&] { EXPECT_TRUE(editingCustomerField()) << "the next pass opens the add form again"; });
   keys("<Esc>");
@@ -317,6 +317,18 @@ TEST_F(MainScreen, EmptyTableAnswersDelAndMovesWithAMessage) {
   keys("Q");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(readDbf("VENDALUX.DBF").count, 0u);
+}
+
+TEST_F(MainScreen, EditOnAnEmptyTableAdds) {
+  keys("<Esc>");
+  keys("E");
+  keys("E");
+  keys("new one<Ctrl-End>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  DbfFile f = readDbf("VENDALUX.DBF");
+  ASSERT_EQ(f.count, 1u);
+  EXPECT_EQ(f.records[0], recordBytes({{"CUSTOMER", "NEW ONE"}}));
 }
 
 TEST_F(MainScreen, StatusLineWithAThousandRecords) {
