@@ -6,6 +6,8 @@
 #include <ctime>
 #include <strings.h>
 
+#include "platform/table/table.h"
+
 namespace vx {
 
 namespace {
@@ -45,7 +47,7 @@ struct DateLayout {
   int yearAt, yearLen, monthAt, dayAt;
 };
 
-DateLayout CurrentLayout() {
+DateLayout DisplayLayout() {
   const int yl = Century() ? 4 : 2;
   switch (CurrentDateOrder()) {
     case DateOrder::DayMonthYear: return {6, yl, 3, 0};
@@ -95,6 +97,17 @@ const char* const EnglishDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday"
 const char* const GermanDays[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                    "Donnerstag", "Freitag", "Samstag"};
 
+// The table layer shows stored dates in a format of its own; every change
+// here is passed on so that a record's date texts and the entry fields
+// that edit them always agree.
+void KeepTableInStep() {
+  const NationalState& s = State();
+  const char order = s.order == DateOrder::DayMonthYear   ? 'D'
+                     : s.order == DateOrder::YearMonthDay ? 'Y'
+                                                          : 'M';
+  SetDateFormat(order, s.separator, s.century);
+}
+
 std::string TwoDigits(int v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", v % 100);
@@ -132,10 +145,14 @@ void SetCountry(int code) {
       break;
   }
   s.country = code;
+  KeepTableInStep();
 }
 
 int Country() { return State().country; }
-void SetCentury(bool fourDigitYears) { State().century = fourDigitYears; }
+void SetCentury(bool fourDigitYears) {
+  State().century = fourDigitYears;
+  KeepTableInStep();
+}
 bool Century() { return State().century; }
 DateOrder CurrentDateOrder() { return State().order; }
 char DateSeparator() { return State().separator; }
@@ -235,7 +252,7 @@ std::optional<CivilDate> ParseDate(std::string_view text) {
   const std::optional<std::string> fitted = FitToWidth(text);
   if (!fitted) return std::nullopt;
   const std::string& t = *fitted;
-  const DateLayout at = CurrentLayout();
+  const DateLayout at = DisplayLayout();
   const char sep = DateSeparator();
   const int sep1 = CurrentDateOrder() == DateOrder::YearMonthDay ? at.yearLen : 2;
   if (t[size_t(sep1)] != sep || t[size_t(sep1 + 3)] != sep) return std::nullopt;

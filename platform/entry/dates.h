@@ -21,7 +21,9 @@
 //
 // Everything here is module-wide state, set once at start (InitDates) and
 // read by every piece that shows or parses a date. The table layer keeps
-// a small converter of its own; everyone else uses this one.
+// a small converter of its own (record date texts, DateWidth); SetCountry
+// and SetCentury set its format too, so the two always agree. Everyone
+// else uses this unit.
 #pragma once
 
 #include <cstdint>

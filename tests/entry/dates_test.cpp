@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include "platform/table/table.h"
+
 #include "tests/entry/fixture.h"
 
 namespace vx {
@@ -38,6 +40,9 @@ TEST_F(Dates, NationalFormatsFollowTheCountryAndTheCenturySetting) {
     EXPECT_EQ(ParseDate(c.christmas91), (CivilDate{1991, 12, 25}));
     EXPECT_EQ(DateToDbf(c.christmas91), "19911225");
     EXPECT_EQ(DbfToDate("19911225"), c.christmas91);
+    // The table layer shows stored dates the same way.
+    EXPECT_EQ(DateDisplay("19911225"), c.christmas91);
+    EXPECT_EQ(DateWidth(), DateTextWidth());
   }
 }
 
