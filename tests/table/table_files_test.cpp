@@ -1,0 +1,171 @@
+// Damaged files, the lock, and name resolution.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/files.h"
+#include "tests/table/table_fixture.h"
+
+using namespace vx;
+using vxtest::ReadFile;
+using vxtest::TableTest;
+using vxtest::WriteFile;
+
+namespace {
+
+void put16(std::string& s, size_t at, unsigned v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+}  // namespace
+
+TEST_F(TableTest, DamagedTablesAreReportedAndLeftAlone) {
+  MakePeople({"A", "B"});
+  GO(1);
+  rec.setMemo("NOTE", WriteMemoText("memo"));
+  Replace();
+  CloseDatabases();
+  const std::string good = ReadFile("PEOPLE.DBF");
+  const std::string goodMemo = ReadFile("PEOPLE.DBT");
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    int code;
+    const char* message;
+  } cases[] = {
+      {"short", [](std::string& s) { s.resize(20); }, 218, "header too short"},
+      {"version", [](std::string& s) { s[0] = 0x30; }, 218, "not a dBase III table"},
+      {"header length", [](std::string& s) { put16(s, 8, 60000); }, 218, "impossible header length"},
+      {"record length", [](std::string& s) { put16(s, 10, 40); }, 218, "does not match its fields"},
+      {"terminator", [](std::string& s) { s[32 + 5 * 32] = 'X'; }, 218, "not terminated"},
+      {"field type", [](std::string& s) { s[32 + 11] = 'Q'; }, 218, "unknown type"},
+      {"field length", [](std::string& s) { s[32 + 16] = 0; }, 218, "length 0"},
+  };
+  for (auto& c : cases) {
+    std::string bad = good;
+    c.damage(bad);
+    WriteFile("PEOPLE.DBF", bad);
+    ClearError();
+    Record r;
+    USE("PEOPLE", r);
+    EXPECT_EQ(ErrorCode(), c.code) << c.what;
+    EXPECT_NE(ErrorMessage().find(c.message), std::string::npos) << c.what << ": " << ErrorMessage();
+    EXPECT_NE(ErrorMessage().find("PEOPLE.DBF"), std::string::npos) << c.what;
+    EXPECT_FALSE(TableOpen()) << c.what;
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), bad) << c.what;
+  }
+
+  // The memo file is missing.
+  WriteFile("PEOPLE.DBF", good);
+  std::filesystem::remove("PEOPLE.DBT");
+  ClearError();
+  USE("PEOPLE", rec);
+  EXPECT_EQ(ErrorCode(), Err::FileNotFound);
+  EXPECT_NE(ErrorMessage().find("PEOPLE.DBT"), std::string::npos) << ErrorMessage();
+  EXPECT_FALSE(TableOpen());
+  WriteFile("PEOPLE.DBT", goodMemo);
+}
+
+TEST_F(TableTest, TableShorterThanItsCountIsReadButNeverWritten) {
+  MakePeople({"A", "B", "C"});
+  CloseDatabases();
+  std::string s = ReadFile("PEOPLE.DBF");
+  size_t header = 32 + 5 * 32 + 1, length = 1 + 10 + 3 + 8 + 1 + 10;
+  s.resize(header + 2 * length + 5);  // record 3 cut short, no end mark
+  WriteFile("PEOPLE.DBF", s);
+
+  ClearError();
+  USE("PEOPLE", rec);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecCount(), 3u);  // as the header says
+  GO(2);
+  EXPECT_EQ(rec.text("NAME"), "B         ");
+  GO(3);
+  EXPECT_EQ(ErrorCode(), Err::UnexpectedEof);
+  EXPECT_NE(ErrorMessage().find("PEOPLE.DBF"), std::string::npos);
+  for (auto write : {+[] { Append(); }, +[] { GO(1); Replace(); }, +[] { GO(1); DeleteRec(); },
+                     +[] { Pack(); }, +[] { WriteMemoText("x"); }}) {
+    ClearError();
+    write();
+    EXPECT_NE(ErrorCode(), 0);
+  }
+  CloseDatabases();
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), s);
+}
+
+TEST_F(TableTest, RecordsPastTheCountAreIgnoredAndReused) {
+  // A crash after a record was written but before the count was.
+  MakePeople({"A", "B"});
+  CloseDatabases();
+  std::string s = ReadFile("PEOPLE.DBF");
+  s[4] = 1;
+  WriteFile("PEOPLE.DBF", s);
+  USE("PEOPLE", rec);
+  EXPECT_EQ(RecCount(), 1u);
+  ClearRecord();
+  rec.setText("NAME", "C");
+  Append();
+  EXPECT_EQ(RecNo(), 2u);
+  CloseDatabases();
+  USE("PEOPLE", rec);
+  GoBottom();
+  EXPECT_EQ(rec.text("NAME"), "C         ");
+  EXPECT_EQ(RecCount(), 2u);
+}
+
+TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
+  MakePeople({"A"});
+  CloseDatabases();
+  const std::string before = ReadFile("PEOPLE.DBF");
+  int other = ::open("PEOPLE.DBF", O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ClearError();
+  USE("PEOPLE", rec);
+  EXPECT_EQ(ErrorCode(), Err::FileInUse);
+  EXPECT_NE(ErrorMessage().find("in use by another program"), std::string::npos);
+  EXPECT_FALSE(TableOpen());
+  ClearError();
+  CreateDbf("PEOPLE", {{"X", 'C', 1, 0}});
+  EXPECT_EQ(ErrorCode(), Err::FileInUse);
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  ::close(other);
+  ClearError();
+  USE("PEOPLE", rec);
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(TableTest, NamesMatchWithoutRegardToCase) {
+  MakePeople({"A"}, "People");
+  CloseDatabases();
+  std::filesystem::rename("People.DBT", "people.dbt");
+  std::filesystem::rename("People.DBF", "people.DBF");
+  EXPECT_TRUE(FileExists("PEOPLE.DBF"));
+  EXPECT_TRUE(FileExists("People.dbf"));
+  EXPECT_FALSE(FileExists("PEOPLE.DB"));
+  EXPECT_EQ(ResolveFileName("PEOPLE.dbf"), "people.DBF");
+  EXPECT_EQ(ResolveFileName("NEW.TXT"), "NEW.TXT");
+  USE("PEOPLE", rec);
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(TableName(), "PEOPLE");
+  EXPECT_EQ(MemoFileName(), "people.dbt");
+  EXPECT_EQ(RecCount(), 1u);
+  // An existing file is replaced under its own name, not a second one made.
+  CloseDatabases();
+  CreateDbf("PEOPLE", {{"X", 'C', 1, 0}});
+  EXPECT_TRUE(std::filesystem::exists("people.DBF"));
+  EXPECT_FALSE(std::filesystem::exists("PEOPLE.DBF"));
+
+  std::filesystem::create_directory("Sub");
+  EXPECT_FALSE(FileExists("SUB"));
+  EXPECT_TRUE(FileExists("Sub/../PEOPLE.DBF"));
+
+  EXPECT_TRUE(ValidFileName("REPORT.TXT"));
+  EXPECT_FALSE(FileExists("REPORT.TXT"));  // the probe leaves nothing behind
+  EXPECT_TRUE(ValidFileName("people.dbf"));
+  for (const char* bad : {"", "a/b", ".", ".."}) EXPECT_FALSE(ValidFileName(bad)) << bad;
+  EXPECT_FALSE(ValidFileName(std::string("a\0b", 3)));
+}

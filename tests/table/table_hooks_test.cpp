@@ -1,0 +1,163 @@
+// The table layer driven by an index through IndexHooks. The stand-in
+// index keeps an order of record numbers and the engine's Bof/Eof rules:
+// a step from the last entry sets Eof without moving, a step back from
+// the first sets Bof without moving.
+#include "tests/table/table_fixture.h"
+
+using namespace vx;
+using vxtest::TableTest;
+
+namespace {
+
+class OrderIndex : public IndexHooks {
+ public:
+  static constexpr int End = -1;
+  std::vector<uint32_t> order;
+  int pos = End;
+  bool bofFlag = false, eofFlag = false, foundFlag = false;
+  int appends = 0, replaces = 0, captures = 0, closes = 0, reindexes = 0, syncs = 0;
+
+  bool indexActive() override { return true; }
+  uint32_t goTop() override {
+    bofFlag = eofFlag = order.empty();
+    pos = order.empty() ? End : 0;
+    return order.empty() ? 0 : order[0];
+  }
+  uint32_t goBottom() override {
+    bofFlag = eofFlag = order.empty();
+    pos = order.empty() ? End : static_cast<int>(order.size()) - 1;
+    return order.empty() ? 0 : order.back();
+  }
+  uint32_t skipNext() override {
+    EXPECT_NE(pos, End) << "never asked to step on from the end";
+    if (pos == static_cast<int>(order.size()) - 1) {
+      eofFlag = true;
+      bofFlag = false;
+      return order[pos];
+    }
+    bofFlag = eofFlag = false;
+    return order[++pos];
+  }
+  uint32_t skipPrev() override {
+    eofFlag = false;
+    if (pos == End) pos = static_cast<int>(order.size());
+    else if ((bofFlag = pos == 0)) return order[0];
+    return order[--pos];
+  }
+  bool bof() override { return bofFlag; }
+  bool eof() override { return eofFlag; }
+  void setBof() override { bofFlag = true; }
+  void setEof() override { eofFlag = true; }
+  void syncIndex() override {
+    ++syncs;
+    if (RecNo() > RecCount()) {
+      pos = End;
+      eofFlag = true;
+      return;
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == RecNo()) pos = static_cast<int>(i);
+  }
+  void captureKeys() override { ++captures; }
+  bool anyIndexOpen() override { return true; }
+  void appendHook() override {
+    ++appends;
+    order.insert(order.begin(), RecNo());  // new records sort first
+    pos = 0;
+  }
+  void replaceHook() override { ++replaces; }
+  void closeIndexes() override { ++closes; }
+  void reindex() override {
+    ++reindexes;
+    order.clear();
+    for (uint32_t r = RecCount(); r >= 1; --r) order.push_back(r);
+  }
+  bool slotOpen(int slot) override { return slot == 1; }
+  std::string slotFileName(int) override { return "TEST.IND"; }
+  bool slotSoundex(int) override { return false; }
+  bool slotAscending(int) override { return true; }
+  std::string slotKey(int) override { return {}; }
+  bool found() override { return foundFlag; }
+  void setFound(bool f) override { foundFlag = f; }
+};
+
+}  // namespace
+
+TEST_F(TableTest, MovementFollowsTheControllingIndex) {
+  MakePeople({"A", "B", "C", "D", "E"});
+  OrderIndex index;
+  index.order = {3, 1, 5, 2, 4};
+  SetIndexHooks(&index);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 1, 5, 2, 4}));
+  EXPECT_EQ(WalkBackward(), (std::vector<uint32_t>{4, 2, 5, 1, 3}));
+  // Hidden deleted records at both ends of the order and inside it.
+  for (uint32_t r : {3u, 4u, 5u}) {
+    GO(r);
+    DeleteRec();
+  }
+  SetDeletedHidden(true);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(WalkBackward(), (std::vector<uint32_t>{2, 1}));
+  GoTop();
+  SKIP(-1);
+  EXPECT_TRUE(dBOF());
+  EXPECT_EQ(RecNo(), 1u);
+  GoBottom();
+  SKIP(1);
+  EXPECT_TRUE(dEOF());
+  EXPECT_EQ(RecNo(), 6u);
+  EXPECT_TRUE(index.eofFlag);
+  SKIP(-1);  // from the end back to the last visible in index order
+  EXPECT_EQ(RecNo(), 2u);
+  // GO by number tells the index where the table is.
+  int syncs = index.syncs;
+  GO(5);
+  EXPECT_EQ(index.syncs, syncs + 1);
+  EXPECT_EQ(index.pos, 2);
+}
+
+TEST_F(TableTest, IndexHearsOfAppendReplacePackAndClose) {
+  MakePeople({"A", "B", "C"});
+  OrderIndex index;
+  index.order = {1, 2, 3};
+  SetIndexHooks(&index);
+  ClearRecord();
+  rec.setText("NAME", "D");
+  Append();
+  EXPECT_EQ(index.appends, 1);
+  EXPECT_EQ(RecNo(), 4u);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{4, 1, 2, 3}));
+  GO(2);
+  int captures = index.captures;
+  rec.setText("NAME", "B2");
+  Replace();
+  EXPECT_EQ(index.replaces, 1);
+  EXPECT_GT(index.captures, captures);
+  DeleteRec();
+  Pack();
+  EXPECT_EQ(index.reindexes, 1);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 2, 1}));
+  GoTop();
+  EXPECT_EQ(rec.text("NAME"), "D         ");
+  USE("");
+  EXPECT_EQ(index.closes, 1);
+}
+
+TEST_F(TableTest, AfterMoveCallbackRunsWithFoundKept) {
+  MakePeople({"A", "B"});
+  OrderIndex index;
+  index.order = {1, 2};
+  SetIndexHooks(&index);
+  std::vector<uint32_t> seen;
+  SetAfterMove([&] {
+    seen.push_back(RecNo());
+    index.foundFlag = false;  // as a callback that searches would
+    GO(1);                    // and moves: no endless recursion
+  });
+  index.foundFlag = true;
+  GO(2);
+  EXPECT_TRUE(index.foundFlag);
+  EXPECT_EQ(seen, std::vector<uint32_t>{2});
+  SetAfterMove({});
+  EXPECT_FALSE(GetAfterMove());
+}
