@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/settings.h"
+#include "platform/table/table.h"
 #include "platform/toolkit/detail.h"
 #include "platform/toolkit/window.h"
 
@@ -172,8 +173,7 @@ struct Scale {
   BoxRect rect{ScaleLeft, ScaleTop, ScaleRight, ScaleBottom};
   int frame = ScaleFrame;
   std::string text;
-  bool armed = false;  // between ScaleOn and ScaleOff
-  bool shown = false;  // the box is on the screen
+  bool shown = false;
   uint32_t reads = 0;
   int filled = -1;
   toolkit::Snapshot under;
@@ -228,15 +228,15 @@ void ScaleBox(std::string_view text) { ScaleBox(ScaleLeft, ScaleTop, ScaleRight,
 void ScaleOn() {
   Scale& s = scale();
   if (s.shown) ScaleOff();
-  s.armed = true;
+  if (TableOpen() && RecCount() < MinScaleRecords) return;
   s.reads = 0;
+  showBox(s);
 }
 
 void ScaleOff() {
   Scale& s = scale();
   if (s.shown) s.under.restore();
   s.shown = false;
-  s.armed = false;
 }
 
 bool ScaleShown() { return scale().shown; }
@@ -245,8 +245,7 @@ namespace toolkit {
 
 void ScaleRecordRead(uint32_t, uint32_t recCount) {
   Scale& s = scale();
-  if (!s.armed || recCount < MinScaleRecords) return;
-  if (!s.shown) showBox(s);
+  if (!s.shown || recCount == 0) return;
   if (s.reads < recCount) ++s.reads;
   drawScale(s, int(uint64_t(scaleWidth(s)) * s.reads / recCount));
   PresentSometimes();

@@ -47,13 +47,13 @@ void SetMessageRow(int row);
 Key WaitKey(std::string_view text = {});
 
 // The progress box. ScaleBox sets it up (nothing is drawn): rectangle,
-// frame code, message (a final WITHSCALE is dropped). ScaleOn arms it:
-// the box appears, with the message centred on its second row and the
-// scale on its last inner row, at the first record the table layer reads
-// from a table of two or more records (a smaller table shows no box),
-// and every record read moves the scale: it shows the share of the
-// table's records read since ScaleOn. ScaleOff removes the box and
-// restores the screen.
+// frame code, message (a final WITHSCALE is dropped). ScaleOn shows the
+// box, with the message centred on its second row and an empty scale on
+// its last inner row, unless the current table has fewer than two
+// records (then nothing shows). While it shows, every record the table
+// layer reads moves the scale: it shows the share of the table's records
+// read since ScaleOn, and stays full once all have been read. ScaleOff
+// removes the box and restores the screen.
 constexpr int ScaleLeft = 10, ScaleTop = 12, ScaleRight = 70, ScaleBottom = 16;
 constexpr int ScaleFrame = 131;  // solid block with a shadow
 void ScaleBox(int left, int top, int right, int bottom, int frame, std::string_view text);

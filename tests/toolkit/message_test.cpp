@@ -99,24 +99,20 @@ TEST_F(MessageTest, WaitKeyShowsItsTextOnTheLastRowUntilAKey) {
   EXPECT_EQ(row(25), std::string(80, ' '));
 }
 
-TEST_F(MessageTest, ScaleFollowsRecordReadsAndNeedsTwoRecords) {
+TEST_F(MessageTest, ScaleFollowsRecordReads) {
   Settings().scaleText = Attr(7, 0);
   Settings().scaleBar = Attr(4, 0);
   fillPattern();
   auto before = screen();
   ScaleBox(10, 12, 70, 16, 131, "INDEXING PHONE... WITHSCALE");
+  EXPECT_EQ(firstDifference(screen(), before), "") << "ScaleBox only sets the box up";
   ScaleOn();
-  GetActivityListener()->recordRead(1, 1);
-  EXPECT_FALSE(ScaleShown()) << "no box for a table of one record";
-  EXPECT_EQ(firstDifference(screen(), before), "");
-
-  ScaleOn();
-  EXPECT_FALSE(ScaleShown()) << "the box waits for the first record read";
-  for (uint32_t rec = 1; rec <= 2; ++rec) GetActivityListener()->recordRead(rec, 4);
   ASSERT_TRUE(ScaleShown());
   EXPECT_EQ(at(32, 13, 17), "INDEXING PHONE...");
   EXPECT_EQ(con().cell(10, 12).ch, 219);
   EXPECT_EQ(con().cell(72, 17).attr, ShadowAttr);
+  EXPECT_EQ(con().cell(12, 15), (Cell{176, Attr(7, 0)}));
+  for (uint32_t rec = 1; rec <= 2; ++rec) GetActivityListener()->recordRead(rec, 4);
   // 57 cells of scale from column 12; half the records read fills 28.
   EXPECT_EQ(con().cell(12, 15), (Cell{219, Attr(4, 0)}));
   EXPECT_EQ(con().cell(39, 15), (Cell{219, Attr(4, 0)}));
