@@ -73,17 +73,16 @@ State& state() {
 }
 
 void defaultFatal(int code, const std::string& message) {
-  // A failure while leaving full-screen mode (or in the exit handlers)
-  // must not report again and again.
-  static bool halting = false;
-  if (!halting) {
-    halting = true;
-    if (HaveConsole()) TheConsole().leaveFullScreen();
-    std::string report = FormatErrorReport(code, message);
-    std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fflush(stderr);
-  }
-  std::exit(ExitStatusFor(code));
+  // A failure while leaving full-screen mode or in the exit handlers (a
+  // table closed at exit) must not report again, nor call exit twice.
+  static int halting = 0;  // the exit status of the first report
+  if (halting) std::_Exit(halting);
+  halting = ExitStatusFor(code);
+  if (HaveConsole()) TheConsole().leaveFullScreen();
+  std::string report = FormatErrorReport(code, message);
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fflush(stderr);
+  std::exit(halting);
 }
 
 }  // namespace

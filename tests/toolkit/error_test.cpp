@@ -59,6 +59,17 @@ TEST_F(ErrorReporter, DisplayOnHaltsWithTheCodeAndTheReport) {
   }
 }
 
+// A table closed by the exit handlers may fail too: the program still
+// ends once, with the first report and its code.
+TEST_F(ErrorReporter, FailureWhileHaltingEndsWithTheFirstCode) {
+  EXPECT_EXIT(
+      {
+        std::atexit([] { RaiseError(101, "Error writing VENDALUX.DBF [USE]"); });
+        RaiseError(222, "Index file corrupted.");
+      },
+      ::testing::ExitedWithCode(222), "^Program halted\\.\nError # 222 Corrupted index file\nIndex file corrupted\\.\n$");
+}
+
 TEST_F(ErrorReporter, MessageIsCutTo255Characters) {
   std::string longMessage(300, 'm');
   EXPECT_EXIT(RaiseError(220, longMessage + "TAIL"), ::testing::ExitedWithCode(220),
