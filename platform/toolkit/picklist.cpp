@@ -41,7 +41,7 @@ class ListView {
   ListView(int count, const PickItem& item, int first)
       : count_(count), item_(item), cur_(std::clamp(first, 1, count)) {
     const Area& a = area();
-    bool framed = (a.frame & 63) != Frame::None || (a.frame & Frame::Explode);
+    bool framed = (a.frame & 63) != Frame::None;
     int inset = framed ? 1 : 0;
     left_ = a.left + inset;
     top_ = a.top + inset;
