@@ -706,22 +706,37 @@ void SKIP(int n) {
 }
 
 void GO(uint32_t recNo) {
+  if (!LoadRecord(recNo)) return;
+  if (IndexHooks* idx = activeIndex()) idx->syncIndex();
+  finishMove(areas[current]);
+}
+
+bool LoadRecord(uint32_t recNo) {
   Area* ap = detail::NeedTable("GO");
-  if (!ap) return;
+  if (!ap) return false;
   Area& a = *ap;
   if (recNo < 1 || recNo > a.count + 1) {
     RaiseError(Err::BeyondRange, "Record " + std::to_string(recNo) + " out of range 1.." +
                                      std::to_string(a.count + 1) + " in " + a.name + " [GO]");
-    return;
+    return false;
   }
   a.bof = false;
   if (recNo == a.count + 1) {
     toEnd(a);
-  } else if (!load(a, recNo, "GO")) {
-    return;
+    return true;
   }
-  if (IndexHooks* idx = activeIndex()) idx->syncIndex();
-  finishMove(a);
+  return load(a, recNo, "GO");
+}
+
+namespace {
+char decimalSep = '.', thousandsSep = ',';
+}  // namespace
+
+char DecimalSeparator() { return decimalSep; }
+char ThousandsSeparator() { return thousandsSep; }
+void SetNumberSeparators(char decimal, char thousands) {
+  decimalSep = decimal;
+  thousandsSep = thousands;
 }
 
 bool dEOF() {
@@ -859,15 +874,27 @@ std::string upperAscii(std::string_view s) {
 }
 
 // Esc typed while a long walk runs (only when Esc is to end searches).
-bool escapePressed() {
-  if (!Settings().escEndsEntry || !HaveConsole()) return false;
-  Console& con = TheConsole();
-  if (!con.keyPressed()) return false;
-  Key k = con.readKey();
-  if (k.ch == 27) return true;
-  con.unreadKey(k);
-  return false;
-}
+// Other keys typed meanwhile are kept and given back afterwards, in order.
+class EscWatch {
+ public:
+  ~EscWatch() {
+    if (!HaveConsole()) return;
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) TheConsole().unreadKey(*it);
+  }
+  bool pressed() {
+    if (!Settings().escEndsEntry || !HaveConsole()) return false;
+    Console& con = TheConsole();
+    while (con.keyPressed()) {
+      Key k = con.readKey();
+      if (k.ch == 27) return true;
+      kept_.push_back(k);
+    }
+    return false;
+  }
+
+ private:
+  std::vector<Key> kept_;
+};
 
 bool recordHolds(const Record& rec, const std::string& needle) {
   const auto& layout = *rec.layout();
@@ -895,8 +922,9 @@ bool Search(std::string_view text, bool fromTop) {
   uint32_t home = a.eof ? a.count + 1 : a.recNo;
   uint32_t start = fromTop ? 1 : (a.eof ? a.count + 1 : a.recNo + 1);
   uint32_t hit = 0;
+  EscWatch esc;
   for (uint32_t r = start; r <= a.count; ++r) {
-    if ((r & 63) == 0 && escapePressed()) break;
+    if ((r & 63) == 0 && esc.pressed()) break;
     if (!load(a, r, "Search")) return false;
     if (visible(a) && recordHolds(*a.record, needle)) {
       hit = r;

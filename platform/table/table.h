@@ -220,6 +220,11 @@ void GoBottom();
 // current record into the record variable.
 void SKIP(int n = 1);
 void GO(uint32_t recNo);
+// GO for the index engine's own walks (building, stepping over invisible
+// matches): makes record n current (RecCount()+1: end of file) and fills
+// the record variable, but neither tells the index nor runs the
+// after-move callback. False after reporting an error.
+bool LoadRecord(uint32_t recNo);
 bool dEOF();
 bool dBOF();
 uint32_t RecNo();
@@ -318,6 +323,14 @@ uint32_t WriteMemoText(std::string_view text);
 size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n);
 // One byte at pos, or -1 past the end.
 int MemoReadByte(uint64_t pos);
+
+// ---- Number separators for reports -------------------------------------------
+
+// The decimal and thousands separators of the table layer's country
+// settings ('.' and ',' unless set).
+char DecimalSeparator();
+char ThousandsSeparator();
+void SetNumberSeparators(char decimal, char thousands);
 
 // ---- Dates as the table layer shows them ------------------------------------
 

@@ -158,6 +158,14 @@ TEST_F(TableTest, AfterMoveCallbackRunsWithFoundKept) {
   GO(2);
   EXPECT_TRUE(index.foundFlag);
   EXPECT_EQ(seen, std::vector<uint32_t>{2});
+  // The engine's own walks move without telling anyone.
+  seen.clear();
+  int syncs = index.syncs;
+  EXPECT_TRUE(LoadRecord(2));
+  EXPECT_EQ(RecNo(), 2u);
+  EXPECT_EQ(rec.text("NAME"), "B         ");
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(index.syncs, syncs);
   SetAfterMove({});
   EXPECT_FALSE(GetAfterMove());
 }

@@ -2,7 +2,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/core/console.h"
 #include "platform/core/files.h"
+#include "platform/core/scripted.h"
+#include "platform/core/settings.h"
 #include "tests/table/table_fixture.h"
 
 using namespace vx;
@@ -382,4 +385,53 @@ TEST_F(TableTest, SearchFindsTextInVisibleRecordsInRecordOrder) {
   EXPECT_TRUE(Search("21", true));
   EXPECT_EQ(RecNo(), 2u);
   EXPECT_FALSE(Search("", true));
+}
+
+TEST_F(TableTest, EscEndsALongSearch) {
+  std::vector<std::string> names(200, "none");
+  names.back() = "needle";
+  MakePeople(names);
+  auto& keys = UseScriptedConsole();
+  Settings().escEndsEntry = true;
+  GO(5);
+  keys.type("x<Esc>");
+  EXPECT_FALSE(Search("NEEDLE", true));
+  EXPECT_EQ(RecNo(), 5u);
+  EXPECT_EQ(TheConsole().readKey().ch, 'x');  // other keys stay typed ahead
+  EXPECT_TRUE(Search("NEEDLE", true));
+  EXPECT_EQ(RecNo(), 200u);
+  Settings().escEndsEntry = false;
+}
+
+TEST_F(TableTest, PeekAndFieldQueriesLeaveTheTableWhereItIs) {
+  MakePeople({"Ann", "Bob"});
+  GO(1);
+  rec.setDate("BORN", "07/04/76");
+  rec.setLogical("OK", true);
+  rec.setMemo("NOTE", 7);
+  EXPECT_EQ(Peek(1, 2), "Bob       ");
+  EXPECT_EQ(Peek(2, 2), " 21");
+  EXPECT_EQ(RecNo(), 1u);
+  EXPECT_EQ(rec.text("NAME"), "Ann       ");
+  EXPECT_EQ(FieldCount(), 5);
+  EXPECT_EQ(Field(3), "BORN");
+  EXPECT_EQ(FieldType(5), 'M');
+  EXPECT_EQ(FieldLen(1), 10);
+  EXPECT_EQ(FieldDec(2), 0);
+  EXPECT_EQ(FieldAddress(1).text, "Ann       ");
+  EXPECT_EQ(FieldAddress(2).integer, 20);
+  EXPECT_EQ(FieldAddress(3).text, "07/04/76");
+  EXPECT_TRUE(FieldAddress(4).logical);
+  EXPECT_EQ(FieldAddress(5).memo, 7u);
+  for (auto bad : {+[] { Peek(6, 1); }, +[] { Peek(1, 3); }, +[] { Field(0); }}) {
+    ClearError();
+    bad();
+    EXPECT_NE(ErrorCode(), 0);
+  }
+  USE("");
+  EXPECT_EQ(FieldCount(), 0);
+  EXPECT_TRUE(dEOF());
+  ClearError();
+  GoTop();
+  EXPECT_EQ(ErrorCode(), Err::NoDatabase);
 }
