@@ -46,6 +46,16 @@ TEST_F(WindowTest, PushWindowWithoutMemoryReportsOnRowOneAndGoesOn) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+TEST_F(WindowTest, PopWindowWithNothingSavedReportsAndKeepsGoing) {
+  fillPattern();
+  auto before = screen();
+  backend->type("<Enter>");
+  PopWindow();
+  EXPECT_EQ(backend->keysLeft(), 0u) << "the message waits for a key";
+  EXPECT_EQ(firstDifference(screen(), before), "");
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
 TEST_F(WindowTest, FrameCodesDrawTheirLineCharacters) {
   struct Case {
     int frame;
