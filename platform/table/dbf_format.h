@@ -39,7 +39,10 @@
 //   block n             a memo: its text, ended by 0x1A 0x1A, padded to
 //                       the next block boundary
 //
-// A memo is read from its first block up to its first 0x1A. A changed
+// A memo is read from its first block up to its first 0x1A. Tables of
+// dBase IV (version 0x8B) are read too: their memos begin FF FF 08 00 and
+// a 4-byte length that counts these 8 bytes; their memo files are never
+// written. A changed
 // memo is written as a new memo at the end; the old blocks stay unused.
 #pragma once
 
@@ -50,6 +53,7 @@ namespace vx::dbf {
 
 constexpr uint8_t VersionPlain = 0x03;
 constexpr uint8_t VersionWithMemo = 0x83;
+constexpr uint8_t Dbase4MemoBit = 0x08;  // 0x8B: dBase IV with memo
 
 constexpr size_t HeaderSize = 32;
 constexpr size_t OffVersion = 0;
@@ -82,6 +86,8 @@ constexpr size_t MemoOffNextFree = 0;
 constexpr size_t MemoOffVersion = 16;
 constexpr uint8_t MemoEnd = 0x1A;
 constexpr uint8_t SoftReturn = 141;
+constexpr unsigned char Memo4Mark[4] = {0xFF, 0xFF, 0x08, 0x00};
+constexpr size_t Memo4HeaderSize = 8;
 
 inline uint32_t get32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

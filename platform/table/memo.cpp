@@ -45,6 +45,29 @@ std::string ReadMemoText(uint32_t block) {
   }
   std::string text;
   char buf[dbf::MemoBlock];
+  // dBase IV writes a memo as FF FF 08 00, its length (header included),
+  // then the text; read such memos by their length.
+  unsigned char head[dbf::Memo4HeaderSize];
+  if (ReadAt(a->memoFd, head, sizeof head, pos) == static_cast<long>(sizeof head) &&
+      std::equal(dbf::Memo4Mark, dbf::Memo4Mark + 4, head)) {
+    uint32_t len = dbf::get32(head + 4);
+    uint64_t avail = static_cast<uint64_t>(size) - pos;
+    if (len < dbf::Memo4HeaderSize || len > avail) {
+      RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " of " + a->memoPath +
+                                    " has an impossible length [ReadMemoText]");
+      return {};
+    }
+    text.resize(len - dbf::Memo4HeaderSize);
+    if (ReadAt(a->memoFd, text.data(), text.size(), pos + dbf::Memo4HeaderSize) !=
+        static_cast<long>(text.size())) {
+      detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
+      return {};
+    }
+    ActivityTick();
+    size_t end = text.find(static_cast<char>(dbf::MemoEnd));
+    if (end != std::string::npos) text.resize(end);
+    return text;
+  }
   for (;;) {
     long got = ReadAt(a->memoFd, buf, sizeof buf, pos);
     if (got < 0) {
@@ -93,6 +116,11 @@ uint32_t WriteMemoText(std::string_view text) {
   if (a->damaged || a->readOnly) {
     RaiseError(a->readOnly ? Err::AccessDenied : InvalidFormat,
                "Table " + a->path + " is not written [WriteMemoText]");
+    return 0;
+  }
+  if (a->version & dbf::Dbase4MemoBit) {
+    RaiseError(InvalidFormat, "Memo file " + a->memoPath +
+                                  " is not a dBase III memo file and is not written [WriteMemoText]");
     return 0;
   }
   unsigned char head[4];

@@ -169,3 +169,30 @@ TEST_F(TableTest, NamesMatchWithoutRegardToCase) {
   for (const char* bad : {"", "a/b", ".", ".."}) EXPECT_FALSE(ValidFileName(bad)) << bad;
   EXPECT_FALSE(ValidFileName(std::string("a\0b", 3)));
 }
+
+TEST_F(TableTest, DbaseFourMemosAreReadButNotWritten) {
+  MakePeople({"A"});
+  CloseDatabases();
+  std::string dbf = ReadFile("PEOPLE.DBF");
+  dbf[0] = static_cast<char>(0x8B);
+  WriteFile("PEOPLE.DBF", dbf);
+  std::string text = "dBase four";
+  std::string block("\xFF\xFF\x08\x00", 4);
+  uint32_t len = static_cast<uint32_t>(text.size() + 8);
+  for (int i = 0; i < 4; ++i) block += static_cast<char>(len >> (8 * i) & 0xFF);
+  block += text + "\x1a\x1a";
+  block.resize(512, '\0');
+  std::string bad = block;
+  bad[6] = 0x10;  // longer than the file
+  WriteFile("PEOPLE.DBT", ReadFile("PEOPLE.DBT") + block + bad);
+
+  USE("PEOPLE", rec);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(ReadMemoText(1), text);
+  ClearError();
+  ReadMemoText(2);
+  EXPECT_NE(ErrorMessage().find("impossible length"), std::string::npos) << ErrorMessage();
+  ClearError();
+  EXPECT_EQ(WriteMemoText("new"), 0u);
+  EXPECT_NE(ErrorMessage().find("not a dBase III memo file"), std::string::npos);
+}
