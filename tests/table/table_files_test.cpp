@@ -196,3 +196,44 @@ TEST_F(TableTest, DbaseFourMemosAreReadButNotWritten) {
   EXPECT_EQ(WriteMemoText("new"), 0u);
   EXPECT_NE(ErrorMessage().find("not a dBase III memo file"), std::string::npos);
 }
+
+// Random damage to the header, the descriptors and the memo file: every
+// outcome is an error or a table that reads, never a crash.
+TEST_F(TableTest, RandomDamageNeverCrashes) {
+  MakePeople({"A", "B", "C"});
+  for (uint32_t r = 1; r <= 3; ++r) {
+    GO(r);
+    rec.setMemo("NOTE", WriteMemoLines({"memo", std::string(600, 'm')}));
+    Replace();
+  }
+  CloseDatabases();
+  const std::string dbf = ReadFile("PEOPLE.DBF"), dbt = ReadFile("PEOPLE.DBT");
+  unsigned seed = 20261221;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  srand(seed);
+  for (int round = 0; round < 300; ++round) {
+    std::string d = dbf, m = dbt;
+    for (int k = 0; k < 4; ++k) {
+      d[static_cast<size_t>(rand()) % (32 * 7)] = static_cast<char>(rand());
+      m[static_cast<size_t>(rand()) % 16] = static_cast<char>(rand());
+      size_t rec1 = 32 + 5 * 32 + 1 + 1 + 10 + 3 + 8 + 1;  // NOTE of record 1
+      d[rec1 + static_cast<size_t>(rand()) % 10] = static_cast<char>('0' + rand() % 10);
+    }
+    if (round % 7 == 0) d.resize(static_cast<size_t>(rand()) % d.size());
+    vxtest::WriteFile("PEOPLE.DBF", d);
+    vxtest::WriteFile("PEOPLE.DBT", m);
+    ClearError();
+    Record r;
+    USE("PEOPLE", r);
+    if (!TableOpen()) {
+      EXPECT_NE(ErrorCode(), 0);
+      continue;
+    }
+    for (GoTop(); !dEOF() && ErrorCode() == 0; SKIP(1)) {
+      for (int k = 1; k <= FieldCount(); ++k)
+        if (FieldType(k) == 'M') ReadMemoLines(FieldAddress(k).memo);
+        else FieldAddress(k);
+    }
+    USE("");
+  }
+}
