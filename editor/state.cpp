@@ -1,0 +1,92 @@
+#include "editor/state.h"
+
+namespace vx::editor {
+
+EditorState& Ed() {
+  static EditorState state;
+  return state;
+}
+
+void MarkModified() {
+  Ed().modified = true;
+  Ed().changedSinceKey = true;
+}
+
+void NoteIfEmptied() {
+  if (LineCount() == 1 && Store().length(1) == 0) Ed().result = 2;
+}
+
+namespace {
+
+constexpr EditPalette MakePalette(const int (&pairs)[10][2]) {
+  EditPalette p{};
+  for (int i = 0; i < 10; ++i) p[size_t(i)] = ColorPair{uint8_t(pairs[i][0]), uint8_t(pairs[i][1])};
+  return p;
+}
+
+constexpr int FileColour[10][2] = {{14, 1}, {1, 7},  {7, 1},  {7, 1},  {15, 7},
+                                   {0, 7},  {0, 7},  {15, 0}, {15, 7}, {0, 7}};
+constexpr int FileMono[10][2] = {{15, 0}, {0, 7},  {7, 0},  {7, 0},  {15, 7},
+                                 {0, 7},  {0, 7},  {15, 0}, {15, 7}, {0, 7}};
+constexpr int MemoColour[10][2] = {{14, 0}, {7, 0},  {15, 2}, {15, 2}, {15, 2},
+                                   {15, 2}, {0, 3},  {14, 0}, {15, 2}, {0, 2}};
+constexpr int MemoMono[10][2] = {{15, 0}, {0, 7},  {7, 0},  {7, 0},  {15, 7},
+                                 {0, 7},  {0, 7},  {15, 0}, {15, 7}, {0, 7}};
+
+}  // namespace
+
+void ChooseDefaultPalettes(bool colour) {
+  EditorState& e = Ed();
+  e.colourDisplay = colour;
+  e.filePalette = MakePalette(colour ? FileColour : FileMono);
+  e.memoPalette = MakePalette(colour ? MemoColour : MemoMono);
+  e.palette = e.filePalette;
+  e.fileWindow = EditWindow{};
+  e.memoWindow = EditWindow{};
+}
+
+void StartEditState() {
+  EditorState& e = Ed();
+  e.cur = Cursor{};
+  UnmarkBlock();
+  e.modified = false;
+  e.changedSinceKey = false;
+  e.result = 1;
+  e.exitFlag = false;
+  e.resizeMode = ResizeMode::None;
+  e.modes.literalNext = false;
+  e.modes.suppressed = false;
+  e.autoSaveCount = 0;
+}
+
+void UnmarkBlock() {
+  Block& b = Ed().block;
+  b = Block{};
+}
+
+void RecomputeBlock() {
+  Block& b = Ed().block;
+  if (b.startLine == b.endLine && b.startCol == b.endCol && b.startLine != 0) {
+    UnmarkBlock();
+    return;
+  }
+  b.marked = b.startLine > 0 && b.endLine > 0 && b.endLine >= b.startLine &&
+             (b.startLine != b.endLine || b.startCol < b.endCol);
+  b.firstText.clear();
+  b.lastText.clear();
+  if (!b.marked) return;
+  std::string_view first = Store().text(b.startLine);
+  size_t from = size_t(b.startCol - 1);
+  if (from < first.size()) {
+    size_t count = b.startLine == b.endLine && b.endCol != BlockToLineEnd
+                       ? size_t(b.endCol - b.startCol)
+                       : std::string_view::npos;
+    b.firstText = std::string(first.substr(from, count));
+  }
+  if (b.endCol != BlockToLineEnd) {
+    std::string_view last = Store().text(b.endLine);
+    b.lastText = std::string(last.substr(0, std::min(last.size(), size_t(b.endCol - 1))));
+  }
+}
+
+}  // namespace vx::editor
