@@ -26,6 +26,10 @@ struct Area {
 
   int memoFd = -1;
   std::string memoPath;
+  // The memo block last read byte by byte (reports read memos a byte at
+  // a time); dropped whenever the memo file is written.
+  uint64_t memoCacheBlock = UINT64_MAX;
+  std::string memoCache;
 
   uint32_t recNo = 0;
   bool eof = true;

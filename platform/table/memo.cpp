@@ -145,6 +145,7 @@ uint32_t WriteMemoText(std::string_view text) {
     return 0;
   }
   bytes.resize(blocks * dbf::MemoBlock, '\0');
+  a->memoCacheBlock = UINT64_MAX;
   if (!WriteAt(a->memoFd, bytes.data(), bytes.size(), next * dbf::MemoBlock)) {
     detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
     return 0;
@@ -183,8 +184,17 @@ size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n) {
 }
 
 int MemoReadByte(uint64_t pos) {
-  unsigned char b;
-  return MemoReadBytes(pos, &b, 1) == 1 ? b : -1;
+  Area& a = detail::CurArea();
+  if (!a.open() || a.memoFd < 0) return -1;
+  uint64_t block = pos / dbf::MemoBlock;
+  if (block != a.memoCacheBlock) {
+    a.memoCache.resize(dbf::MemoBlock);
+    long got = ReadAt(a.memoFd, a.memoCache.data(), dbf::MemoBlock, block * dbf::MemoBlock);
+    a.memoCache.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    a.memoCacheBlock = block;
+  }
+  size_t at = static_cast<size_t>(pos % dbf::MemoBlock);
+  return at < a.memoCache.size() ? static_cast<unsigned char>(a.memoCache[at]) : -1;
 }
 
 }  // namespace vx

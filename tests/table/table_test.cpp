@@ -353,6 +353,11 @@ TEST_F(TableTest, MemoLinesSplitAndJoin) {
   // Lines from other tools: LF alone, text up to the first 0x1A.
   uint32_t b4 = WriteMemoText("one\ntwo");
   EXPECT_EQ(ReadMemoLines(b4), (std::vector<std::string>{"one", "two"}));
+  // A byte read past the end does not hide a memo written there later.
+  EXPECT_EQ(MemoReadByte(uint64_t(b4 + 1) * 512), -1);
+  uint32_t b5 = WriteMemoText("z");
+  ASSERT_EQ(b5, b4 + 1);
+  EXPECT_EQ(MemoReadByte(uint64_t(b5) * 512), 'z');
 }
 
 TEST_F(TableTest, MemoNumberPastTheEndIsReported) {
