@@ -182,7 +182,7 @@ int TableLayout::find(std::string_view name) const {
 
 // ---- the record variable ------------------------------------------------------
 
-Record::Record(size_t size) : bytes_(size, ' ') {}
+Record::Record(size_t size) : bytes_(size, ' '), declared_(size) {}
 
 void Record::setLayout(std::shared_ptr<const TableLayout> layout) {
   layout_ = std::move(layout);

@@ -417,11 +417,11 @@ void USE(std::string_view name, Record& record) {
     ::close(a.fd);
     return;
   }
-  if (record.size() != 0 && record.size() != a.recordLen) {
+  if (record.declaredSize() != 0 && record.declaredSize() != a.recordLen) {
     RaiseError(Err::InvalidSize, "Database record/buffer size mismatch: table " + a.path +
                                      " has records of " + std::to_string(a.recordLen) +
                                      " bytes, the record variable has " +
-                                     std::to_string(record.size()) + " [USE]");
+                                     std::to_string(record.declaredSize()) + " [USE]");
     if (a.memoFd >= 0) ::close(a.memoFd);
     ::close(a.fd);
     return;

@@ -110,6 +110,8 @@ class Record {
   explicit Record(size_t size);
 
   size_t size() const { return bytes_.size(); }
+  // The size the record was made with (0: any table's).
+  size_t declaredSize() const { return declared_; }
   const std::string& bytes() const { return bytes_; }
   char* data() { return bytes_.data(); }
   const char* data() const { return bytes_.data(); }
@@ -171,6 +173,7 @@ class Record {
   const FieldInfo* info(int k, const char* routine) const;
 
   std::string bytes_;
+  size_t declared_ = 0;
   std::shared_ptr<const TableLayout> layout_;
 };
 

@@ -62,6 +62,14 @@ TEST_F(TableTest, UseRefusesARecordVariableOfAnotherSize) {
   EXPECT_NE(ErrorMessage().find("96"), std::string::npos);
   EXPECT_NE(ErrorMessage().find("95"), std::string::npos);
   EXPECT_FALSE(TableOpen());
+  // A record made without a size takes any table's, one after the other.
+  CreateDbf("PURCH", vxtest::PurchaseFields());
+  Record any;
+  ClearError();
+  USE("ITEM", any);
+  USE("PURCH", any);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(any.size(), 186u);
 }
 
 TEST_F(TableTest, CreatedFilesAreExactlyDbaseThree) {
