@@ -7,7 +7,8 @@
 // The engine reaches the table layer through the table layer's own public
 // operations (platform/table/table.h): RecCount, RecNo, GO (RecCount + 1
 // is end of file), the current area and its table name, the visibility
-// test of the current record and the after-move callback.
+// test of the current record and the after-move callback; LoadRecord is
+// GO for the engine's own walks (no syncIndex, no callback).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ class IndexHooks {
   virtual void setEof() = 0;
   // After GO by record number, and after reaching end of file.
   virtual void syncIndex() = 0;
-  // At the end of every positioning.
+  // At the end of every positioning, and after a replace; called whenever
+  // anyIndexOpen() says so (every slot's key must follow the record).
   virtual void captureKeys() = 0;
 
   // Called with any slot open (the engine walks all 16 slots of the area).
