@@ -32,18 +32,21 @@ Area* needMemo(const char* routine) {
 
 }  // namespace
 
-std::string ReadMemoText(uint32_t block) {
-  if (block == 0) return {};
+namespace {
+
+// The memo's text into `text`; false after reporting a failure.
+bool readMemo(uint32_t block, std::string& text) {
+  text.clear();
+  if (block == 0) return true;
   Area* a = needMemo("ReadMemoText");
-  if (!a) return {};
+  if (!a) return false;
   int64_t size = FileSize(a->memoFd);
   uint64_t pos = uint64_t(block) * dbf::MemoBlock;
   if (size < 0 || pos >= static_cast<uint64_t>(size)) {
     RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
                                   a->memoPath + " [ReadMemoText]");
-    return {};
+    return false;
   }
-  std::string text;
   char buf[dbf::MemoBlock];
   // dBase IV writes a memo as FF FF 08 00, its length (header included),
   // then the text; read such memos by their length.
@@ -55,48 +58,57 @@ std::string ReadMemoText(uint32_t block) {
     if (len < dbf::Memo4HeaderSize || len > avail) {
       RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " of " + a->memoPath +
                                     " has an impossible length [ReadMemoText]");
-      return {};
+      return false;
     }
     text.resize(len - dbf::Memo4HeaderSize);
     if (ReadAt(a->memoFd, text.data(), text.size(), pos + dbf::Memo4HeaderSize) !=
         static_cast<long>(text.size())) {
       detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
-      return {};
+      return false;
     }
     ActivityTick();
     size_t end = text.find(static_cast<char>(dbf::MemoEnd));
     if (end != std::string::npos) text.resize(end);
-    return text;
+    return true;
   }
   for (;;) {
     long got = ReadAt(a->memoFd, buf, sizeof buf, pos);
     if (got < 0) {
       detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
-      return {};
+      return false;
     }
     ActivityTick();
     for (long i = 0; i < got; ++i) {
-      if (static_cast<unsigned char>(buf[i]) == dbf::MemoEnd) return text;
+      if (static_cast<unsigned char>(buf[i]) == dbf::MemoEnd) return true;
       text += buf[i];
     }
     // A memo without its end mark ends with the file.
-    if (got < static_cast<long>(sizeof buf)) return text;
+    if (got < static_cast<long>(sizeof buf)) return true;
     pos += static_cast<uint64_t>(got);
   }
 }
 
+}  // namespace
+
+std::string ReadMemoText(uint32_t block) {
+  std::string text;
+  return readMemo(block, text) ? text : std::string();
+}
+
 std::vector<std::string> ReadMemoLines(uint32_t block, size_t maxLines) {
   std::vector<std::string> lines;
-  if (block == 0 || maxLines == 0) return lines;
-  std::string text = ReadMemoText(block);
+  std::string text;
+  if (block == 0 || maxLines == 0 || !readMemo(block, text)) return lines;
   std::string line;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    // CR ends a line; the soft return ends one and leaves the mark, so that
-    // writing the lines back gives the same bytes. A lone LF (text written
-    // by other tools) ends a line too.
-    if (c == '\r' || c == dbf::SoftReturn || c == '\n') {
-      if (c == dbf::SoftReturn) line += static_cast<char>(SoftBreakMark);
+    // CR ends a line, and so does a lone LF (text written by other tools).
+    // The soft return 141 LF ends one too and leaves the mark, so that
+    // writing the lines back gives the same bytes; 141 alone is the
+    // character it stands for in the PC character set.
+    bool soft = c == dbf::SoftReturn && i + 1 < text.size() && text[i + 1] == '\n';
+    if (c == '\r' || c == '\n' || soft) {
+      if (soft) line += static_cast<char>(SoftBreakMark);
       if (c != '\n' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       lines.push_back(std::move(line));
       line.clear();

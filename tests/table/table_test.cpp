@@ -359,8 +359,8 @@ TEST_F(TableTest, MemoLinesSplitAndJoin) {
   EXPECT_EQ(MemoReadByte(uint64_t(b) * 512 + 5), '\r');
   EXPECT_EQ(MemoReadByte(1u << 30), -1);
   // Lines from other tools: LF alone, text up to the first 0x1A.
-  uint32_t b4 = WriteMemoText("one\ntwo");
-  EXPECT_EQ(ReadMemoLines(b4), (std::vector<std::string>{"one", "two"}));
+  uint32_t b4 = WriteMemoText("one\ntwo Citt\x8d");
+  EXPECT_EQ(ReadMemoLines(b4), (std::vector<std::string>{"one", "two Citt\x8d"}));
   // A byte read past the end does not hide a memo written there later.
   EXPECT_EQ(MemoReadByte(uint64_t(b4 + 1) * 512), -1);
   uint32_t b5 = WriteMemoText("z");
@@ -375,6 +375,7 @@ TEST_F(TableTest, MemoNumberPastTheEndIsReported) {
   EXPECT_NE(ErrorCode(), 0);
   EXPECT_NE(ErrorMessage().find("PEOPLE.DBT"), std::string::npos);
   EXPECT_NE(ErrorMessage().find("past the end"), std::string::npos);
+  EXPECT_TRUE(ReadMemoLines(99).empty());
 }
 
 TEST_F(TableTest, SearchFindsTextInVisibleRecordsInRecordOrder) {
