@@ -1,0 +1,176 @@
+#include "platform/picker/picker.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/core/files.h"
+#include "platform/core/settings.h"
+#include "platform/toolkit/picklist.h"
+
+namespace vx {
+
+namespace {
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = upperAscii(c);
+  return u;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+struct AttributeWord {
+  const char* word;
+  bool hidden, directories;
+};
+constexpr std::array<AttributeWord, 8> AttributeWords = {{
+    {"NORMAL", false, false},
+    {"HIDDEN", true, false},
+    {"DIRECTORY", false, true},
+    {"ANYFILE", true, true},
+    {"READONLY", false, false},
+    {"ARCHIVE", false, false},
+    {"SYSTEM", false, false},
+    {"VOLUMEID", false, false},
+}};
+
+// Takes the attribute words off the end of the mask, so that a directory
+// with blanks in its name still reaches the pattern whole.
+std::string takeAttributeWords(std::string mask, FileMask& out) {
+  for (;;) {
+    mask = trimmed(mask);
+    size_t blank = mask.rfind(' ');
+    if (blank == std::string::npos) return mask;
+    std::string word = upper(std::string_view(mask).substr(blank + 1));
+    auto known = std::find_if(AttributeWords.begin(), AttributeWords.end(),
+                              [&](const AttributeWord& a) { return word == a.word; });
+    if (known == AttributeWords.end()) return mask;
+    out.hidden |= known->hidden;
+    out.directories |= known->directories;
+    mask.resize(blank);
+  }
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "LETTERS/OLD/" -> "letters/Old/" as found on disk; components that do
+// not exist stay as written (the listing then finds nothing).
+std::string resolveDirectory(std::string_view dir) {
+  if (dir.empty() || isDirectory(std::string(dir))) return std::string(dir);
+  std::string resolved = dir.front() == '/' ? "/" : "";
+  size_t from = resolved.size();
+  while (from < dir.size()) {
+    size_t slash = dir.find('/', from);
+    if (slash == std::string_view::npos) slash = dir.size();
+    std::string_view part = dir.substr(from, slash - from);
+    if (!part.empty()) resolved = ResolveFileName(resolved + std::string(part)) + "/";
+    from = slash + 1;
+  }
+  return resolved;
+}
+
+// Glob matching on upper-cased texts: '*' any run, '?' one character.
+bool globMatch(std::string_view name, std::string_view pat) {
+  size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || pat[p] == name[n])) {
+      ++n;
+      ++p;
+    } else if (p < pat.size() && pat[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+bool lessNoCase(const std::string& a, const std::string& b) {
+  std::string ua = upper(a), ub = upper(b);
+  return ua != ub ? ua < ub : a < b;
+}
+
+}  // namespace
+
+FileMask ParseFileMask(std::string_view mask) {
+  FileMask out;
+  std::string pattern = takeAttributeWords(std::string(mask), out);
+  if (pattern.size() >= 2 && pattern[1] == ':' && std::isalpha(static_cast<unsigned char>(pattern[0])))
+    pattern.erase(0, 2);
+  std::replace(pattern.begin(), pattern.end(), '\\', '/');
+  size_t slash = pattern.rfind('/');
+  if (slash != std::string::npos) {
+    out.prefix = resolveDirectory(std::string_view(pattern).substr(0, slash + 1));
+    pattern.erase(0, slash + 1);
+  }
+  out.pattern = pattern.empty() ? "*.*" : pattern;
+  return out;
+}
+
+bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
+  std::string n = upper(name), p = upper(pattern);
+  bool noDot = n.find('.') == std::string::npos;
+  if (p.size() >= 2 && p.ends_with(".*") && noDot && globMatch(n, std::string_view(p).substr(0, p.size() - 2)))
+    return true;
+  if (p.size() >= 2 && p.back() == '.' && p[p.size() - 2] != '.')
+    return noDot && globMatch(n, std::string_view(p).substr(0, p.size() - 1));
+  return globMatch(n, p);
+}
+
+std::vector<std::string> MatchingFiles(const FileMask& mask) {
+  std::vector<std::string> names;
+  std::string dir = mask.prefix.empty() ? "." : mask.prefix;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.front() == '.' && !mask.hidden) continue;
+    struct stat st;
+    if (::stat((mask.prefix + name).c_str(), &st) != 0) continue;
+    bool listed = S_ISREG(st.st_mode) || (mask.directories && S_ISDIR(st.st_mode));
+    if (listed && MatchesFilePattern(name, mask.pattern)) names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end(), lessNoCase);
+  return names;
+}
+
+std::string PickFile(std::string_view mask) {
+  FileMask m = ParseFileMask(mask);
+  std::vector<std::string> names = MatchingFiles(m);
+  if (names.empty()) {
+    // The toolkit's list shows nothing for no entries; one blank entry
+    // without a highlight shows the user the empty list until answered.
+    ToolkitSettings& s = Settings();
+    uint8_t bar = s.pickBar;
+    s.pickBar = s.pickText;
+    PickList(1, [](int) { return std::string(); });
+    s.pickBar = bar;
+    return {};
+  }
+  int chosen = PickList(int(names.size()), [&](int i) { return names[size_t(i - 1)]; },
+                        PickOptions{1, true});
+  return chosen ? m.prefix + names[size_t(chosen - 1)] : std::string();
+}
+
+}  // namespace vx
