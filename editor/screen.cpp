@@ -5,6 +5,7 @@
 
 #include "editor/dialogs.h"
 #include "platform/core/console.h"
+#include "platform/toolkit/window.h"
 
 namespace vx::editor {
 
@@ -129,25 +130,9 @@ void DrawRuler() {
 }
 
 void DrawBorder() {
-  const EditorState& e = Ed();
-  const EditWindow& w = e.win;
+  const EditWindow& w = Ed().win;
   if (!w.bordered() || drawingOff()) return;
-  // Single-line frame; the toolkit's other frame kinds arrive with it.
-  Console& con = TheConsole();
-  uint8_t a = PairAttr(Pair::Border);
-  con.putChar(w.x1, w.y1, 218, a);
-  con.putChar(w.x2, w.y1, 191, a);
-  con.putChar(w.x1, w.y2, 192, a);
-  con.putChar(w.x2, w.y2, 217, a);
-  con.fill(w.x1 + 1, w.y1, w.x2 - 1, w.y1, 196, a);
-  con.fill(w.x1 + 1, w.y2, w.x2 - 1, w.y2, 196, a);
-  con.fill(w.x1, w.y1 + 1, w.x1, w.y2 - 1, 179, a);
-  con.fill(w.x2, w.y1 + 1, w.x2, w.y2 - 1, 179, a);
-  if (!w.title.empty()) {
-    int room = w.x2 - w.x1 - 1;
-    std::string t = w.title.substr(0, size_t(std::max(room, 0)));
-    con.write(w.x1 + 1 + (room - int(t.size())) / 2, w.y1, t, a);
-  }
+  DrawBox(w.x1, w.y1, w.x2, w.y2, w.boxStyle, w.title, false, PairAttr(Pair::Border));
 }
 
 void ClearTextArea() {

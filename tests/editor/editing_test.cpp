@@ -244,3 +244,74 @@ TEST(Exits, DocumentEmptiedByDeletionHasResult2UntilQuit) {
 
 }  // namespace
 }  // namespace vx::editortest
+
+namespace vx::editortest {
+namespace {
+
+// Block bounds follow the text through the editing commands. The block
+// is set directly (marking arrives with the block commands).
+struct BoundsCase {
+  const char* name;
+  std::vector<std::string> lines;
+  int sl, sc, el, ec;  // before
+  const char* keys;
+  int wantSl, wantSc, wantEl, wantEc;
+  bool marked;
+};
+std::ostream& operator<<(std::ostream& os, const BoundsCase& c) { return os << c.name; }
+
+class BlockBounds : public testing::TestWithParam<BoundsCase> {};
+
+TEST_P(BlockBounds, FollowTheText) {
+  const BoundsCase& c = GetParam();
+  ScriptedBackend& be = UseScriptedConsole();
+  InitEditor();
+  int idles = 0;
+  editor::Block after;
+  be.onIdle = [&] {
+    ++idles;
+    if (idles == 1) {
+      editor::Block& b = editor::Ed().block;
+      b.startLine = c.sl, b.startCol = c.sc, b.endLine = c.el, b.endCol = c.ec;
+      editor::RecomputeBlock();
+      ASSERT_TRUE(b.marked);
+      be.type(c.keys);
+    } else if (idles == 2) {
+      after = editor::Ed().block;
+      be.type("<Esc>");
+    } else if (idles == 3) {
+      be.type("y");
+    }
+  };
+  EditLines(c.lines);
+  EXPECT_EQ(after.marked, c.marked);
+  if (!c.marked) return;
+  EXPECT_EQ(after.startLine, c.wantSl);
+  EXPECT_EQ(after.startCol, c.wantSc);
+  EXPECT_EQ(after.endLine, c.wantEl);
+  EXPECT_EQ(after.endCol, c.wantEc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editing, BlockBounds,
+    testing::Values(
+        BoundsCase{"typing before the block", {"abcdef"}, 1, 3, 1, 5, "x", 1, 4, 1, 6, true},
+        BoundsCase{"typing at its start joins the block", {"abcdef"}, 1, 3, 1, 5, "<Right><Right>x", 1, 3, 1, 6, true},
+        BoundsCase{"typing after it", {"abcdef"}, 1, 3, 1, 5, "<End>x", 1, 3, 1, 5, true},
+        BoundsCase{"Enter before the block", {"abcdef", "gh"}, 1, 3, 2, 2, "<Right><Enter>", 2, 2, 3, 2, true},
+        BoundsCase{"Enter inside it", {"abcdef", "gh"}, 1, 3, 2, 2, "<End><Left><Enter>", 1, 3, 3, 2, true},
+        BoundsCase{"joining brings the next line's bounds", {"ab", "cdef"}, 2, 1, 2, 3, "<Down><Backspace>", 1, 4, 1, 6, true},
+        BoundsCase{"Del inside the block", {"abcdef"}, 1, 2, 1, 5, "<Right><Right><Del>", 1, 2, 1, 4, true},
+        BoundsCase{"deleting the end line", {"a", "b", "c", "d"}, 1, 1, 3, 2, "<Down><Down><Ctrl-Y>", 1, 1, 2, 255, true},
+        BoundsCase{"deleting a line inside", {"a", "b", "c", "d"}, 1, 1, 3, 2, "<Down><Ctrl-Y>", 1, 1, 2, 2, true},
+        BoundsCase{"deleting a one-line block's line", {"a", "bcd", "e"}, 2, 1, 2, 3, "<Down><Ctrl-Y>", 0, 0, 0, 0, false},
+        BoundsCase{"deleting a line above", {"a", "b", "c"}, 2, 1, 3, 1, "<Ctrl-Y>", 1, 1, 2, 1, true}),
+    [](const testing::TestParamInfo<BoundsCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(uint8_t(ch))) ch = '_';
+      return n;
+    });
+
+}  // namespace
+}  // namespace vx::editortest

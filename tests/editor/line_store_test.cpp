@@ -135,3 +135,32 @@ TEST(LineStore, CapacityIsLoweredWhenMemoryIsShort) {
 
 }  // namespace
 }  // namespace vx::editor
+
+#include "editor/editor.h"
+#include "platform/core/console.h"
+#include "platform/core/scripted.h"
+
+namespace vx {
+namespace {
+
+TEST(EditLines, RefusesToStartWithoutMemoryForTheStore) {
+  ScriptedBackend& be = UseScriptedConsole();
+  InitEditor();
+  size_t taken = MemTaken();
+  SetMemoryBudget(taken + 24 * editor::SlotBytes + editor::StoreReserve);
+  bool shown = false;
+  be.onIdle = [&] {
+    for (int r = 1; r <= ScreenRows; ++r)
+      shown = shown || TheConsole().rowText(r).find("Insufficient memory to initialize editor.") != std::string::npos;
+    be.type("<Enter>");
+    be.onIdle = nullptr;
+  };
+  EditOutcome out = EditLines({"abc"});
+  ResetMemoryBudget();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(out.result, EditEnd::Unchanged);
+  EXPECT_EQ(MemTaken(), taken);
+}
+
+}  // namespace
+}  // namespace vx

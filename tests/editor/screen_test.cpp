@@ -222,3 +222,33 @@ TEST_F(BlockColours, ScrolledViewCutsTheSegments) {
 
 }  // namespace
 }  // namespace vx::editortest
+
+namespace vx::editortest {
+namespace {
+
+TEST(Palettes, DefaultsFollowTheDisplayAndTheKindOfEdit) {
+  struct Case {
+    bool colour, memo;
+    uint8_t text, status, border;
+  } cases[] = {
+      {true, false, Attr(14, 1), Attr(7, 1), Attr(7, 1)},
+      {false, false, Attr(15, 0), Attr(7, 0), Attr(7, 0)},
+      {true, true, Attr(14, 0), Attr(15, 2), Attr(15, 2)},
+      {false, true, Attr(15, 0), Attr(7, 0), Attr(7, 0)},
+  };
+  for (const Case& c : cases) {
+    ScriptedBackend& be = UseScriptedConsole();
+    be.setColour(c.colour);
+    InitEditor();
+    be.type("<Esc>");
+    EditLinesOptions opt;
+    opt.memo = c.memo;
+    EditLines({"abc"}, {}, opt);
+    EXPECT_EQ(TheConsole().cell(TextLeft, TextTop).attr, c.text) << c.colour << c.memo;
+    EXPECT_EQ(TheConsole().cell(TextLeft, StatusRow).attr, c.status) << c.colour << c.memo;
+    EXPECT_EQ(TheConsole().cell(1, 1).attr, c.border) << c.colour << c.memo;
+  }
+}
+
+}  // namespace
+}  // namespace vx::editortest
