@@ -169,3 +169,69 @@ TEST_F(TableTest, AfterMoveCallbackRunsWithFoundKept) {
   SetAfterMove({});
   EXPECT_FALSE(GetAfterMove());
 }
+
+// Random tables, deletions, filters and orders against a model: the
+// visible records in order, and where SKIP n lands.
+TEST_F(TableTest, MovementAgreesWithAModel) {
+  unsigned seed = 4242;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  srand(seed);
+  for (int round = 0; round < 150; ++round) {
+    int n = rand() % 8;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(std::string(1, static_cast<char>('A' + rand() % 4)));
+    MakePeople(names);
+    std::vector<bool> deleted(n + 1);
+    for (int r = 1; r <= n; ++r)
+      if (rand() % 3 == 0) {
+        GO(r);
+        DeleteRec();
+        deleted[r] = true;
+      }
+    bool hide = rand() % 2;
+    char hidden = static_cast<char>('A' + rand() % 5);  // 'E': the filter hides nothing
+    SetDeletedHidden(hide);
+    Set_Filter_To([&] { return rec.text("NAME")[0] != hidden; });
+    OrderIndex index;
+    bool indexed = rand() % 2;
+    for (int r = 1; r <= n; ++r) index.order.push_back(r);
+    if (indexed) {
+      for (int i = n - 1; i > 0; --i) std::swap(index.order[i], index.order[rand() % (i + 1)]);
+      SetIndexHooks(&index);
+    }
+    std::vector<uint32_t> model;
+    for (uint32_t r : index.order)
+      if (!(hide && deleted[r]) && names[r - 1][0] != hidden) model.push_back(r);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(WalkForward(), model);
+    std::vector<uint32_t> back(model.rbegin(), model.rend());
+    EXPECT_EQ(WalkBackward(), back);
+
+    long p = 0;  // index into model; model.size() is end of file
+    GoTop();
+    for (int step = 0; step < 12; ++step) {
+      int k = rand() % 7 - 3;
+      SKIP(k);
+      bool bof = false;
+      if (model.empty()) {
+        p = 0;
+      } else if (k > 0) {
+        p = std::min<long>(p + k, static_cast<long>(model.size()));
+      } else if (k < 0) {
+        p += k;
+        if (p < 0) {
+          p = 0;
+          bof = true;
+        }
+      }
+      bool end = p == static_cast<long>(model.size());
+      ASSERT_EQ(dEOF(), end) << "step " << step << " SKIP " << k;
+      ASSERT_EQ(RecNo(), end ? RecCount() + 1 : model[p]) << "step " << step << " SKIP " << k;
+      if (k < 0 && !model.empty()) {
+        ASSERT_EQ(dBOF(), bof) << "step " << step;
+      }
+    }
+    SetIndexHooks(nullptr);
+    CloseDatabases();
+  }
+}
