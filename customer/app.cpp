@@ -9,14 +9,7 @@
 #include "customer/interim_memo.h"
 #include "customer/later.h"
 #include "customer/menus.h"
-#if __has_include("customer/title.h")
 #include "customer/title.h"
-#else
-namespace vx::customer {
-inline void ShowTitleScreen() {}
-inline void ShowClosingBanner() {}
-}  // namespace vx::customer
-#endif
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -38,7 +31,6 @@ constexpr int BarLeft = 1, BarRow = 1, BarRight = 80;
 constexpr int OptionsBlankLeft = 58, OptionsBlankRight = 80, OptionsBlankTop = 2, OptionsBlankBottom = 13;
 constexpr int PhonePickLeft = 46, PhonePickTop = 7, PhonePickRight = 66, PhonePickBottom = 11;
 
-constexpr int QuitBannerMs = 1000;
 constexpr int ExplodeStepMs = 15;
 constexpr int MemoTextPair = 3;
 
@@ -253,9 +245,7 @@ void CommandLoop() {
 }
 
 void QuitProgram() {
-  TheConsole().clear();
-  ShowClosingBanner();
-  TheConsole().delay(QuitBannerMs);
+  ShowQuitBanner();  // clears the screen, shows the banner for a second
   CloseDatabases();
   Main().appointments.clear();
   Main().appointments.shrink_to_fit();

@@ -1,12 +1,9 @@
-// VENDALUX: the program's entry.
-#include "customer/title.h"
-#include "platform/core/console.h"
+// VENDALUX: the program's entry. It takes no arguments and works in the
+// current directory.
+#include "customer/app.h"
 #include "platform/terminal/terminal.h"
 
 int main() {
   if (!vx::UseTerminalConsole()) return 1;
-  vx::customer::ShowTitleScreen();
-  vx::TheConsole().readKey();
-  vx::customer::ShowQuitBanner();
-  return 0;
+  return vx::customer::RunVendalux();
 }

@@ -204,6 +204,17 @@ TEST_F(MainScreen, AddTypedThroughEveryFieldAppendsOnePaddedRecord) {
                                        {"EXTRA2", "VIP"}}));
 }
 
+TEST_F(MainScreen, QuitShowsTheBannerForASecondAndClosesTheTables) {
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  uint64_t before = 0;
+  check([&] { before = con_->nowMs(); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_GE(con_->nowMs() - before, 1000u);
+  EXPECT_TRUE(screenHas("Thank you for using VENDALUX"));
+  EXPECT_FALSE(AnyTableOpen());
+}
+
 TEST_F(MainScreen, AddWithNothingTypedAppendsNothing) {
   makeTable({{{"CUSTOMER", "FIRST"}}});
   keys("A");
