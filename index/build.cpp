@@ -1,0 +1,467 @@
+// Building an index from its table: every record's key is made and
+// stored as a sort item, the items are sorted in page buffers planned from
+// the memory budget (spilling to the work file when they do not fit), and
+// the tree is written in one pass, balanced except where runs of equal
+// keys force the split point left.
+//
+// Sort item (K + 7 bytes):
+//   off  size  field
+//     0     4  record number, little-endian
+//     4     1  K + 2, the length of the string that follows
+//     5     K  the transformed key
+//   5+K     2  low 16 bits of the record number, high byte first
+// Items compare on bytes 5 .. K+6, so equal keys sort by record number
+// (modulo 65,536).
+//
+// Work file "843~~567.$$$" in the working directory: 128-byte blocks,
+// page n in the U blocks from block n * U. It exists only while a build
+// that spilled runs, and is deleted whatever the outcome.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "index/engine.h"
+#include "index/keys.h"
+#include "platform/core/activity.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/table/table.h"
+
+namespace vx::ind {
+
+namespace {
+
+constexpr const char* WorkFileName = "843~~567.$$$";
+constexpr size_t BlockSize = 128;
+constexpr size_t MaxPageBytes = 65520;
+constexpr size_t PlanReserve = 2000;
+constexpr size_t BytesPerBuffer = 65536;
+constexpr size_t MinBuffers = 3;
+constexpr int ItemRecordBytes = 4;
+constexpr int ItemKeyOffset = 5;
+constexpr int ItemSerialBytes = 2;
+constexpr size_t SortStackRanges = 64;  // smaller part first: log2(N) ranges at most
+
+struct SortPlan {
+  size_t itemSize = 0;      // S
+  size_t buffers = 0;       // B
+  size_t blocksPerPage = 0; // U
+  size_t itemsPerPage = 0;  // P
+};
+
+SortPlan planSort(int keyLen, size_t avail) {
+  SortPlan p;
+  p.itemSize = size_t(keyLen) + ItemKeyOffset + ItemSerialBytes;
+  size_t reserve = 2 * p.itemSize + PlanReserve;
+  size_t freeBytes = avail > reserve ? avail - reserve : 0;
+  p.buffers = std::max(freeBytes / BytesPerBuffer + 1, MinBuffers);
+  size_t u = freeBytes / BlockSize / p.buffers;
+  if (u > 20) u -= u % 4;
+  while (u * BlockSize > MaxPageBytes) u -= 4;
+  p.blocksPerPage = u;
+  p.itemsPerPage = u * BlockSize / p.itemSize;
+  return p;
+}
+
+// The items of one build, in pages, some in buffers and the rest in the
+// work file.
+class ItemPages {
+ public:
+  ItemPages(const SortPlan& plan, int64_t count, int keyLen, const std::string& indexName)
+      : plan_(plan), count_(count), keyLen_(keyLen), indexName_(indexName) {
+    pageBytes_ = plan.blocksPerPage * BlockSize;
+    pages_ = size_t((count + int64_t(plan.itemsPerPage) - 1) / int64_t(plan.itemsPerPage));
+    // Only the buffers the items can fill are taken; the file is the same.
+    size_t wanted = std::min(plan.buffers, pages_);
+    spare_.resize(2 * plan.itemSize);
+    memory_ = MemReservation(wanted * pageBytes_ + spare_.size());
+    if (!memory_.ok()) fail(Err::NoMemory, "Insufficient memory to sort keys: " + indexName);
+    buffers_.resize(wanted);
+    for (Buffer& b : buffers_) b.data.assign(pageBytes_, 0);
+    bufferOfPage_.assign(pages_, -1);
+  }
+  ItemPages(const ItemPages&) = delete;
+  ItemPages& operator=(const ItemPages&) = delete;
+  ~ItemPages() {
+    if (work_.isOpen()) {
+      work_.close();
+      RemoveFile(WorkFileName);
+    }
+  }
+
+  bool spilled() const { return work_.isOpen(); }
+  int64_t count() const { return count_; }
+  size_t itemSize() const { return plan_.itemSize; }
+  uint8_t* pivot() { return spare_.data(); }
+
+  // Items arrive in order 0, 1, 2, ...
+  void append(int64_t i, const uint8_t* item) {
+    size_t page = size_t(i / int64_t(plan_.itemsPerPage));
+    size_t pos = size_t(i % int64_t(plan_.itemsPerPage));
+    const size_t b = plan_.buffers;
+    if (pos == 0) {
+      if (page < b) {
+        assign(page, page);
+      } else if (page == b) {
+        createWorkFile();
+        for (size_t n = 0; n + 1 < b; ++n) writePage(n);
+        rollLastBuffer(page);
+      } else {
+        rollLastBuffer(page);
+      }
+    }
+    std::memcpy(buffers_[size_t(bufferOfPage_[page])].data.data() + pos * plan_.itemSize, item, plan_.itemSize);
+  }
+
+  void generationDone() {
+    for (Buffer& buf : buffers_) buf.modified = true;
+  }
+
+  // Item i, its page brought into a buffer without giving up page `keep`.
+  uint8_t* at(int64_t i, int64_t keep = -1) {
+    size_t page = size_t(i / int64_t(plan_.itemsPerPage));
+    int32_t b = bufferOfPage_[page];
+    if (b < 0) b = bringIn(page, keep);
+    return buffers_[size_t(b)].data.data() + size_t(i % int64_t(plan_.itemsPerPage)) * plan_.itemSize;
+  }
+  int64_t pageOf(int64_t i) const { return i / int64_t(plan_.itemsPerPage); }
+  void touched(int64_t i) { buffers_[size_t(bufferOfPage_[size_t(pageOf(i))])].modified = true; }
+
+ private:
+  struct Buffer {
+    std::vector<uint8_t> data;
+    int64_t page = -1;
+    bool modified = false;
+  };
+
+  void assign(size_t buffer, size_t page) {
+    Buffer& buf = buffers_[buffer];
+    if (buf.page >= 0) bufferOfPage_[size_t(buf.page)] = -1;
+    buf.page = int64_t(page);
+    bufferOfPage_[page] = int32_t(buffer);
+  }
+
+  void rollLastBuffer(size_t page) {
+    size_t last = buffers_.size() - 1;
+    writePage(last);
+    assign(last, page);
+  }
+
+  void createWorkFile() {
+    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
+  }
+
+  void writePage(size_t buffer) {
+    Buffer& buf = buffers_[buffer];
+    uint64_t offset = uint64_t(buf.page) * plan_.blocksPerPage * BlockSize;
+    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
+    buf.modified = false;
+  }
+
+  int32_t bringIn(size_t page, int64_t keep) {
+    size_t victim = 0;
+    while (victim < buffers_.size() && buffers_[victim].page == keep) ++victim;
+    Buffer& buf = buffers_[victim];
+    if (buf.modified) writePage(victim);
+    assign(victim, page);
+    size_t got = 0;
+    int rc = work_.readAt(uint64_t(page) * plan_.blocksPerPage * BlockSize, buf.data.data(), pageBytes_, &got);
+    if (rc) fail(rc, "Error reading sort page. [Index_On]");
+    if (got < pageBytes_) fail(Err::UnexpectedEof, "Error reading sort page. [Index_On]");
+    buf.modified = false;
+    return int32_t(victim);
+  }
+
+  SortPlan plan_;
+  int64_t count_;
+  int keyLen_;
+  std::string indexName_;
+  size_t pageBytes_ = 0;
+  size_t pages_ = 0;
+  std::vector<Buffer> buffers_;
+  std::vector<int32_t> bufferOfPage_;
+  std::vector<uint8_t> spare_;
+  MemReservation memory_;
+  RawFile work_;
+};
+
+int compareItems(const uint8_t* a, const uint8_t* b, size_t len) {
+  return std::memcmp(a + ItemKeyOffset, b + ItemKeyOffset, len);
+}
+
+void sortItems(ItemPages& items, int keyLen) {
+  const size_t len = size_t(keyLen) + ItemSerialBytes;
+  const size_t size = items.itemSize();
+  uint8_t* pivot = items.pivot();
+  uint8_t* swap = items.pivot() + size;
+  struct Range {
+    int64_t lo, hi;
+  };
+  Range stack[SortStackRanges];
+  size_t depth = 0;
+  stack[depth++] = {0, items.count() - 1};
+  while (depth > 0) {
+    Range r = stack[--depth];
+    int64_t lo = r.lo, hi = r.hi;
+    while (lo < hi) {
+      int64_t i = lo, j = hi;
+      std::memcpy(pivot, items.at((lo + hi) / 2), size);
+      do {
+        ActivityTick();
+        while (compareItems(items.at(i, items.pageOf(j)), pivot, len) < 0) ++i;
+        while (compareItems(pivot, items.at(j, items.pageOf(i)), len) < 0) --j;
+        if (i <= j) {
+          if (i != j) {
+            uint8_t* a = items.at(i, items.pageOf(j));
+            uint8_t* b = items.at(j, items.pageOf(i));
+            std::memcpy(swap, a, size);
+            std::memcpy(a, b, size);
+            std::memcpy(b, swap, size);
+            items.touched(i);
+            items.touched(j);
+          }
+          ++i;
+          --j;
+        }
+      } while (i <= j);
+      if (j - lo < hi - i) {
+        if (i < hi) stack[depth++] = {i, hi};
+        hi = j;
+      } else {
+        if (lo < j) stack[depth++] = {lo, j};
+        lo = i;
+      }
+    }
+  }
+}
+
+// Writes nodes into an image of the whole file when the budget allows
+// it, so the file is written in one go; otherwise node by node. The bytes
+// are the same.
+class NodeSink {
+ public:
+  NodeSink(RawFile& file, int keyLen, int64_t nodes, const std::string& name)
+      : file_(file), keyLen_(keyLen), nodeSize_(size_t(keyLen) + NodeOverhead), name_(name) {
+    size_t bytes = size_t(nodes) * nodeSize_;
+    memory_ = MemReservation(bytes);
+    if (memory_.ok()) image_.assign(bytes, 0);
+  }
+  void put(const Node& node) {
+    uint8_t buf[NodeImageSize];
+    uint8_t* out = image_.empty() ? buf : image_.data() + size_t(node.nodeNo - 1) * nodeSize_;
+    node.encode(out, keyLen_);
+    if (image_.empty()) write(uint64_t(node.nodeNo) * nodeSize_, buf, nodeSize_);
+  }
+  void finish() {
+    if (!image_.empty()) write(nodeSize_, image_.data(), image_.size());
+  }
+
+ private:
+  void write(uint64_t offset, const uint8_t* p, size_t n) {
+    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + ". [Index_On]");
+  }
+  RawFile& file_;
+  int keyLen_;
+  size_t nodeSize_;
+  std::string name_;
+  std::vector<uint8_t> image_;
+  MemReservation memory_;
+};
+
+bool sameKey(const uint8_t* a, const uint8_t* b, int keyLen) {
+  return std::memcmp(a + ItemKeyOffset, b + ItemKeyOffset, size_t(keyLen)) == 0;
+}
+
+// The first item of [lo, mid] with mid's key: equal keys are contiguous
+// after the sort, so a binary search finds the same item as stepping back
+// one by one, without the quadratic cost on long runs.
+int64_t firstOfRun(ItemPages& items, int64_t lo, int64_t mid, int keyLen) {
+  const uint8_t* p = items.at(mid);
+  std::vector<uint8_t> key(p, p + items.itemSize());
+  int64_t a = lo, b = mid;  // the answer lies in [a, b]
+  while (a < b) {
+    int64_t m = a + (b - a) / 2;
+    if (sameKey(items.at(m), key.data(), keyLen))
+      b = m;
+    else
+      a = m + 1;
+  }
+  return a;
+}
+
+// Items are numbered 1..N here, in sorted order. The nodes are numbered as
+// a recursive BuildTree(lo, hi, node, parent) numbers them: the root is
+// node 1 and both children of a node get consecutive numbers before its
+// left subtree is numbered. An explicit stack stands for the recursion so
+// that long chains of equal keys cannot exhaust the process stack.
+void buildTree(ItemPages& items, int keyLen, NodeSink& sink, const std::string& name) {
+  struct Frame {
+    int64_t lo, hi;
+    int32_t node, parent;
+  };
+  std::vector<Frame> stack;
+  MemReservation stackMemory;
+  auto push = [&](Frame f) {
+    if (stack.size() == stack.capacity()) {
+      size_t more = std::max<size_t>(64, stack.capacity());
+      MemReservation grown((stack.capacity() + more) * sizeof(Frame));
+      if (!grown.ok()) fail(Err::NoMemory, "Stack too small to build index " + name + ". [Index_On]");
+      stack.reserve(stack.capacity() + more);
+      stackMemory = std::move(grown);
+    }
+    stack.push_back(f);
+  };
+  auto item = [&](int64_t k) -> const uint8_t* {
+    if (k < 1) fail(Err::Internal, "Sequence Number less than 0 [MakeIndex/IndexOn]");
+    if (k > items.count()) fail(Err::Internal, "Sequence Number greater than Max [MakeIndex/IndexOn]");
+    return items.at(k - 1);
+  };
+
+  std::vector<uint8_t> current(items.itemSize());
+  int32_t counter = 1;
+  push({1, items.count(), 1, 0});
+  while (!stack.empty()) {
+    Frame f = stack.back();
+    stack.pop_back();
+    if (f.lo > f.hi) continue;
+    int64_t mid = (f.lo + f.hi) / 2;
+    std::memcpy(current.data(), item(mid), current.size());
+    if (mid > f.lo && sameKey(item(mid - 1), current.data(), keyLen)) {
+      mid = firstOfRun(items, f.lo - 1, mid - 1, keyLen) + 1;
+      std::memcpy(current.data(), item(mid), current.size());
+    }
+    int32_t left = mid - 1 < f.lo ? 0 : ++counter;
+    int32_t right = mid + 1 > f.hi ? 0 : ++counter;
+    const uint8_t* it = current.data();
+    Node node;
+    node.recordNo = getInt32(it);
+    node.nodeNo = f.node;
+    node.right = right;
+    node.left = left;
+    node.parent = f.parent;
+    node.setKey({reinterpret_cast<const char*>(it + ItemKeyOffset), size_t(keyLen)});
+    sink.put(node);
+    ActivityTick();
+    if (right) push({mid + 1, f.hi, right, f.node});
+    if (left) push({f.lo, mid - 1, left, f.node});
+  }
+  sink.finish();
+}
+
+std::string buildKey(const KeyMaker& keyMaker, const Spec& spec) {
+  std::string key = keyMaker();
+  if (spec.soundex) return Soundex(key);
+  if (spec.descending) return Complement(key);
+  return key;
+}
+
+[[noreturn]] void buildKeyLengthError(int keyLen, const std::string& key, const std::string& name) {
+  IndexControl shown;
+  shown.keyLen = keyLen;
+  shown.name = name;
+  fail(Err::InvalidSize, keyLengthMessage(shown, key) + " [Index_On]");
+}
+
+bool openAnywhere(const std::string& name) {
+  for (Area& a : engine().areas)
+    for (auto& ic : a.opening)
+      if (ic && upperCase(ic->name) == upperCase(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void makeIndex(const std::string& spec, KeyMaker keyMaker) {
+  if (trimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
+  const Spec parsed = parseSpec(spec);
+  const std::string name = completeName(parsed.name);
+  if (!TableOpen())
+    fail(Err::NoDatabase, "Database not open attempting to index to " + name + ". [Index_On/MakeIndex]");
+  if (openAnywhere(name)) fail(Err::FileInUse, name + "  [MakeIndex/INDEX_ON]");
+  if (!keyMaker) fail(Err::InvalidParameter, "Attempt to index with NIL KeyMaker. [Index_On/MakeIndex]");
+
+  const int keyLen = parsed.soundex ? SoundexLength : int(keyMaker().size());
+  // The node image has room for 100 key bytes; a longer key cannot be
+  // stored, and an empty one orders nothing.
+  if (keyLen < 1 || keyLen > MaxKeyLen)
+    fail(Err::InvalidSize, "Key length " + std::to_string(keyLen) + " out of range (1 to 100) for index " + name +
+                               ". [Index_On/MakeIndex]");
+
+  MemReservation control(sizeof(IndexControl));
+  if (!control.ok()) fail(Err::NoMemory, "Insufficient memory to create index " + name + ". [Index_On/MakeIndex]");
+
+  RawFile out;
+  if (int rc = out.create(name)) fail(rc, "Error creating index file: " + name);
+  const size_t nodeSize = size_t(keyLen) + NodeOverhead;
+  const uint32_t count = RecCount();
+  Header header;
+  header.keyLen = keyLen;
+  header.entryCount = int32_t(count);
+  auto writeHeaderRecord = [&] {
+    std::vector<uint8_t> rec(nodeSize, 0);
+    header.encode(rec.data());
+    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name);
+  };
+  writeHeaderRecord();
+
+  const uint32_t here = RecNo();
+  if (count == 0) {
+    Node placeholder;
+    placeholder.nodeNo = 1;
+    placeholder.keyLen = uint8_t(keyLen);
+    uint8_t buf[NodeImageSize];
+    placeholder.encode(buf, keyLen);
+    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name);
+  } else {
+    SortPlan plan = planSort(keyLen, MemAvail());
+    if (plan.itemsPerPage == 0) fail(Err::NoMemory, "Insufficient memory to sort keys: [Index_On]");
+    ItemPages items(plan, count, keyLen, name);
+    std::vector<uint8_t> item(plan.itemSize);
+    for (uint32_t r = 1; r <= count; ++r) {
+      engineLoad(r);
+      std::string key = buildKey(keyMaker, parsed);
+      if (key.size() != size_t(keyLen)) buildKeyLengthError(keyLen, key, name);
+      putInt32(item.data(), int32_t(r));
+      item[ItemRecordBytes] = uint8_t(keyLen + ItemSerialBytes);
+      std::memcpy(item.data() + ItemKeyOffset, key.data(), size_t(keyLen));
+      item[ItemKeyOffset + size_t(keyLen)] = uint8_t(r >> 8);
+      item[ItemKeyOffset + size_t(keyLen) + 1] = uint8_t(r);
+      items.append(int64_t(r) - 1, item.data());
+    }
+    items.generationDone();
+    if (count > 1) sortItems(items, keyLen);
+    NodeSink sink(out, keyLen, count, name);
+    buildTree(items, keyLen, sink, name);
+    header.firstRec = getInt32(items.at(0));
+    header.lastRec = getInt32(items.at(int64_t(count) - 1));
+    if (here != 0) engineLoad(here);
+  }
+  writeHeaderRecord();
+  if (int rc = out.close()) fail(rc, "Error closing index file: " + name);
+}
+
+void reindex() {
+  if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
+  if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
+  const int order = currentOrder();
+  setOrderTo(1);
+  ClearError();
+  for (int s = 1; s <= MaxIndexSlots; ++s) {
+    IndexControl* ic = slotIndex(s);
+    if (!ic) continue;
+    const bool cached = s == 1 && area().cache != nullptr;
+    const bool soundex = ic->soundex;
+    const bool descending = ic->descending;
+    const KeyMaker keyMaker = ic->keyMaker;
+    std::string spec = ic->name;
+    closeSlot(s);
+    if (soundex) spec += " SOUNDEX";
+    if (descending) spec += " DESCENDING";
+    makeIndex(spec, keyMaker);
+    if (!cached) spec += " NOCACHE";
+    setIndexTo(spec, keyMaker, s);
+  }
+  setOrderTo(order);
+}
+
+}  // namespace vx::ind

@@ -1,0 +1,307 @@
+// The integrity check: every rule of the index file format, checked on a
+// whole image of the file, without recursion (a chain of equal keys can
+// be as deep as the table is long), and never trusting a link.
+#include <cstdio>
+#include <vector>
+
+#include "index/engine.h"
+#include "index/keys.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/table/table.h"
+
+namespace vx::ind {
+
+namespace {
+
+constexpr size_t MaxFindings = 60;
+
+class Findings {
+ public:
+  void add(std::string s) {
+    ++total_;
+    if (list_.size() < MaxFindings) list_.push_back(std::move(s));
+  }
+  std::vector<std::string> take() {
+    if (total_ > list_.size())
+      list_.push_back("... and " + std::to_string(total_ - list_.size()) + " more findings");
+    return std::move(list_);
+  }
+  bool empty() const { return total_ == 0; }
+
+ private:
+  std::vector<std::string> list_;
+  size_t total_ = 0;
+};
+
+std::string shown(std::string_view key) {
+  std::string out = "[";
+  for (unsigned char c : key) {
+    if (c >= 32 && c < 127) {
+      out += char(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out + "]";
+}
+
+struct Image {
+  std::string bytes;
+  Header header;        // as checked: the file's, or the open index's in memory
+  bool haveTable = false;
+  uint32_t recCount = 0;
+  std::vector<std::string> tableKeys;  // record r's key at r - 1
+};
+
+void checkImage(const Image& im, Findings& out) {
+  const auto* data = reinterpret_cast<const uint8_t*>(im.bytes.data());
+  const size_t size = im.bytes.size();
+  const Header& h = im.header;
+  if (size < HeaderInfoSize) {
+    out.add("file is " + std::to_string(size) + " bytes, shorter than its header");
+    return;
+  }
+  if (!Header::decode(data).signatureOk) out.add("signature is not \"1T\"");
+  const int k = h.keyLen;
+  if (k < 1 || k > MaxKeyLen) {
+    out.add("KeyLen " + std::to_string(k) + " is outside 1 to 100");
+    return;
+  }
+  const size_t nodeSize = size_t(k) + NodeOverhead;
+  if (size % nodeSize != 0)
+    out.add("file size " + std::to_string(size) + " is not a whole number of " + std::to_string(nodeSize) +
+            "-byte records");
+  const int64_t nodes = int64_t(size / nodeSize) - 1;
+  const int64_t expectedNodes = h.entryCount == 0 ? 1 : h.entryCount;
+  if (h.entryCount < 0) out.add("EntryCount " + std::to_string(h.entryCount) + " is negative");
+  if (nodes != expectedNodes)
+    out.add("file holds " + std::to_string(nodes) + " nodes but EntryCount " + std::to_string(h.entryCount) +
+            " needs " + std::to_string(expectedNodes));
+  if (im.haveTable && int64_t(h.entryCount) != int64_t(im.recCount))
+    out.add("EntryCount " + std::to_string(h.entryCount) + " differs from the table's " +
+            std::to_string(im.recCount) + " records");
+  if (nodes < 1) {
+    out.add("file has no node 1");
+    return;
+  }
+
+  std::vector<Node> node(size_t(nodes) + 1);
+  for (int64_t n = 1; n <= nodes; ++n) {
+    node[size_t(n)] = Node::decode(data + size_t(n) * nodeSize, k);
+    if (node[size_t(n)].nodeNo != n)
+      out.add("node " + std::to_string(n) + ": NodeNo field is " + std::to_string(node[size_t(n)].nodeNo));
+    if (node[size_t(n)].keyLen != k)
+      out.add("node " + std::to_string(n) + ": key length byte is " + std::to_string(node[size_t(n)].keyLen) +
+              ", not " + std::to_string(k));
+  }
+  auto keyOf = [&](int64_t n) { return std::string_view(reinterpret_cast<const char*>(node[size_t(n)].key), size_t(k)); };
+  const std::string nodeName = "node ";
+  auto nn = [&](int64_t n) { return nodeName + std::to_string(n); };
+
+  if (h.entryCount == 0) {
+    const Node& p = node[1];
+    if (p.recordNo != 0 || p.left != 0 || p.right != 0 || p.parent != 0 || keyOf(1) != std::string(size_t(k), '\0'))
+      out.add("empty index: node 1 is not the placeholder (RecordNo 0, no links, zero key)");
+    if (h.firstRec != 0 || h.lastRec != 0) out.add("empty index: FirstRec and LastRec must be 0");
+    return;
+  }
+
+  if (node[1].parent != 0) out.add("node 1 is the root but has Parent " + std::to_string(node[1].parent));
+  // Each node is checked against the nearest ancestors bounding it: it lies
+  // to the right of `low` (key >= low's) and to the left of `high`
+  // (key < high's).
+  struct Visit {
+    int64_t n, low, high;
+  };
+  std::vector<char> reached(size_t(nodes) + 1, 0);
+  std::vector<Visit> stack{{1, 0, 0}};
+  while (!stack.empty()) {
+    Visit v = stack.back();
+    stack.pop_back();
+    if (reached[size_t(v.n)]) {
+      out.add(nn(v.n) + " is reached twice: the links form a cycle or share a child");
+      continue;
+    }
+    reached[size_t(v.n)] = 1;
+    const Node& x = node[size_t(v.n)];
+    if (v.low && compareKeys(keyOf(v.n), keyOf(v.low)) < 0)
+      out.add(nn(v.n) + " lies to the right of " + nn(v.low) + " but its key is smaller");
+    if (v.high && compareKeys(keyOf(v.n), keyOf(v.high)) >= 0)
+      out.add(nn(v.n) + " lies in the left subtree of " + nn(v.high) + " but its key is not smaller");
+    const struct {
+      int32_t child;
+      const char* side;
+      bool left;
+    } links[] = {{x.right, "Right", false}, {x.left, "Left", true}};
+    for (const auto& l : links) {
+      if (l.child == 0) continue;
+      if (l.child < 0 || l.child > nodes) {
+        out.add(nn(v.n) + ": " + l.side + " link " + std::to_string(l.child) + " is outside the file");
+        continue;
+      }
+      if (node[size_t(l.child)].parent != v.n)
+        out.add(nn(l.child) + ": Parent is " + std::to_string(node[size_t(l.child)].parent) + " but " + nn(v.n) +
+                " names it as its " + (l.left ? "left" : "right") + " child");
+      stack.push_back(l.left ? Visit{l.child, v.low, v.n} : Visit{l.child, v.n, v.high});
+    }
+  }
+
+  const int64_t records = im.haveTable ? int64_t(im.recCount) : int64_t(h.entryCount);
+  std::vector<int> nodesOf(size_t(std::max<int64_t>(records, 0)) + 1, 0);
+  for (int64_t n = 1; n <= nodes; ++n) {
+    if (!reached[size_t(n)]) {
+      out.add(nn(n) + " is not in the tree");
+      continue;
+    }
+    int32_t r = node[size_t(n)].recordNo;
+    if (r < 1 || r > records) {
+      out.add(nn(n) + " holds record " + std::to_string(r) + ", outside 1 to " + std::to_string(records));
+      continue;
+    }
+    if (++nodesOf[size_t(r)] == 2) out.add("record " + std::to_string(r) + " has more than one node");
+    if (im.haveTable && size_t(r) <= im.tableKeys.size() && im.tableKeys[size_t(r) - 1] != keyOf(n))
+      out.add(nn(n) + " holds record " + std::to_string(r) + " with key " + shown(keyOf(n)) +
+              " but the record's key is " + shown(im.tableKeys[size_t(r) - 1]));
+  }
+  for (int64_t r = 1; r <= records; ++r)
+    if (nodesOf[size_t(r)] == 0) out.add("record " + std::to_string(r) + " has no node");
+
+  auto extreme = [&](bool left) {
+    int64_t n = 1;
+    for (int64_t steps = 0; steps <= nodes; ++steps) {
+      int32_t next = left ? node[size_t(n)].left : node[size_t(n)].right;
+      if (next <= 0 || next > nodes) return node[size_t(n)].recordNo;
+      n = next;
+    }
+    return int32_t(-1);
+  };
+  int32_t first = extreme(true), last = extreme(false);
+  if (first != h.firstRec)
+    out.add("FirstRec is " + std::to_string(h.firstRec) + " but the leftmost node holds record " + std::to_string(first));
+  if (last != h.lastRec)
+    out.add("LastRec is " + std::to_string(h.lastRec) + " but the rightmost node holds record " + std::to_string(last));
+}
+
+std::string transform(const std::string& key, bool soundex, bool descending) {
+  if (soundex) return Soundex(key);
+  if (descending) return Complement(key);
+  return key;
+}
+
+// Every record's key, the table left where it was.
+std::vector<std::string> collectKeys(const KeyMaker& keyMaker, bool soundex, bool descending) {
+  std::vector<std::string> keys;
+  struct CallbackPause {
+    MoveCallback saved = GetAfterMove();
+    CallbackPause() { SetAfterMove({}); }
+    ~CallbackPause() { SetAfterMove(saved); }
+  } pause;
+  const uint32_t here = RecNo();
+  const uint32_t count = RecCount();
+  keys.reserve(count);
+  for (uint32_t r = 1; r <= count; ++r) {
+    engineLoad(r);
+    keys.push_back(transform(keyMaker(), soundex, descending));
+  }
+  if (here != 0) engineLoad(here);
+  return keys;
+}
+
+}  // namespace
+
+}  // namespace vx::ind
+
+namespace vx {
+
+using namespace ind;
+
+std::vector<std::string> CheckIndex(int slot) {
+  Findings out;
+  bool completed = false;
+  guarded([&] {
+    completed = true;
+    IndexControl* ic = slotIndex(slot);
+    if (!ic) {
+      out.add("no index is open in order " + std::to_string(slot));
+      return;
+    }
+    Image im;
+    uint64_t size = 0;
+    if (int rc = ic->file.size(&size)) {
+      out.add("cannot read " + ic->name + " (error " + std::to_string(rc) + ")");
+      return;
+    }
+    im.bytes.resize(size_t(size));
+    size_t got = 0;
+    if (ic->file.readAt(0, im.bytes.data(), im.bytes.size(), &got) || got != size) {
+      out.add("cannot read " + ic->name);
+      return;
+    }
+    im.header = ic->header;
+    if (!ic->headerDirty && im.bytes.size() >= HeaderInfoSize) {
+      Header disk = Header::decode(reinterpret_cast<const uint8_t*>(im.bytes.data()));
+      if (disk.firstRec != im.header.firstRec || disk.lastRec != im.header.lastRec ||
+          disk.entryCount != im.header.entryCount || disk.keyLen != im.header.keyLen)
+        out.add("the header on disk differs from the open index's although it is not marked changed");
+    }
+    if (int64_t(ic->fileRecords) * ic->nodeSize != int64_t(size))
+      out.add("the open index counts " + std::to_string(ic->fileRecords) + " records but the file holds " +
+              std::to_string(size / uint64_t(ic->nodeSize)));
+    if (TableOpen() && ic->keyMaker) {
+      im.haveTable = true;
+      im.recCount = RecCount();
+      completed = false;
+      im.tableKeys = collectKeys(ic->keyMaker, ic->soundex, ic->descending);
+      completed = true;
+    }
+    checkImage(im, out);
+    // The node cache must always equal the disk.
+    if (slot == 1 && area().cache) {
+      for (int n = 1; n <= CacheEntries; ++n) {
+        const Node& entry = area().cache[size_t(n - 1)];
+        if (entry.nodeNo == 0) continue;
+        uint64_t off = uint64_t(n) * uint64_t(ic->nodeSize);
+        uint8_t buf[NodeImageSize];
+        entry.encode(buf, ic->keyLen);
+        if (off + uint64_t(ic->nodeSize) > size ||
+            std::memcmp(buf, im.bytes.data() + off, size_t(ic->nodeSize)) != 0)
+          out.add("cache entry " + std::to_string(n) + " differs from node " + std::to_string(n) + " on disk");
+      }
+    }
+  });
+  if (!completed) out.add("check abandoned: " + ErrorMessage());
+  return out.take();
+}
+
+std::vector<std::string> CheckIndexFile(const std::string& fileName, KeyMaker keyMaker, IndexFileOptions options) {
+  Findings out;
+  bool completed = false;
+  guarded([&] {
+    completed = true;
+    std::string name = completeName(trimRight(fileName));
+    Image im;
+    if (!ReadWholeFile(name, im.bytes)) {
+      out.add("cannot read " + name);
+      return;
+    }
+    if (im.bytes.size() >= HeaderInfoSize)
+      im.header = Header::decode(reinterpret_cast<const uint8_t*>(im.bytes.data()));
+    if (TableOpen()) {
+      im.haveTable = true;
+      im.recCount = RecCount();
+      completed = false;
+      if (keyMaker) im.tableKeys = collectKeys(keyMaker, options.soundex, options.descending);
+      completed = true;
+    }
+    completed = false;
+    checkImage(im, out);
+    completed = true;
+  });
+  if (!completed) out.add("check abandoned: " + ErrorMessage());
+  return out.take();
+}
+
+}  // namespace vx

@@ -1,0 +1,184 @@
+// The engine's own state and the operations its parts share. Not for use
+// outside index/ (the application uses index/index.h, the table layer the
+// hooks).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "index/format.h"
+#include "index/index.h"
+#include "index/node_file.h"
+#include "platform/core/memory.h"
+
+namespace vx::ind {
+
+constexpr int MaxAreas = 30;
+constexpr int CacheEntries = 256;
+constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
+
+// Thrown after a failure was reported with error display off: the public
+// operation in progress is abandoned where it stands.
+struct Abandon {};
+
+// Reports the failure; never returns.
+[[noreturn]] void fail(int code, const std::string& message);
+
+struct IndexControl {
+  RawFile file;
+  std::string name;  // the expanded file name, as messages show it
+  int keyLen = 0;
+  bool descending = false;
+  KeyMaker keyMaker;
+  int32_t nodeSize = 0;
+  Header header;
+  Node nodeBuffer;
+  std::string currentKey;
+  Node* current = &nodeBuffer;
+  bool bof = false;
+  bool eof = false;
+  bool headerDirty = false;
+  bool soundex = false;
+  bool cacheWanted = false;  // opened without NOCACHE
+  int32_t fileRecords = 0;   // records in the file, the header included
+  // Steps taken in one direction since the index was last positioned:
+  // more than it has entries means damaged links that cycle.
+  int64_t forwardRun = 0;
+  int64_t backwardRun = 0;
+  int openingSlot = 0;
+  MemReservation memory;
+};
+
+struct Area {
+  std::array<IndexControl*, MaxIndexSlots + 1> current{};
+  std::array<std::unique_ptr<IndexControl>, MaxIndexSlots + 1> opening{};
+  int order = 1;
+  std::unique_ptr<Node[]> cache;  // entry n - 1 holds node n
+  MemReservation cacheMemory;
+  std::unique_ptr<Node> endNode;
+  MemReservation endNodeMemory;
+};
+
+struct Engine {
+  std::array<Area, MaxAreas + 1> areas;
+  bool found = false;
+  // The node number freed by the last removal, and the index it belongs
+  // to: a removal is always followed by an insertion into the same index,
+  // and a number may never cross into another file.
+  int32_t recycledNode = 0;
+  IndexControl* recycledOwner = nullptr;
+  bool writeThrough = false;
+  int workingSlot = 1;
+  bool nearestMode = false;
+  bool noTableMove = false;
+  int engineMoves = 0;  // > 0 while the engine itself moves the table
+  long nodeReads = 0;   // records read from index files (for tests)
+};
+
+Engine& engine();
+Area& area();  // of the table layer's current work area
+int areaNumber();
+IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
+IndexControl& needIndex(int slot);  // reports 254 when empty
+
+// ---- Spec strings ----
+struct Spec {
+  std::string name;  // expanded, ".IND" added when it has no "."
+  bool noCache = false;
+  bool soundex = false;
+  bool descending = false;
+};
+std::string trimRight(std::string_view s);
+std::string upperCase(std::string_view s);
+// Upper-cases, takes out the option words and completes the name.
+Spec parseSpec(const std::string& spec);
+std::string completeName(const std::string& name);
+
+// ---- Keys ----
+std::string makeKey(int slot);
+std::string transformSearchKey(const IndexControl& ic, const std::string& key);
+std::string keyLengthMessage(const IndexControl& ic, const std::string& key);
+inline std::string_view nodeKey(const IndexControl& ic, const Node& n) {
+  if (n.nodeNo == EndNodeNo) return {};
+  return {reinterpret_cast<const char*>(n.key), size_t(ic.keyLen)};
+}
+inline std::string_view currentKey(const IndexControl& ic) { return nodeKey(ic, *ic.current); }
+
+// ---- Node I/O ----
+bool hasCache(int slot);
+void loadNode(int slot, int32_t n);
+void writeCurrentNode(int slot);
+void writeNodeImage(int slot, const Node& n);
+Node readNodeCopy(int slot, int32_t n);
+void writeHeader(IndexControl& ic);
+void headerChanged(IndexControl& ic);  // HeaderDirty, and at once under write-through
+// A walk of more steps than the file has nodes has met a cycle.
+void guardSteps(const IndexControl& ic, long steps);
+[[noreturn]] void cycleError(const IndexControl& ic);
+
+// ---- Table moves made by the engine ----
+// GO with the index already positioned: the table layer's after-move
+// callback runs, the index is not told again.
+void engineGo(uint32_t recNo);
+// Only makes the record current (walks, builds): no callback, no index.
+void engineLoad(uint32_t recNo);
+
+// ---- Navigation (navigate.cpp) ----
+uint32_t goTop(int slot, const char* routine);
+uint32_t goBottom(int slot, const char* routine);
+uint32_t skipNext(int slot);
+uint32_t skipPrev(int slot);
+void goEof(int slot);
+void makeEndCurrent(int slot, int32_t parent);
+void find(const std::string& key, bool alreadyTransformed);
+void syncIndex();
+void captureKeys();
+
+// ---- Maintenance (maintain.cpp) ----
+void appendHook();
+void replaceHook();
+
+// ---- Opening and closing (engine.cpp) ----
+void closeSlot(int slot);  // the current arrangement's slot
+void closeAll(int areaNo);
+void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order);
+void setOrderTo(int order);
+int currentOrder();
+
+// ---- Building (build.cpp) ----
+void makeIndex(const std::string& spec, KeyMaker keyMaker);
+void reindex();
+
+// Keeps the engine's modes and working slot for a scope.
+class ModeGuard {
+ public:
+  ModeGuard()
+      : slot_(engine().workingSlot), nearest_(engine().nearestMode), noMove_(engine().noTableMove) {}
+  ~ModeGuard() {
+    engine().workingSlot = slot_;
+    engine().nearestMode = nearest_;
+    engine().noTableMove = noMove_;
+  }
+  ModeGuard(const ModeGuard&) = delete;
+  ModeGuard& operator=(const ModeGuard&) = delete;
+
+ private:
+  int slot_;
+  bool nearest_;
+  bool noMove_;
+};
+
+// Runs a public operation or a hook: an Abandon ends it quietly, and the
+// modes and working slot are as they were before it, whatever happened.
+template <class F>
+void guarded(F&& f) {
+  ModeGuard keep;
+  try {
+    f();
+  } catch (const Abandon&) {
+  }
+}
+
+}  // namespace vx::ind

@@ -1,0 +1,168 @@
+// The engine as the table layer sees it (platform/table/index_hooks.h),
+// and the application's operations. Each entry runs guarded: a failure
+// reported with error display off abandons it without unwinding into the
+// table layer or the application.
+#include <cstdlib>
+
+#include "index/engine.h"
+#include "platform/core/error.h"
+#include "platform/table/index_hooks.h"
+#include "platform/table/table.h"
+
+namespace vx::ind {
+
+void seekNearest(const std::string& key);
+
+namespace {
+
+class EngineHooks final : public IndexHooks {
+ public:
+  bool indexActive() override { return slotIndex(1) != nullptr; }
+  uint32_t goTop() override { return position([] { return ind::goTop(1, "[GoTop/FindFirstRec]"); }); }
+  uint32_t goBottom() override { return position([] { return ind::goBottom(1, "[GoBottom/FindLastRec]"); }); }
+  uint32_t skipNext() override { return position([] { return ind::skipNext(1); }); }
+  uint32_t skipPrev() override { return position([] { return ind::skipPrev(1); }); }
+  bool bof() override { return slotIndex(1) ? slotIndex(1)->bof : true; }
+  bool eof() override { return slotIndex(1) ? slotIndex(1)->eof : true; }
+  void setBof() override {
+    if (IndexControl* ic = slotIndex(1)) ic->bof = true;
+  }
+  void setEof() override {
+    if (IndexControl* ic = slotIndex(1)) ic->eof = true;
+  }
+  // The engine's own moves have positioned the index already.
+  void syncIndex() override {
+    if (engine().engineMoves == 0) guarded([] { ind::syncIndex(); });
+  }
+  // After an append or replace hook that failed, the key capture the
+  // table layer runs next would only bury the hook's error under its own.
+  void captureKeys() override {
+    if (hookFailed_) {
+      hookFailed_ = false;
+      return;
+    }
+    if (engine().engineMoves == 0) guarded([] { ind::captureKeys(); });
+  }
+  bool anyIndexOpen() override {
+    for (int s = 1; s <= MaxIndexSlots; ++s)
+      if (slotIndex(s)) return true;
+    return false;
+  }
+  void appendHook() override { hookFailed_ = !completes([] { ind::appendHook(); }); }
+  void replaceHook() override { hookFailed_ = !completes([] { ind::replaceHook(); }); }
+  void closeIndexes() override { closeAll(areaNumber()); }
+  void reindex() override {
+    ClearError();
+    guarded([] { ind::reindex(); });
+  }
+  bool slotOpen(int slot) override { return slotIndex(slot) != nullptr; }
+  std::string slotFileName(int slot) override { return slotIndex(slot) ? slotIndex(slot)->name : std::string(); }
+  bool slotSoundex(int slot) override { return slotIndex(slot) && slotIndex(slot)->soundex; }
+  bool slotAscending(int slot) override { return slotIndex(slot) && !slotIndex(slot)->descending; }
+  std::string slotKey(int slot) override {
+    IndexControl* ic = slotIndex(slot);
+    return ic && ic->keyMaker ? ic->keyMaker() : std::string();
+  }
+  bool found() override { return engine().found; }
+  void setFound(bool on) override { engine().found = on; }
+
+ private:
+  template <class F>
+  bool completes(F f) {
+    bool done = false;
+    guarded([&] {
+      f();
+      done = true;
+    });
+    return done;
+  }
+  bool hookFailed_ = false;
+
+  template <class F>
+  uint32_t position(F f) {
+    uint32_t r = 0;
+    guarded([&] { r = f(); });
+    return r;
+  }
+};
+
+void closeEverything() {
+  for (int a = 1; a <= MaxAreas; ++a) closeAll(a);
+}
+
+}  // namespace
+
+}  // namespace vx::ind
+
+namespace vx {
+
+using namespace ind;
+
+void InitIndexEngine() {
+  static EngineHooks hooks;
+  static bool registered = false;
+  engine();
+  SetIndexHooks(&hooks);
+  if (!registered) {
+    registered = true;
+    // Headers changed in memory reach their files even when the program
+    // ends without closing its tables.
+    std::atexit(closeEverything);
+  }
+}
+
+void Set_Index_To(const std::string& spec, KeyMaker keyMaker, int order) {
+  ClearError();
+  guarded([&] { setIndexTo(spec, keyMaker, order); });
+}
+
+void SET_ORDER_TO(int order) {
+  ClearError();
+  guarded([&] { setOrderTo(order); });
+}
+
+int CurrentOrder() {
+  int order = 0;
+  guarded([&] { order = currentOrder(); });
+  return order;
+}
+
+void CloseIndexes() { closeAll(areaNumber()); }
+
+void CloseAllIndexes() { closeEverything(); }
+
+void SetIndexFlush() { engine().writeThrough = true; }
+
+void Index_On(const std::string& spec, KeyMaker keyMaker) {
+  ClearError();
+  guarded([&] {
+    closeAll(areaNumber());
+    if (slotIndex(1)) fail(Err::Internal, "Internal error: IND pointer already allocated (L1705).");
+    ClearError();
+    makeIndex(spec, keyMaker);
+    if (ErrorCode() == 0) setIndexTo(spec, keyMaker, 1);
+  });
+}
+
+void MakeIndex(const std::string& spec, KeyMaker keyMaker) {
+  ClearError();
+  guarded([&] { makeIndex(spec, keyMaker); });
+}
+
+void REINDEX() {
+  ClearError();
+  guarded([] { reindex(); });
+}
+
+void FIND(const std::string& key) {
+  ClearError();
+  guarded([&] { find(key, false); });
+}
+
+void SeekNearest(const std::string& key) {
+  guarded([&] { seekNearest(key); });
+}
+
+bool Found() { return engine().found; }
+
+}  // namespace vx

@@ -1,0 +1,89 @@
+// The index engine: binary-tree index files (index/format.h) over the
+// dBase III tables of the table layer's work areas.
+//
+// Each work area carries up to 16 open indexes in numbered slots; slot 1
+// is the controlling index that GoTop, GoBottom, SKIP and FIND follow.
+// Every open index of an area follows the table's appends and replaces.
+//
+// An index specification is a file name (".IND" added when the name has
+// no ".") followed by option words in any order and case: " NOCACHE" (no
+// node cache for slot 1), " SOUNDEX" (Soundex keys), " DESCENDING"
+// (complemented keys: an ascending walk gives descending strings). An
+// index must be opened with the options it was built with.
+//
+// Errors go to the platform's error reporter with the engine's codes and
+// messages. With error display off the public operation is abandoned and
+// the caller reads ErrorCode(); Set_Index_To, SET_ORDER_TO, FIND,
+// Index_On, MakeIndex and REINDEX clear the code first.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+constexpr int MaxIndexSlots = 16;
+
+// Returns the key of the table's current record; always the index's key
+// length. Empty: no key maker.
+using KeyMaker = std::function<std::string()>;
+
+// Registers the engine with the table layer (SetIndexHooks). Idempotent.
+void InitIndexEngine();
+
+// Opens the index into slot `order` (1..16) of the current area, replacing
+// what was there; an empty specification closes the slot. Opening into
+// slot 1 moves the table to its first record in index order.
+void Set_Index_To(const std::string& spec, KeyMaker keyMaker, int order);
+// Makes the index opened into slot `order` the controlling index.
+void SET_ORDER_TO(int order);
+// 1..16, or 0 when the current area has no open index.
+int CurrentOrder();
+// Closes every index of the current area.
+void CloseIndexes();
+// Closes every index of every area (program exit).
+void CloseAllIndexes();
+// Write-through for the rest of the run: every node write is flushed and
+// header changes are written at once.
+void SetIndexFlush();
+
+// Builds the file and opens it as the only index of the current area.
+void Index_On(const std::string& spec, KeyMaker keyMaker);
+// Builds (or rebuilds) the file; leaves nothing open and the table where
+// it was.
+void MakeIndex(const std::string& spec, KeyMaker keyMaker);
+// Rebuilds every open index of the current area and reopens each in its
+// slot with its options; the controlling order is kept.
+void REINDEX();
+
+// Searches the controlling index for the first visible entry whose key
+// starts with `key`; found: the table is on it; not found: end of file.
+void FIND(const std::string& key);
+// The first visible record whose key starts with `key` or, failing that,
+// sorts after it (end of file when none); Found() tells which.
+void SeekNearest(const std::string& key);
+// The result of the last FIND or SeekNearest.
+bool Found();
+
+// The integrity check. Findings are readable sentences, empty when the
+// index keeps every rule of its format: one node per record, links agree,
+// left subtrees strictly smaller, equal keys to the right, FirstRec and
+// LastRec, EntryCount, file size; against the table also every record's
+// key. The index in `slot` (1..16, the current arrangement) of the current
+// area, checked as it is on disk and in memory.
+std::vector<std::string> CheckIndex(int slot = 1);
+
+// Options for checking or building a file outside the open slots.
+struct IndexFileOptions {
+  bool soundex = false;
+  bool descending = false;
+};
+// Checks an index file (closed, or open: it is read as it is on disk)
+// against the table of the current area, whose keys the key maker gives
+// (an empty key maker checks only the tree rules and the header). The
+// table is left where it was.
+std::vector<std::string> CheckIndexFile(const std::string& fileName, KeyMaker keyMaker,
+                                        IndexFileOptions options = {});
+
+}  // namespace vx

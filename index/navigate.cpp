@@ -1,0 +1,400 @@
+// Moving through an open index: first and last entry, in-order successor
+// and predecessor by climbing the parent links, the end-of-file position,
+// FIND with its prefix match, the nearest seek, and keeping the
+// controlling index in step with the table's current record.
+//
+// The climbs rely on the ordering rule: a left subtree is strictly
+// smaller than its node and equal keys lie to the right, so an ancestor
+// of X whose key is greater than X's has X in its left subtree.
+#include "index/engine.h"
+#include "platform/core/error.h"
+#include "platform/table/table.h"
+
+namespace vx::ind {
+
+namespace {
+
+bool samePrefix(std::string_view nodeKey, std::string_view key) {
+  return nodeKey.size() >= key.size() && nodeKey.compare(0, key.size(), key) == 0;
+}
+
+int32_t currentNo(int slot) { return needIndex(slot).current->nodeNo; }
+
+void positioned(IndexControl& ic) { ic.forwardRun = ic.backwardRun = 0; }
+
+// A walk in one direction visits each entry once; a step that goes
+// further, or lands on a smaller key, has followed damaged links.
+void stepTaken(IndexControl& ic, bool forward, std::string_view from) {
+  int64_t& run = forward ? ic.forwardRun : ic.backwardRun;
+  (forward ? ic.backwardRun : ic.forwardRun) = 0;
+  if (++run > int64_t(ic.fileRecords) + 1) cycleError(ic);
+  int c = compareKeys(currentKey(ic), from);
+  if (ic.current->nodeNo != EndNodeNo && (forward ? c < 0 : c > 0)) cycleError(ic);
+}
+
+// Follows Left (or Right) links to the end; the walk is bounded so that a
+// damaged file with a cycle is reported instead of looping.
+void descendToEnd(int slot, bool left) {
+  IndexControl& ic = needIndex(slot);
+  long steps = 0;
+  for (;;) {
+    int32_t next = left ? ic.current->left : ic.current->right;
+    if (next == 0) return;
+    guardSteps(ic, ++steps);
+    loadNode(slot, next);
+  }
+}
+
+}  // namespace
+
+void makeEndCurrent(int slot, int32_t parent) {
+  Area& a = area();
+  if (!a.endNode) return;
+  *a.endNode = Node{};
+  a.endNode->nodeNo = EndNodeNo;
+  a.endNode->parent = parent;
+  needIndex(slot).current = a.endNode.get();
+}
+
+uint32_t goTop(int slot, const char* routine) {
+  IndexControl* ic = slotIndex(slot);
+  if (!ic) fail(Err::IndexNotOpen, std::string("Index not open. ") + routine);
+  positioned(*ic);
+  if (RecCount() > 0) {
+    loadNode(slot, 1);
+    descendToEnd(slot, true);
+  }
+  ic->bof = ic->header.firstRec == 0;
+  ic->eof = ic->header.lastRec == 0;
+  return uint32_t(ic->current->recordNo);
+}
+
+uint32_t goBottom(int slot, const char* routine) {
+  IndexControl* ic = slotIndex(slot);
+  if (!ic) fail(Err::IndexNotOpen, std::string("Index not open. ") + routine);
+  positioned(*ic);
+  if (RecCount() > 0) {
+    loadNode(slot, 1);
+    descendToEnd(slot, false);
+  }
+  ic->bof = ic->header.firstRec == 0;
+  ic->eof = ic->header.lastRec == 0;
+  return uint32_t(ic->current->recordNo);
+}
+
+uint32_t skipNext(int slot) {
+  IndexControl& ic = needIndex(slot);
+  if (RecCount() == 0) {
+    ic.bof = ic.eof = true;
+    return uint32_t(ic.current->recordNo);
+  }
+  // Past the last entry there is nothing further.
+  if (ic.current->nodeNo == EndNodeNo) {
+    ic.eof = true;
+    ic.bof = false;
+    return 0;
+  }
+  if (ic.current->recordNo == ic.header.lastRec) {
+    ic.eof = true;
+    ic.bof = false;
+    return uint32_t(ic.current->recordNo);
+  }
+  ic.bof = ic.eof = false;
+  const std::string key(currentKey(ic));
+  if (ic.current->right != 0) {
+    loadNode(slot, ic.current->right);
+    descendToEnd(slot, true);
+    stepTaken(ic, true, key);
+    return uint32_t(ic.current->recordNo);
+  }
+  const int32_t start = ic.current->nodeNo;
+  long steps = 0;
+  if (ic.current->parent != 0) {
+    loadNode(slot, ic.current->parent);
+    while (ic.current->parent != 0 && compareKeys(key, currentKey(ic)) >= 0) {
+      guardSteps(ic, ++steps);
+      loadNode(slot, ic.current->parent);
+    }
+    if (compareKeys(key, currentKey(ic)) < 0) {
+      stepTaken(ic, true, key);
+      return uint32_t(ic.current->recordNo);
+    }
+  }
+  // No successor although this is not LastRec: the header disagrees with
+  // the tree. Standing still at the end keeps SKIP loops finite.
+  loadNode(slot, start);
+  ic.eof = true;
+  return uint32_t(ic.current->recordNo);
+}
+
+uint32_t skipPrev(int slot) {
+  IndexControl& ic = needIndex(slot);
+  if (RecCount() == 0) {
+    ic.bof = ic.eof = true;
+    return uint32_t(ic.current->recordNo);
+  }
+  ic.bof = ic.current->recordNo == ic.header.firstRec;
+  ic.eof = false;
+  if (ic.bof) return uint32_t(ic.current->recordNo);
+  if (ic.current->left != 0) {
+    const std::string from(currentKey(ic));
+    const bool fromEnd = ic.current->nodeNo == EndNodeNo;
+    loadNode(slot, ic.current->left);
+    descendToEnd(slot, false);
+    if (!fromEnd) stepTaken(ic, false, from);
+    return uint32_t(ic.current->recordNo);
+  }
+  if (ic.current->nodeNo == EndNodeNo) {
+    if (ic.current->parent != 0)
+      loadNode(slot, ic.current->parent);
+    else
+      goBottom(slot, "[GoBottom/FindLastRec]");
+    ic.bof = false;
+    ic.eof = false;
+    return uint32_t(ic.current->recordNo);
+  }
+  const int32_t start = ic.current->nodeNo;
+  const std::string key(currentKey(ic));
+  long steps = 0;
+  if (ic.current->parent != 0) {
+    loadNode(slot, ic.current->parent);
+    while (ic.current->parent != 0 && compareKeys(key, currentKey(ic)) < 0) {
+      guardSteps(ic, ++steps);
+      loadNode(slot, ic.current->parent);
+    }
+    if (compareKeys(key, currentKey(ic)) >= 0) {
+      stepTaken(ic, false, key);
+      return uint32_t(ic.current->recordNo);
+    }
+  }
+  loadNode(slot, start);
+  ic.bof = true;
+  return uint32_t(ic.current->recordNo);
+}
+
+void goEof(int slot) {
+  if (engine().noTableMove) return;
+  engineGo(RecCount() + 1);
+  IndexControl& ic = needIndex(slot);
+  goBottom(slot, "[GoBottom/FindLastRec]");
+  ic.eof = true;
+  makeEndCurrent(slot, ic.current->nodeNo);
+}
+
+void find(const std::string& key, bool alreadyTransformed) {
+  Engine& e = engine();
+  const int slot = e.workingSlot;
+  if (!TableOpen()) fail(Err::NoDatabase, "[FIND]");
+  IndexControl* icp = slotIndex(slot);
+  if (!icp)
+    fail(Err::IndexNotOpen,
+         "Index not open. while searching for \"" + key + "\" in " + TableFileName() + " [FIND]");
+  IndexControl& ic = *icp;
+  e.found = false;
+  if (key.empty() || RecCount() == 0) return;
+  if (ic.fileRecords < 2) fail(Err::CorruptIndex, "Index file corrupted.  " + ic.name + " [FIND]");
+
+  positioned(ic);
+  // Where to return to when the search fails.
+  const int32_t startNo = ic.current->nodeNo;
+  const int32_t startParent = ic.current->parent;
+  loadNode(slot, 1);
+  int32_t candidate = e.nearestMode && ic.current->recordNo != 0 ? 1 : 0;
+
+  std::string k = alreadyTransformed ? key : transformSearchKey(ic, key);
+  if (k.size() > size_t(ic.keyLen)) k.resize(size_t(ic.keyLen));
+  bool hit = false;
+  long steps = 0;
+  for (;;) {
+    std::string_view nk = currentKey(ic).substr(0, k.size());
+    int c = compareKeys(k, nk);
+    if (c == 0) {
+      hit = true;
+      break;
+    }
+    int32_t next = c > 0 ? ic.current->right : ic.current->left;
+    if (next == 0) break;
+    guardSteps(ic, ++steps);
+    loadNode(slot, next);
+    if (e.nearestMode && ic.current->recordNo != 0) candidate = ic.current->nodeNo;
+  }
+
+  if (!hit) {
+    if (e.nearestMode && candidate != 0)
+      loadNode(slot, candidate);
+    else if (startNo == EndNodeNo)
+      makeEndCurrent(slot, startParent);
+    else if (startNo > 0)
+      loadNode(slot, startNo);
+    goEof(slot);
+    return;
+  }
+
+  e.found = true;
+  // Back to the first entry with this prefix in index order.
+  steps = 0;
+  for (;;) {
+    int32_t before = currentNo(slot);
+    skipPrev(slot);
+    guardSteps(ic, ++steps);
+    if (currentNo(slot) == before) break;
+    if (!samePrefix(currentKey(ic), k)) {
+      skipNext(slot);
+      break;
+    }
+  }
+
+  if (slot == 1 && !e.noTableMove) {
+    engineLoad(uint32_t(ic.current->recordNo));
+    steps = 0;
+    bool match = true;
+    while (!RecordVisible()) {
+      int32_t before = currentNo(slot);
+      skipNext(slot);
+      guardSteps(ic, ++steps);
+      if (currentNo(slot) == before || !samePrefix(currentKey(ic), k)) {
+        match = false;
+        break;
+      }
+      engineLoad(uint32_t(ic.current->recordNo));
+    }
+    if (match) {
+      engineGo(uint32_t(ic.current->recordNo));
+    } else {
+      e.found = false;
+      goEof(slot);
+    }
+    captureKeys();
+  }
+}
+
+void seekNearest(const std::string& rawKey) {
+  Engine& e = engine();
+  const std::string key = trimRight(rawKey);
+  e.found = false;
+  if (key.empty()) return;
+
+  // The after-move callback sees only the final position.
+  struct CallbackPause {
+    MoveCallback saved = GetAfterMove();
+    CallbackPause() { SetAfterMove({}); }
+    ~CallbackPause() { SetAfterMove(saved); }
+  } pause;
+
+  e.workingSlot = 1;
+  e.nearestMode = true;
+  e.noTableMove = true;
+  find(key, false);
+  e.noTableMove = false;
+  if (RecCount() == 0) {
+    e.nearestMode = false;
+    return;
+  }
+  IndexControl& ic = needIndex(1);
+  const std::string tk = transformSearchKey(ic, key);
+  uint32_t r = uint32_t(ic.current->recordNo);
+  long steps = 0;
+
+  bool visibleHere = false;
+  auto goAndTest = [&] {
+    r = uint32_t(ic.current->recordNo);
+    engineLoad(r);
+    visibleHere = RecordVisible();
+  };
+  // Forward to the first visible entry that sorts at or after the key.
+  auto forward = [&] {
+    for (;;) {
+      int32_t before = currentNo(1);
+      skipNext(1);
+      guardSteps(ic, ++steps);
+      if (currentNo(1) == before) return;
+      goAndTest();
+      if (visibleHere && compareKeys(currentKey(ic), tk) >= 0) return;
+    }
+  };
+
+  bool done = false;
+  if (e.found && ic.current->nodeNo != EndNodeNo) {
+    goAndTest();
+    done = visibleHere;
+  }
+  if (!done && ic.current->nodeNo != EndNodeNo) {
+    if (!e.found) goAndTest();
+    if (compareKeys(currentKey(ic), tk) < 0) {
+      forward();
+    } else {
+      for (;;) {
+        int32_t before = currentNo(1);
+        skipPrev(1);
+        guardSteps(ic, ++steps);
+        if (currentNo(1) == before) break;
+        goAndTest();
+        if (visibleHere && compareKeys(currentKey(ic), tk) < 0) break;
+      }
+      // Also when the walk stopped on the first entry and cannot use it.
+      if (!visibleHere || compareKeys(currentKey(ic), tk) < 0) forward();
+    }
+    if (!visibleHere || compareKeys(currentKey(ic), tk) < 0) {
+      goEof(1);
+      r = RecCount() + 1;
+    }
+  }
+  e.found = r <= RecCount() && ic.current->nodeNo != EndNodeNo && samePrefix(currentKey(ic), tk);
+  e.nearestMode = false;
+  // The table ends on r, with the callback run there when there is one.
+  SetAfterMove(pause.saved);
+  engineGo(r);
+  captureKeys();
+}
+
+void syncIndex() {
+  IndexControl* icp = slotIndex(1);
+  if (!icp) return;
+  IndexControl& ic = *icp;
+  Engine& e = engine();
+  uint32_t recNo = RecNo();
+  if (recNo > RecCount()) {
+    goBottom(1, "[GoBottom/FindLastRec]");
+    ic.eof = true;
+    makeEndCurrent(1, RecCount() == 0 ? 0 : ic.current->nodeNo);
+    return;
+  }
+  if (recNo == 0) {
+    ic.bof = ic.eof = true;
+    makeEndCurrent(1, 0);
+    return;
+  }
+  std::string key = makeKey(1);
+  if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key) + " [GO]");
+  ModeGuard keep;
+  e.workingSlot = 1;
+  e.noTableMove = true;
+  e.nearestMode = false;
+  bool foundBefore = e.found;
+  find(key, true);
+  bool hit = e.found;
+  e.found = foundBefore;
+  if (!hit) fail(Err::BeyondRange, "Key: \"" + trimRight(key) + "\" not in index: " + ic.name + ". [GO]");
+  long steps = 0;
+  while (currentKey(ic) == key && uint32_t(ic.current->recordNo) != recNo) {
+    int32_t before = currentNo(1);
+    skipNext(1);
+    guardSteps(ic, ++steps);
+    if (currentNo(1) == before) break;
+  }
+  if (currentKey(ic) != key || uint32_t(ic.current->recordNo) != recNo)
+    fail(Err::BeyondRange, "Record with key: \"" + trimRight(key) + "\" not in index: " + ic.name + ". [GO]");
+}
+
+void captureKeys() {
+  for (int s = 1; s <= MaxIndexSlots; ++s) {
+    IndexControl* ic = slotIndex(s);
+    if (!ic) continue;
+    std::string key = makeKey(s);
+    if (key.size() != size_t(ic->keyLen))
+      fail(Err::InvalidSize, keyLengthMessage(*ic, key) + " [REPLACE/APPEND]");
+    ic->currentKey = key;
+  }
+}
+
+}  // namespace vx::ind

@@ -1,0 +1,218 @@
+// Building: the tree shapes the numbering gives, the work file, and
+// byte-identical files whatever the memory.
+#include <random>
+
+#include "index_fixture.h"
+#include "platform/core/activity.h"
+#include "platform/core/files.h"
+
+namespace vxtest {
+namespace {
+
+using vx::ind::Node;
+
+class BuildTest : public IndexTest {};
+
+TEST_F(BuildTest, ThreeKeysMakeARootWithTwoChildren) {
+  MakeNames({"B", "A", "C"});
+  vx::MakeIndex("T", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  IndexFile f = IndexFile::Read("T.IND");
+  ASSERT_EQ(f.size, 4u * 31);
+  EXPECT_EQ(f.header.entryCount, 3);
+  EXPECT_EQ(f.header.firstRec, 2);
+  EXPECT_EQ(f.header.lastRec, 3);
+  const Node& root = f.nodes[1];
+  EXPECT_EQ(root.recordNo, 1);
+  EXPECT_EQ(root.left, 2);
+  EXPECT_EQ(root.right, 3);
+  EXPECT_EQ(f.nodes[2].recordNo, 2);
+  EXPECT_EQ(f.nodes[2].parent, 1);
+  EXPECT_EQ(f.nodes[3].recordNo, 3);
+  EXPECT_EQ(f.key(3), Pad("C", 10));
+  EXPECT_EQ(f.nodes[3].keyLen, 10);
+  EXPECT_CLEAN(vx::CheckIndexFile("T.IND", NameKey()));
+}
+
+TEST_F(BuildTest, EqualKeysLieToTheRightInRecordOrder) {
+  MakeNames({"A", "A", "A", "B"});
+  vx::MakeIndex("T", NameKey());
+  IndexFile f = IndexFile::Read("T.IND");
+  EXPECT_EQ(f.nodes[1].recordNo, 1);
+  EXPECT_EQ(f.nodes[1].left, 0);
+  auto walk = f.InOrder();
+  ASSERT_EQ(walk.size(), 4u);
+  for (uint32_t r = 1; r <= 4; ++r) EXPECT_EQ(walk[r - 1].second, r);
+  EXPECT_CLEAN(vx::CheckIndexFile("T.IND", NameKey()));
+
+  MakeNames(std::vector<std::string>(10, "SAME"), "TEN");
+  vx::MakeIndex("TEN", NameKey());
+  IndexFile ten = IndexFile::Read("TEN.IND");
+  int n = 1;
+  for (uint32_t r = 1; r <= 10; ++r) {
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(ten.nodes[size_t(n)].left, 0);
+    EXPECT_EQ(ten.nodes[size_t(n)].recordNo, int32_t(r));
+    n = ten.nodes[size_t(n)].right;
+  }
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(BuildTest, EmptyAndOneRecordTables) {
+  MakeNames({});
+  vx::MakeIndex("EMPTY", NameKey());
+  IndexFile e = IndexFile::Read("EMPTY.IND");
+  EXPECT_EQ(e.size, 2u * 31);
+  EXPECT_EQ(e.header.entryCount, 0);
+  EXPECT_EQ(e.header.firstRec, 0);
+  EXPECT_EQ(e.nodes[1].nodeNo, 1);
+  EXPECT_EQ(e.nodes[1].recordNo, 0);
+  EXPECT_EQ(e.nodes[1].keyLen, 10);
+  EXPECT_EQ(e.key(1), std::string(10, '\0'));
+  std::string bytes = ReadBytes("EMPTY.IND");
+  EXPECT_EQ(bytes.substr(0, 2), "1T");
+  EXPECT_CLEAN(vx::CheckIndexFile("EMPTY.IND", NameKey()));
+
+  AppendName("ONLY");
+  vx::MakeIndex("ONE", NameKey());
+  IndexFile o = IndexFile::Read("ONE.IND");
+  EXPECT_EQ(o.size, 2u * 31);
+  EXPECT_EQ(o.header.firstRec, 1);
+  EXPECT_EQ(o.header.lastRec, 1);
+  EXPECT_EQ(o.nodes[1].recordNo, 1);
+  EXPECT_EQ(o.key(1), Pad("ONLY", 10));
+}
+
+TEST_F(BuildTest, KeyOfOneHundredBytesGivesTheLargestRecords) {
+  MakeNames({"X", "Y"});
+  vx::MakeIndex("WIDE", [] { return std::string(100, vx::CurrentRecord()->text("NAME")[0]); });
+  ASSERT_EQ(vx::ErrorCode(), 0);
+  EXPECT_EQ(ReadBytes("WIDE.IND").size(), 3u * 121);
+  vx::MakeIndex("WIDER", [] { return std::string(101, 'x'); });
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::InvalidSize);
+}
+
+TEST_F(BuildTest, TransformsAreStoredNotTheKeyMakersText) {
+  MakeNames({"SMITH", "LEE"});
+  vx::MakeIndex("SX SOUNDEX", NameKey());
+  IndexFile s = IndexFile::Read("SX.IND");
+  EXPECT_EQ(s.header.keyLen, 4);
+  EXPECT_EQ(s.key(1), "2530");
+  vx::MakeIndex("DS descending", NameKey());
+  auto walk = IndexFile::Read("DS.IND").InOrder();
+  ASSERT_EQ(walk.size(), 2u);
+  EXPECT_EQ(walk[0].second, 1u);  // SMITH sorts first when descending
+}
+
+// Watches the build for the work file.
+struct WorkFileWatch : vx::ActivityListener {
+  bool seen = false;
+  void tick() override { seen = seen || vx::FileExists("843~~567.$$$"); }
+  void recordRead(uint32_t, uint32_t) override {}
+};
+
+TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
+  std::mt19937 rng(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back(std::string(1, char('A' + rng() % 6)) + char('A' + rng() % 3));
+  MakeNames(names);
+  vx::MakeIndex("BIG", AppKey());
+  ASSERT_EQ(vx::ErrorCode(), 0);
+  const std::string inMemory = ReadBytes("BIG.IND");
+  vx::MakeIndex("BIGN", NameKey());
+  const std::string inMemoryDup = ReadBytes("BIGN.IND");
+
+  WorkFileWatch watch;
+  vx::SetActivityListener(&watch);
+  // Budgets from three buffers of one 128-byte block up to several pages.
+  for (size_t budget : {size_t(3200), size_t(4000), size_t(5000), size_t(9000), size_t(70000)}) {
+    SCOPED_TRACE(budget);
+    watch.seen = false;
+    vx::SetMemoryBudget(vx::MemTaken() + budget);
+    vx::MakeIndex("SMALL", AppKey());
+    ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+    EXPECT_EQ(ReadBytes("SMALL.IND"), inMemory);
+    if (budget < 10000) EXPECT_TRUE(watch.seen);
+    vx::MakeIndex("SMALLN", NameKey());
+    EXPECT_EQ(ReadBytes("SMALLN.IND"), inMemoryDup);
+    EXPECT_FALSE(vx::FileExists("843~~567.$$$"));
+  }
+  vx::SetActivityListener(nullptr);
+  EXPECT_CLEAN(vx::CheckIndexFile("SMALLN.IND", NameKey()));
+}
+
+TEST_F(BuildTest, TooLittleMemoryToSortIsRefused) {
+  MakeNames({"A", "B", "C"});
+  vx::SetMemoryBudget(vx::MemTaken() + 2100);
+  vx::MakeIndex("T", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::NoMemory);
+  EXPECT_EQ(vx::ErrorMessage(), "Insufficient memory to sort keys: [Index_On]");
+  EXPECT_FALSE(vx::FileExists("843~~567.$$$"));
+}
+
+TEST_F(BuildTest, LongRunOfEqualKeysBuildsWalksAndSearches) {
+  constexpr int N = 20000;
+  MakeNames({});
+  for (int i = 0; i < N; ++i) AppendName(i == N / 2 ? "OTHER" : "SAME");
+  vx::Index_On("DEEP", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  EXPECT_EQ(vx::RecNo(), uint32_t(N / 2 + 1));  // OTHER sorts first
+  vx::FIND("SAME");
+  EXPECT_TRUE(vx::Found());
+  EXPECT_EQ(vx::RecNo(), 1u);
+  auto walk = WalkForward();
+  ASSERT_EQ(walk.size(), size_t(N));
+  EXPECT_EQ(walk[1], 1u);
+  EXPECT_EQ(walk.back(), uint32_t(N));
+}
+
+TEST_F(BuildTest, BuildErrors) {
+  vx::MakeIndex("T", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::NoDatabase);
+  EXPECT_EQ(vx::ErrorMessage(), "Database not open attempting to index to " + (dir_ / "T.IND").string() +
+                                    ". [Index_On/MakeIndex]");
+  MakeNames({"A"});
+  vx::MakeIndex("   ", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::InvalidParameter);
+  EXPECT_EQ(vx::ErrorMessage(), "Index filename not specified. [Index_On/MakeIndex]");
+
+  vx::Index_On("T", NameKey());
+  const std::string before = ReadBytes("T.IND");
+  vx::Select(2);
+  vx::Record other;
+  vx::CreateDbf("OTHER", {{"NAME", 'C', 10, 0}});
+  vx::USE("OTHER", other);
+  vx::MakeIndex("t.ind", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::FileInUse);
+  EXPECT_EQ(vx::ErrorMessage(), (dir_ / "T.IND").string() + "  [MakeIndex/INDEX_ON]");
+  EXPECT_EQ(ReadBytes("T.IND"), before);
+  vx::Select(1);
+}
+
+TEST_F(BuildTest, ReindexKeepsSlotsOptionsAndOrder) {
+  MakeNames({"C", "A", "B", "D"});
+  vx::MakeIndex("BYNAME", NameKey());
+  vx::MakeIndex("BYDESC DESCENDING", NameKey());
+  vx::Set_Index_To("BYNAME", NameKey(), 1);
+  vx::Set_Index_To("BYDESC DESCENDING", NameKey(), 2);
+  vx::SET_ORDER_TO(2);
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  SetName(3, "E");  // maintained trees now differ from freshly built ones
+  vx::REINDEX();
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(vx::CurrentOrder(), 2);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 4, 1, 2}));
+  vx::SET_ORDER_TO(1);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{2, 1, 4, 3}));
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  EXPECT_CLEAN(vx::CheckIndex(2));
+  vx::CloseIndexes();
+  vx::MakeIndex("FRESH", NameKey());
+  vx::MakeIndex("FRESHD DESCENDING", NameKey());
+  EXPECT_EQ(ReadBytes("BYNAME.IND"), ReadBytes("FRESH.IND"));
+  EXPECT_EQ(ReadBytes("BYDESC.IND"), ReadBytes("FRESHD.IND"));
+}
+
+}  // namespace
+}  // namespace vxtest
