@@ -398,3 +398,41 @@ TEST_F(ReportTest, BatchModeTellsWhyItStopped) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// Damaged forms either load or fail with a message; none crashes, reads
+// past its bytes or loops (the run is under ASan in the sanitizer build).
+TEST_F(ReportTest, DamagedFormsNeverCrash) {
+  FormDefinition d = PlainForm("HEAD");
+  d.GroupField = "NAME";
+  FormColumn memo = Column("MEMO", "M", 6);
+  FormColumn name = Column("NAME", "N;A;M", 4);
+  name.Total = true;
+  std::string good = rpt::EncodeForm(d, {name, memo, Column("N", "", 3)});
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string f = good;
+    for (int flips = 0; flips < 6; ++flips) {
+      size_t at = rpt::SignatureSize + next() % (f.size() - rpt::SignatureSize);
+      f[at] = char(next() >> 8);
+    }
+    if (round % 7 == 0) f.resize(next() % f.size());
+    writeFile("T.rpt", f);
+    FakeRows rows({{"NAME", 'C', 4}, {"MEMO", 'M', 10}, {"N", 'N', 5}},
+                  {{{"AB", "one\r\ntwo", "12"}}, {{"AB", "", "-3"}, true}});
+    std::string out;
+    ReportEnvironment env;
+    env.screenOut = [&](std::string_view s) { out += s; };
+    QuietErrors quiet;
+    ClearError();
+    ReportOutcome o = RunReport("T TO SCREEN", rows, env);
+    if (o == ReportOutcome::Failed) EXPECT_NE(ErrorCode(), 0) << "round " << round;
+    else EXPECT_EQ(o, ReportOutcome::Finished) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace vx::test
