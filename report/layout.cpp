@@ -303,7 +303,8 @@ std::string ReportRun::columnText(size_t i) {
   switch (rows_.fieldType(k)) {
     case 'D': {
       std::string d = rows_.text(k).substr(0, DateColumnChars);
-      if (c.BlankZero && d == EmptyDateText) d.clear();
+      // The empty date of any national format, not only "  /  /  ".
+      if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d.clear();
       return padCut(d, c.Width);
     }
     case 'L': {

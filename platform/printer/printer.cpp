@@ -296,6 +296,12 @@ uint8_t PrinterSend(int port, uint8_t byte) {
   return PrinterReadyStatus;
 }
 
+bool PrinterWrite(int port, std::string_view bytes) {
+  for (char c : bytes)
+    if (StateOfStatus(PrinterSend(port, uint8_t(c))) != PrinterState::Ready) return false;
+  return true;
+}
+
 void BeginPrintJob(int port) {
   if (validPort(port)) ++portAt(port).depth;
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -59,6 +60,11 @@ uint8_t PrinterStatus(int port);
 // returns the status after it: ready when the byte went out, otherwise
 // the status that kept it back (the caller waits and sends it again).
 uint8_t PrinterSend(int port, uint8_t byte);
+
+// Sends bytes one by one as PrinterSend does, without waiting: false at
+// the first byte the printer refuses (the rest are not sent). For the
+// invoice heading and the editor's print-outs, after PrinterReady.
+bool PrinterWrite(int port, std::string_view bytes);
 
 // Opens a job bracket (the job itself opens with the first byte).
 void BeginPrintJob(int port);

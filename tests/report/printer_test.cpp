@@ -66,7 +66,7 @@ TEST_F(PrinterTest, PipedJobsAreHandedOverAtTheOutermostEnd) {
   std::string command = "|cat >> '" + path + "'; echo '<end>' >> '" + path + "'";
   setenv("VENDALUX_LPT3", command.c_str(), 1);
   BeginPrintJob(2);
-  sendText(2, "HEADING\r\n");
+  EXPECT_TRUE(PrinterWrite(2, "HEADING\r\n"));
   BeginPrintJob(2);  // the report inside the invoice's job
   sendText(2, "REPORT\r\n");
   EndPrintJob(2);
