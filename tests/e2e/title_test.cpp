@@ -12,6 +12,7 @@ namespace vx::e2e {
 namespace {
 
 const std::string Shade(80, '\xB0');
+std::string titleProbe() { return VX_TITLE_PROBE; }
 const char* const Banner = "VENDALUX 1.0  Sales Contacts";
 const char* const Farewell = "Thank you for using VENDALUX 1.0";
 
@@ -24,7 +25,7 @@ TEST_P(TitleScreen, ShowsTheBoxedBannerAndQuitsWithZeroOnAKey) {
   SKIP_WITHOUT_TMUX();
   TmuxOptions opt;
   opt.term = GetParam();
-  TmuxSession s(TmuxSession::Program(), opt);
+  TmuxSession s(titleProbe(), opt);
   ASSERT_TRUE(s.waitForAt(25, 10, Banner)) << s.screenText();
   std::vector<std::string> rows = s.screen();
   ASSERT_EQ(rows.size(), 25u);
@@ -48,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TitleScreen, ::testing::Values("tmux-256colo
 
 TEST(TitleColours, BlueShadeOnColourAndPlainOnMonochrome) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession colour(TmuxSession::Program());
+  TmuxSession colour(titleProbe());
   TmuxOptions monoOpt;
   monoOpt.env = {"VENDALUX_MONO=1"};
-  TmuxSession mono(TmuxSession::Program(), monoOpt);
+  TmuxSession mono(titleProbe(), monoOpt);
   ASSERT_TRUE(colour.waitFor(Banner)) << colour.screenText();
   ASSERT_TRUE(mono.waitFor(Banner)) << mono.screenText();
   std::string firstColour = colour.screenWithAttributes().substr(0, 40);
@@ -63,7 +64,7 @@ TEST(TitleColours, BlueShadeOnColourAndPlainOnMonochrome) {
 
 TEST(SmallWindow, AsksToEnlargeAndResumes) {
   SKIP_WITHOUT_TMUX();
-  TmuxSession s(TmuxSession::Program());
+  TmuxSession s(titleProbe());
   ASSERT_TRUE(s.waitFor(Banner)) << s.screenText();
   s.resize(60, 20);
   ASSERT_TRUE(s.waitFor("Please enlarge the window to 80 x 25")) << s.screenText();
@@ -91,7 +92,7 @@ bool hasWord(const std::string& screen, const std::string& word) {
 TEST(Signals, InterruptsAreIgnoredAndTerminationRestoresTheTerminal) {
   SKIP_WITHOUT_TMUX();
   // A shell runs the program and then shows the terminal's modes.
-  TmuxSession s({"/bin/sh", "-c", "\"$0\"; echo \"exit $?\"; stty -a; sleep 60", TmuxSession::Program()});
+  TmuxSession s({"/bin/sh", "-c", "\"$0\"; echo \"exit $?\"; stty -a; sleep 60", titleProbe()});
   ASSERT_TRUE(s.waitFor(Banner)) << s.screenText();
   int program = 0;
   ASSERT_TRUE(s.waitUntil([&](const auto&) { return (program = childOf(s.pid())) > 0; }));
