@@ -43,10 +43,22 @@
 // holds one, otherwise record-number order. They pass over invisible
 // records: a record is visible unless it is marked deleted while deleted
 // records are hidden (SetDeletedHidden), or the area's filter rejects it.
-// GO n goes to record n whatever its visibility; GO RecCount()+1 is end of
-// file. At end of file RecNo() is RecCount()+1. After every positioning
-// the area's after-move callback runs (the index engine's `Found` is kept
-// intact around it).
+// Deleted records are shown unless hidden, as in dBase. GO n goes to
+// record n whatever its visibility; GO RecCount()+1 is end of file. At end
+// of file RecNo() is RecCount()+1. SKIP backwards past the first visible
+// record stays on it with dBOF() true; with no visible record at all (an
+// empty table) GoTop and GoBottom leave the table at both ends. After
+// every positioning the area's after-move callback runs (the index
+// engine's `Found` is kept intact around it).
+//
+// FILES
+//
+// A table is locked (an exclusive advisory lock) while it is open, so a
+// second program on the same directory is refused with a message and
+// changes nothing. Record bytes are written before the header's count;
+// with write-through on (SetWriteThrough, the toolkit's table-flush
+// setting) every write is flushed to disk. A table whose file holds fewer
+// records than its header counts is opened for reading and never written.
 //
 // Failures go to the error reporter (platform/core/error.h) with the
 // routine's name in brackets; with error display off the operation is
