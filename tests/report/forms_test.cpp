@@ -280,8 +280,9 @@ struct ToolRun {
   std::string out;
 };
 
-ToolRun RunTool(const std::string& args) {
-  std::string cmd = std::string(VX_BINARY_DIR) + "/tools/report/vendalux-report " + args + " 2>stderr.txt";
+ToolRun RunTool(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + " " + std::string(VX_BINARY_DIR) + "/tools/report/vendalux-report " + args +
+                    " 2>stderr.txt";
   ToolRun r{0, {}};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -310,6 +311,22 @@ TEST_F(ShippedForms, ToolRunsAReportInTheOrderOfAnIndex) {
   EXPECT_EQ(again.status, 0) << readFile("stderr.txt");
   EXPECT_EQ(again.out, "") << "TO FILE alone writes nothing to standard output";
   EXPECT_NE(readFile("OUT.TXT").find("ZEPHYR"), std::string::npos);
+}
+
+TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
+  customers(ThreeCustomers);
+  CloseDatabases();
+  ToolRun r = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1=\"$PWD/lpt1.out\"");
+  EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+  EXPECT_EQ(r.out, "");
+  std::string printed = readFile("lpt1.out");
+  EXPECT_EQ(printed.substr(0, 4), "\r\n\r\n") << "a printed page keeps its top lines";
+  EXPECT_NE(printed.find("  ZEPHYR "), std::string::npos);
+  EXPECT_EQ(printed.back(), '\f');
+
+  ToolRun off = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1=/nonexistent/lpt1");
+  EXPECT_EQ(off.status, 1);
+  EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: Printer NOT Selected\n");
 }
 
 TEST_F(ShippedForms, ToolReportsErrorsWithTheirCode) {

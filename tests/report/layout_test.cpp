@@ -301,3 +301,25 @@ TEST_F(ReportTest, ColumnCountZeroStillPrintsHeadingsAndGroups) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+TEST_F(ReportTest, EachGroupAfterTheFirstStartsOnANewPageWithDoubleSpacing) {
+  rpt::FormDefinition d = PlainForm();
+  d.GroupField = "CUSTOMER";
+  d.GroupLabel = "Customer  ";
+  d.EjectPerGroup = true;
+  d.DoubleSpace = true;
+  d.PageLength = 20;
+  writeForm("T.rpt", d, {Column("INVOICE", "", 4)});
+  FakeRows rows({{"CUSTOMER", 'C', 6}, {"INVOICE", 'C', 4}},
+                {{{"ACME", "I1"}}, {{"ACME", "I2"}}, {{"BOLT", "I3"}}});
+  screen("T TO FILE OUT", rows);
+  EXPECT_EQ(Lf(readFile("OUT.TXT")),
+            "\n** Customer ACME  \n\n  I1\n\n  I2\n\n"
+            "\f\n** Customer BOLT  \n\n  I3\n\n");
+}
+
+}  // namespace
+}  // namespace vx::test
