@@ -14,6 +14,19 @@
 //                    (not built yet)
 // The key map (keymap.cpp) binds keys to codes and says when a command
 // is not run; the dispatcher checks that once for every command.
+//
+// Adding or building a command:
+//   1. its code in EditCommand (the codes of every key are there already);
+//   2. the operation declared here and defined in its group's file: a
+//      parameterless function on Ed() (state.h) that redraws what it
+//      changed (RedrawCurrentLine, Redraw, DrawStatusLine; a compound
+//      command sets Ed().modes.suppressed and redraws once at its end);
+//   3. one row of KeyMap in keymap.cpp: code, name, the function, its
+//      NotRunWhen flags and up to three keys. Refusals are never tested
+//      inside the command itself.
+// Text changes call MarkModified(); deletions that may leave one empty
+// line call NoteIfEmptied(); block bounds follow the text (see
+// ShiftBlockRight, RemoveLine) and RecomputeBlock() runs after them.
 #pragma once
 
 #include <cstdint>
