@@ -84,12 +84,12 @@ Segment wrapText(std::string_view t, int w, int s) {
 // --- numbers ----------------------------------------------------------
 
 std::string ReportRun::fixed(double v, int decimals) const {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
-  if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) {
-    if (!s.empty() && s[0] == '-') s.erase(0, 1);  // no "-0.00"
-  }
+  int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
+  std::string s(size_t(std::max(n, 0)) + 1, '\0');
+  std::snprintf(s.data(), s.size(), "%.*f", decimals, v);
+  s.resize(size_t(std::max(n, 0)));
+  // A negative value that rounds to zero prints without its sign.
+  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   if (env_.decimalSeparator != '.')
     for (char& c : s)
       if (c == '.') c = env_.decimalSeparator;
