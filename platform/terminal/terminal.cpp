@@ -378,7 +378,10 @@ void TerminalBackend::decodePending(std::deque<Key>& into, bool complete) {
 }
 
 void TerminalBackend::pollKeys(std::deque<Key>& into, int timeoutMs) {
-  if (!g_fullScreen) return;
+  if (!g_fullScreen) {  // no keys while another program has the terminal
+    sleepMs(timeoutMs < 0 ? 50 : timeoutMs);
+    return;
+  }
   uint64_t start = monotonicMs();
   size_t had = into.size();
   for (;;) {
@@ -411,6 +414,8 @@ void TerminalBackend::pollKeys(std::deque<Key>& into, int timeoutMs) {
 }  // namespace
 
 bool UseTerminalConsole(std::string* whyNot) {
+  static bool inUse = false;
+  if (inUse) return true;
   auto fail = [&](const std::string& why) {
     if (whyNot) *whyNot = why;
     else std::fprintf(stderr, "vendalux: %s\n", why.c_str());
@@ -468,6 +473,7 @@ bool UseTerminalConsole(std::string* whyNot) {
 
   auto backend = std::make_unique<TerminalBackend>(caps, TermFamilyOf(term));
   SetConsole(std::make_unique<Console>(std::move(backend)));
+  inUse = true;
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/e2e/tmux_session.h"
@@ -21,6 +24,21 @@ TEST(Program, StartsOnTheMainScreenOfANewFileAndQuitsWithZero) {
   int status = -1;
   ASSERT_TRUE(s.waitForExit(&status)) << s.screenText();
   EXPECT_EQ(status, 0);
+}
+
+// Without a terminal the program says so and ends with a failure code
+// instead of drawing into a pipe.
+TEST(Program, RefusesToRunWithoutATerminal) {
+  std::string command = "'" + TmuxSession::Program() + "' </dev/null 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(output.find("needs a terminal"), std::string::npos) << output;
 }
 
 }  // namespace
