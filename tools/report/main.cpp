@@ -7,8 +7,9 @@
 // the application's key makers (the index is opened, or built when it
 // cannot be opened), and runs the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts. Errors go
-// to standard error with their code as exit status; a report abandoned
-// (printer not ready, file not writable) exits with 1.
+// to standard error with their code as exit status (220 for bad
+// arguments); a report abandoned (printer not ready, file not writable)
+// exits with 1.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int ExitAbandoned = 1;
-constexpr int ExitUsage = 2;
+constexpr int ExitUsage = vx::Err::InvalidParameter;  // bad arguments, like a bad parameter
 
 int usage() {
   std::cerr << "usage: vendalux-report TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
