@@ -89,6 +89,7 @@ void DeleteAtCursor() {
 
 void RemoveLine(int n) {
   Block& b = Ed().block;
+  bool wasMarked = b.marked;
   Store().removeLine(n);
   if (b.startLine == n) b.startCol = 1;
   // A block that ended on the removed line now ends with the line break
@@ -100,7 +101,8 @@ void RemoveLine(int n) {
     --b.endLine;
   }
   if (b.startLine > n) --b.startLine;
-  if (b.startLine > 0 && b.endLine < b.startLine) UnmarkBlock();
+  // A start mark set alone stays; a marked block turned inside out goes.
+  if (wasMarked && b.endLine < b.startLine) UnmarkBlock();
 }
 
 void DeleteLeft() {
