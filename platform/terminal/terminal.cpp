@@ -133,9 +133,15 @@ bool makeWakePipe() {
   return true;
 }
 
-void appendCapability(const char* name) {
+// A string capability of the terminal, or null when it has none.
+const char* capability(const char* name) {
   char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
+}
+
+void appendCapability(const char* name) {
+  const char* s = capability(name);
+  if (s == nullptr) return;
   size_t n = std::strlen(s);
   if (g_leaveLength + n >= sizeof g_leaveSequence) return;
   std::memcpy(g_leaveSequence + g_leaveLength, s, n);
@@ -146,7 +152,7 @@ void appendCapability(const char* name) {
 // attributes and colours, a visible cursor, the shell's screen back.
 void prepareLeaveSequence() {
   g_leaveLength = 0;
-  for (const char* cap : {"sgr0", "op", "cnorm", "rmcup"}) appendCapability(cap);
+  for (const char* cap : {"sgr0", "op", "cnorm", "Se", "rmcup"}) appendCapability(cap);
 }
 
 // Curses needs a character locale to write UTF-8; only LC_CTYPE is set,
@@ -207,6 +213,8 @@ class TerminalBackend : public ConsoleBackend {
 
   void leaveFullScreen() override {
     if (!g_fullScreen) return;
+    if (const char* se = capability("Se")) putp(se);
+    shownCursor_ = -1;
     endwin();
     g_fullScreen = 0;
   }
@@ -342,12 +350,19 @@ void TerminalBackend::paintCell(int index) {
   mvwadd_wch(stdscr, index / ScreenCols, index % ScreenCols, &cc);
 }
 
+// The PC's overwrite cursor is a line, its insert cursor a block: the
+// terminal's cursor style (Ss: 4 steady underline, 2 steady block) where
+// it has one, else its normal and very visible cursors.
 void TerminalBackend::placeCursor() {
   bool inside = cursorCol_ >= 1 && cursorCol_ <= ScreenCols && cursorRow_ >= 1 && cursorRow_ <= ScreenRows;
   int want = shape_ == CursorShape::Hidden || !inside ? 0 : shape_ == CursorShape::Block ? 2 : 1;
   if (inside) wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
   if (want != shownCursor_) {
+    // Some terminals' very visible cursor (cvvis) does not show a hidden
+    // one: show it normally first.
+    if (want == 2 && shownCursor_ != 1) curs_set(1);
     curs_set(want);
+    if (const char* ss = capability("Ss"); ss && want > 0) putp(tiparm(ss, want == 2 ? 2 : 4));
     shownCursor_ = want;
   }
   leaveok(stdscr, want == 0 ? TRUE : FALSE);

@@ -77,6 +77,23 @@ TEST(TerminalConsole, KeysTypedInTmuxArriveAsPcKeys) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(TerminalConsole, CursorGoesWhereTheProgramPutsItOrHides) {
+  SKIP_WITHOUT_TMUX();
+  Probe p;
+  ASSERT_TRUE(p.s.waitFor("PROBE READY")) << p.s.screenText();
+  auto cursor = [&] { return p.s.tmux({"display-message", "-p", "-t", "vx", "#{cursor_flag} #{cursor_x},#{cursor_y}"}); };
+  EXPECT_EQ(cursor().substr(0, 1), "0");
+  p.s.sendKeys({"i"});
+  ASSERT_TRUE(p.shows("ch=105 scan=0 shift=0"));
+  EXPECT_EQ(cursor(), "1 4,19\n");
+  p.s.sendKeys({"h"});
+  ASSERT_TRUE(p.shows("ch=104 scan=0 shift=0"));
+  EXPECT_EQ(cursor().substr(0, 1), "0");
+  p.s.sendKeys({"o"});
+  ASSERT_TRUE(p.shows("ch=111 scan=0 shift=0"));
+  EXPECT_EQ(cursor(), "1 4,19\n");
+}
+
 TEST(TerminalConsole, TermChoosesHowShiftedFunctionKeysAreRead) {
   SKIP_WITHOUT_TMUX();
   struct Case {
