@@ -118,6 +118,33 @@ TEST(HelpScan, ReadErrorGivesItsCode) {
   EXPECT_TRUE(index.topics.empty());
 }
 
+// Whatever the bytes, the topic text shown is the text the scan
+// measured, and no line is longer than the format allows.
+TEST(HelpScan, AnyBytesScanAndReadBackConsistently) {
+  const char alphabet[] = {'*', '#', '\r', '\n', '\t', 'a', ' ', '\0', '\x1a', '\xdb'};
+  unsigned seed = 12345;
+  auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    size_t size = rnd() % 400;
+    for (size_t i = 0; i < size; ++i) {
+      if (rnd() % 4) bytes += alphabet[rnd() % sizeof alphabet];
+      else bytes += std::string(rnd() % 120, 'x');  // long lines get cut
+    }
+    Bytes b(bytes);
+    int error = -1;
+    HelpIndex index = ScanHelp(b.file, 5, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_LE(index.topics.size(), 5u);
+    EXPECT_LE(index.longestLine, HelpLineWidth);
+    for (const HelpTopic& t : index.topics) {
+      std::vector<std::string> lines = ReadHelpTopic(b.file, t, 1000);
+      EXPECT_EQ(int(lines.size()), t.length) << "round " << round;
+      for (const std::string& l : lines) EXPECT_LE(l.size(), HelpLineWidth);
+    }
+  }
+}
+
 TEST(HelpLayout, PlacesMenuAndTopicWindowAndKeepsTheLimits) {
   HelpIndex index;
   index.topics.resize(5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +100,10 @@ TEST_F(PickFileTest, ListsRegularFilesSortedAndHonoursAttributeWords) {
 TEST_F(PickFileTest, DirectoryPartIsMatchedWithoutRegardToCaseAndPutInFront) {
   FileMask m = ParseFileMask(prefix + "LETTERS\\OLD\\*.mem");
   EXPECT_EQ(m.prefix, prefix + "Letters/Old/");
+  // The editor upper-cases the whole name it was given, directories too.
+  std::string shouted = prefix + "LETTERS/OLD/*.MEM";
+  for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ParseFileMask(shouted).prefix, prefix + "Letters/Old/");
   backend->type("<Enter>");
   EXPECT_EQ(PickFile(prefix + "LETTERS/OLD/*.MEM"), prefix + "Letters/Old/SMITH.MEM");
 }
