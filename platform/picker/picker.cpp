@@ -161,11 +161,12 @@ std::string PickFile(std::string_view mask) {
   if (names.empty()) {
     // The toolkit's list shows nothing for no entries; one blank entry
     // without a highlight shows the user the empty list until answered.
-    ToolkitSettings& s = Settings();
-    uint8_t bar = s.pickBar;
-    s.pickBar = s.pickText;
+    struct NoHighlight {
+      uint8_t bar = Settings().pickBar;
+      NoHighlight() { Settings().pickBar = Settings().pickText; }
+      ~NoHighlight() { Settings().pickBar = bar; }
+    } noHighlight;
     PickList(1, [](int) { return std::string(); });
-    s.pickBar = bar;
     return {};
   }
   int chosen = PickList(int(names.size()), [&](int i) { return names[size_t(i - 1)]; },

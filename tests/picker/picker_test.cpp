@@ -143,6 +143,7 @@ TEST_F(PickFileTest, NothingMatchingShowsAnEmptyListUntilAnswered) {
     };
     EXPECT_EQ(PickFile(prefix + "*.XYZ"), "") << keys;
     EXPECT_TRUE(shown);
+    EXPECT_EQ(Settings().pickBar, Attr(0, 2));
   }
 }
 
