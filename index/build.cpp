@@ -63,12 +63,31 @@ SortPlan planSort(int keyLen, size_t avail) {
   return p;
 }
 
+// Division by the items per page, which the sort does for every item it
+// touches, as a multiplication: exact for every item number below 2^32
+// since a page holds fewer than 2^16 items.
+class PageDivider {
+ public:
+  explicit PageDivider(uint64_t divisor)
+      : divisor_(divisor), magic_(divisor ? (uint64_t(1) << Shift) / divisor + 1 : 0) {}
+  uint64_t quotient(uint64_t n) const {
+    uint64_t q = uint64_t((unsigned __int128)n * magic_ >> Shift);
+    return q * divisor_ > n ? q - 1 : q;  // never taken for n < 2^32; kept for larger tables
+  }
+  uint64_t divisor() const { return divisor_; }
+
+ private:
+  static constexpr int Shift = 48;
+  uint64_t divisor_;
+  uint64_t magic_;
+};
+
 // The items of one build, in pages, some in buffers and the rest in the
 // work file.
 class ItemPages {
  public:
   ItemPages(const SortPlan& plan, int64_t count, int keyLen, const std::string& indexName)
-      : plan_(plan), count_(count), keyLen_(keyLen), indexName_(indexName) {
+      : plan_(plan), divider_(plan.itemsPerPage), count_(count), keyLen_(keyLen), indexName_(indexName) {
     pageBytes_ = plan.blocksPerPage * BlockSize;
     pages_ = size_t((count + int64_t(plan.itemsPerPage) - 1) / int64_t(plan.itemsPerPage));
     // Only the buffers the items can fill are taken; the file is the same.
@@ -79,6 +98,7 @@ class ItemPages {
     buffers_.resize(wanted);
     for (Buffer& b : buffers_) b.data.assign(pageBytes_, 0);
     bufferOfPage_.assign(pages_, -1);
+    pageData_.assign(pages_, nullptr);
   }
   ItemPages(const ItemPages&) = delete;
   ItemPages& operator=(const ItemPages&) = delete;
@@ -119,12 +139,13 @@ class ItemPages {
 
   // Item i, its page brought into a buffer without giving up page `keep`.
   uint8_t* at(int64_t i, int64_t keep = -1) {
-    size_t page = size_t(i / int64_t(plan_.itemsPerPage));
-    int32_t b = bufferOfPage_[page];
-    if (b < 0) b = bringIn(page, keep);
-    return buffers_[size_t(b)].data.data() + size_t(i % int64_t(plan_.itemsPerPage)) * plan_.itemSize;
+    uint64_t page = divider_.quotient(uint64_t(i));
+    uint64_t pos = uint64_t(i) - page * divider_.divisor();
+    uint8_t* base = pageData_[page];
+    if (!base) base = buffers_[size_t(bringIn(size_t(page), keep))].data.data();
+    return base + pos * plan_.itemSize;
   }
-  int64_t pageOf(int64_t i) const { return i / int64_t(plan_.itemsPerPage); }
+  int64_t pageOf(int64_t i) const { return int64_t(divider_.quotient(uint64_t(i))); }
   void touched(int64_t i) { buffers_[size_t(bufferOfPage_[size_t(pageOf(i))])].modified = true; }
 
  private:
@@ -136,9 +157,13 @@ class ItemPages {
 
   void assign(size_t buffer, size_t page) {
     Buffer& buf = buffers_[buffer];
-    if (buf.page >= 0) bufferOfPage_[size_t(buf.page)] = -1;
+    if (buf.page >= 0) {
+      bufferOfPage_[size_t(buf.page)] = -1;
+      pageData_[size_t(buf.page)] = nullptr;
+    }
     buf.page = int64_t(page);
     bufferOfPage_[page] = int32_t(buffer);
+    pageData_[page] = buf.data.data();
   }
 
   void rollLastBuffer(size_t page) {
@@ -173,6 +198,7 @@ class ItemPages {
   }
 
   SortPlan plan_;
+  PageDivider divider_;
   int64_t count_;
   int keyLen_;
   std::string indexName_;
@@ -180,13 +206,29 @@ class ItemPages {
   size_t pages_ = 0;
   std::vector<Buffer> buffers_;
   std::vector<int32_t> bufferOfPage_;
+  std::vector<uint8_t*> pageData_;  // the buffer holding each page, or null
   std::vector<uint8_t> spare_;
   MemReservation memory_;
   RawFile work_;
 };
 
+uint64_t bigEndian64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+// Byte order of the keys with their record-number characters; the first
+// eight bytes decide most comparisons in one step.
 int compareItems(const uint8_t* a, const uint8_t* b, size_t len) {
-  return std::memcmp(a + ItemKeyOffset, b + ItemKeyOffset, len);
+  a += ItemKeyOffset;
+  b += ItemKeyOffset;
+  if (len >= 8) {
+    uint64_t x = bigEndian64(a), y = bigEndian64(b);
+    if (x != y) return x < y ? -1 : 1;
+    return std::memcmp(a + 8, b + 8, len - 8);
+  }
+  return std::memcmp(a, b, len);
 }
 
 void sortItems(ItemPages& items, int keyLen) {
@@ -208,8 +250,10 @@ void sortItems(ItemPages& items, int keyLen) {
       std::memcpy(pivot, items.at((lo + hi) / 2), size);
       do {
         ActivityTick();
-        while (compareItems(items.at(i, items.pageOf(j)), pivot, len) < 0) ++i;
-        while (compareItems(pivot, items.at(j, items.pageOf(i)), len) < 0) --j;
+        const int64_t pageJ = items.pageOf(j);
+        while (compareItems(items.at(i, pageJ), pivot, len) < 0) ++i;
+        const int64_t pageI = items.pageOf(i);
+        while (compareItems(pivot, items.at(j, pageI), len) < 0) --j;
         if (i <= j) {
           if (i != j) {
             uint8_t* a = items.at(i, items.pageOf(j));

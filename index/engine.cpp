@@ -15,6 +15,12 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
+// Below the node cache, a read cache of file blocks per open index keeps a
+// walk from costing a system call per node; it only takes memory that
+// leaves the budget's low-memory decisions untouched.
+constexpr size_t ReadCacheBlocks = 64;
+constexpr size_t ReadCacheKeepFree = size_t(1) << 20;
+
 std::string pad3(int n) {
   std::string s = std::to_string(n);
   while (s.size() < 3) s.insert(s.begin(), ' ');
@@ -25,10 +31,7 @@ bool sameName(const std::string& a, const std::string& b) { return upperCase(a) 
 
 }  // namespace
 
-Engine& engine() {
-  static Engine e;
-  return e;
-}
+Engine theEngine;
 
 int areaNumber() {
   int a = CurrentArea();
@@ -157,13 +160,18 @@ static std::string invalidNodeMessage(int slot, int32_t n, const IndexControl& i
 }
 
 static void readRecord(IndexControl& ic, int32_t n, Node* into) {
+  ++engine().nodeReads;
+  const uint64_t offset = uint64_t(n) * uint64_t(ic.nodeSize);
+  if (const uint8_t* p = ic.file.view(offset, size_t(ic.nodeSize))) {
+    into->decodeFrom(p, ic.keyLen);
+    return;
+  }
   uint8_t buf[NodeImageSize];
   size_t got = 0;
-  int rc = ic.file.readAt(uint64_t(n) * uint64_t(ic.nodeSize), buf, size_t(ic.nodeSize), &got);
+  int rc = ic.file.readAt(offset, buf, size_t(ic.nodeSize), &got);
   if (rc == 0 && got != size_t(ic.nodeSize)) rc = Err::DiskRead;
   if (rc) fail(rc, "Error reading index file: " + ic.name);
-  ++engine().nodeReads;
-  *into = Node::decode(buf, ic.keyLen);
+  into->decodeFrom(buf, ic.keyLen);
 }
 
 void loadNode(int slot, int32_t n) {
@@ -404,6 +412,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
       fail(Err::CorruptIndex,
            std::string("Index file corrupted. ") + CRLF + "File size does not match the entry count of " + name);
     ic->fileRecords = int32_t(nodes + 1);
+    ic->file.enableReadCache(ReadCacheBlocks, size_t(bytes), ReadCacheKeepFree);
     // Every search and climb starts or ends at the root.
     Node root = readNodeCopy(slot, 1);
     if (root.nodeNo != 1 || root.parent != 0)

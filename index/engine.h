@@ -77,7 +77,8 @@ struct Engine {
   long nodeReads = 0;   // records read from index files (for tests)
 };
 
-Engine& engine();
+extern Engine theEngine;
+inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
 int areaNumber();
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty

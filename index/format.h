@@ -134,6 +134,7 @@ struct Node {
   }
   // Writes the K + 21 bytes of the record.
   void encode(uint8_t* p, int k) const {
+    if (k > MaxKeyLen) k = MaxKeyLen;
     putInt32(p + NodeRecordNo, recordNo);
     putInt32(p + NodeNodeNo, nodeNo);
     putInt32(p + NodeRight, right);
@@ -142,19 +143,25 @@ struct Node {
     p[NodeKeyLength] = uint8_t(k);
     std::memcpy(p + NodeKey, key, size_t(k));
   }
-  // Reads a record of K + 21 bytes; the stored length byte is kept as it
-  // is so that the integrity check can see a wrong one, but never exceeds
-  // the room of the image.
+  // Reads a record of K + 21 bytes (K at most MaxKeyLen, the room of the
+  // image); the stored length byte is kept as it is so that the integrity
+  // check can see a wrong one.
   static Node decode(const uint8_t* p, int k) {
     Node n;
-    n.recordNo = getInt32(p + NodeRecordNo);
-    n.nodeNo = getInt32(p + NodeNodeNo);
-    n.right = getInt32(p + NodeRight);
-    n.left = getInt32(p + NodeLeft);
-    n.parent = getInt32(p + NodeParent);
-    n.keyLen = p[NodeKeyLength];
-    std::memcpy(n.key, p + NodeKey, size_t(k));
+    n.decodeFrom(p, k);
     return n;
+  }
+  // As decode, into this image; key bytes past K keep what they held.
+  void decodeFrom(const uint8_t* p, int k) {
+    if (k > MaxKeyLen) k = MaxKeyLen;
+    if (k < 0) k = 0;
+    recordNo = getInt32(p + NodeRecordNo);
+    nodeNo = getInt32(p + NodeNodeNo);
+    right = getInt32(p + NodeRight);
+    left = getInt32(p + NodeLeft);
+    parent = getInt32(p + NodeParent);
+    keyLen = p[NodeKeyLength];
+    std::memcpy(key, p + NodeKey, size_t(k));
   }
 };
 

@@ -6,6 +6,8 @@
 // The climbs rely on the ordering rule: a left subtree is strictly
 // smaller than its node and equal keys lie to the right, so an ancestor
 // of X whose key is greater than X's has X in its left subtree.
+#include <cstring>
+
 #include "index/engine.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
@@ -21,6 +23,17 @@ bool samePrefix(std::string_view nodeKey, std::string_view key) {
 int32_t currentNo(int slot) { return needIndex(slot).current->nodeNo; }
 
 void positioned(IndexControl& ic) { ic.forwardRun = ic.backwardRun = 0; }
+
+// A key kept while the walk loads other nodes (no allocation per step).
+class KeptKey {
+ public:
+  explicit KeptKey(std::string_view k) : len_(k.size()) { std::memcpy(bytes_, k.data(), k.size()); }
+  operator std::string_view() const { return {bytes_, len_}; }
+
+ private:
+  char bytes_[MaxKeyLen];
+  size_t len_;
+};
 
 // A walk in one direction visits each entry once; a step that goes
 // further, or lands on a smaller key, has followed damaged links.
@@ -100,7 +113,7 @@ uint32_t skipNext(int slot) {
     return uint32_t(ic.current->recordNo);
   }
   ic.bof = ic.eof = false;
-  const std::string key(currentKey(ic));
+  const KeptKey key(currentKey(ic));
   if (ic.current->right != 0) {
     loadNode(slot, ic.current->right);
     descendToEnd(slot, true);
@@ -137,7 +150,7 @@ uint32_t skipPrev(int slot) {
   ic.eof = false;
   if (ic.bof) return uint32_t(ic.current->recordNo);
   if (ic.current->left != 0) {
-    const std::string from(currentKey(ic));
+    const KeptKey from(currentKey(ic));
     const bool fromEnd = ic.current->nodeNo == EndNodeNo;
     loadNode(slot, ic.current->left);
     descendToEnd(slot, false);
@@ -154,7 +167,7 @@ uint32_t skipPrev(int slot) {
     return uint32_t(ic.current->recordNo);
   }
   const int32_t start = ic.current->nodeNo;
-  const std::string key(currentKey(ic));
+  const KeptKey key(currentKey(ic));
   long steps = 0;
   if (ic.current->parent != 0) {
     loadNode(slot, ic.current->parent);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/error.h"
@@ -15,6 +17,8 @@ namespace vx::ind {
 namespace {
 
 int lastError() { return DosErrorFromErrno(errno); }
+
+constexpr size_t CacheBlockBytes = 32768;
 
 }  // namespace
 
@@ -38,15 +42,84 @@ int RawFile::create(const std::string& name) {
 }
 
 int RawFile::close() {
+  blocks_.clear();
+  slotOf_.clear();
+  cacheMemory_ = MemReservation();
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;
   return rc == 0 ? 0 : lastError();
 }
 
+void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
+  slots = std::min(slots, fileBytes / CacheBlockBytes + 1);
+  size_t avail = MemAvail();
+  slots = std::min(slots, avail > keepFree ? (avail - keepFree) / CacheBlockBytes : 0);
+  if (slots == 0) return;
+  cacheMemory_ = MemReservation(slots * CacheBlockBytes);
+  if (!cacheMemory_.ok()) return;
+  blocks_.resize(slots);
+  for (Block& b : blocks_) b.bytes.resize(CacheBlockBytes);
+}
+
+RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
+  if (size_t(number) >= slotOf_.size()) slotOf_.resize(size_t(number) + 1, -1);
+  int32_t slot = slotOf_[size_t(number)];
+  if (slot >= 0) {
+    blocks_[size_t(slot)].referenced = true;
+    return &blocks_[size_t(slot)];
+  }
+  // The clock: pass over recently used blocks once before reusing them.
+  while (blocks_[hand_].referenced) {
+    blocks_[hand_].referenced = false;
+    hand_ = (hand_ + 1) % blocks_.size();
+  }
+  Block& b = blocks_[hand_];
+  hand_ = (hand_ + 1) % blocks_.size();
+  if (b.number >= 0) slotOf_[size_t(b.number)] = -1;
+  b.number = -1;
+  long n = ReadAt(fd_, b.bytes.data(), CacheBlockBytes, uint64_t(number) * CacheBlockBytes);
+  if (n < 0) {
+    *rc = lastError();
+    return nullptr;
+  }
+  b.number = number;
+  b.length = size_t(n);
+  b.referenced = true;
+  slotOf_[size_t(number)] = int32_t(&b - blocks_.data());
+  return &b;
+}
+
+const uint8_t* RawFile::view(uint64_t offset, size_t len) {
+  if (blocks_.empty() || fd_ < 0) return nullptr;
+  size_t within = size_t(offset % CacheBlockBytes);
+  if (within + len > CacheBlockBytes) return nullptr;
+  int rc = 0;
+  Block* b = blockFor(int64_t(offset / CacheBlockBytes), &rc);
+  if (!b || within + len > b->length) return nullptr;
+  return b->bytes.data() + within;
+}
+
+int RawFile::readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got) {
+  while (*got < len) {
+    uint64_t at = offset + *got;
+    int rc = 0;
+    Block* b = blockFor(int64_t(at / CacheBlockBytes), &rc);
+    if (!b) return rc;
+    size_t within = size_t(at % CacheBlockBytes);
+    if (within >= b->length) return 0;  // end of the file
+    size_t n = std::min(len - *got, b->length - within);
+    std::memcpy(out + *got, b->bytes.data() + within, n);
+    *got += n;
+    if (b->length < CacheBlockBytes && within + n >= b->length) return 0;
+  }
+  return 0;
+}
+
 int RawFile::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
   *got = 0;
   if (fd_ < 0) return Err::FileNotOpen;
+  if (!blocks_.empty()) return readThroughCache(offset, static_cast<uint8_t*>(buf), len, got);
   long n = ReadAt(fd_, buf, len, offset);
   if (n < 0) return lastError();
   *got = size_t(n);
@@ -55,7 +128,31 @@ int RawFile::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
 
 int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
   if (fd_ < 0) return Err::FileNotOpen;
-  return WriteAt(fd_, buf, len, offset) ? 0 : lastError();
+  if (!WriteAt(fd_, buf, len, offset)) {
+    // What reached the file is unknown: forget every cached copy.
+    for (Block& b : blocks_) b.number = -1, b.referenced = false;
+    std::fill(slotOf_.begin(), slotOf_.end(), -1);
+    return lastError();
+  }
+  // Cached blocks follow the file, also where the write extends it.
+  const auto* p = static_cast<const uint8_t*>(buf);
+  for (uint64_t at = offset; at < offset + len;) {
+    int64_t number = int64_t(at / CacheBlockBytes);
+    size_t within = size_t(at % CacheBlockBytes);
+    size_t n = std::min<uint64_t>(offset + len - at, CacheBlockBytes - within);
+    if (size_t(number) < slotOf_.size() && slotOf_[size_t(number)] >= 0) {
+      Block& b = blocks_[size_t(slotOf_[size_t(number)])];
+      if (within <= b.length) {
+        std::memcpy(b.bytes.data() + within, p + (at - offset), n);
+        b.length = std::max(b.length, within + n);
+      } else {
+        slotOf_[size_t(number)] = -1;  // a gap: read it again when needed
+        b.number = -1;
+      }
+    }
+    at += n;
+  }
+  return 0;
 }
 
 int RawFile::flush() {

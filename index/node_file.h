@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/memory.h"
 
 namespace vx::ind {
 
@@ -32,12 +35,35 @@ class RawFile {
   // Reads len bytes at offset; *got tells how many arrived (short only at
   // the end of the file).
   int readAt(uint64_t offset, void* buf, size_t len, size_t* got);
+  // The bytes at offset in the read cache, when all len of them lie in one
+  // block that is cached or can be; nullptr otherwise (use readAt).
+  const uint8_t* view(uint64_t offset, size_t len);
+  // Writes go to the file at once; a cached copy of the bytes follows.
   int writeAt(uint64_t offset, const void* buf, size_t len);
   int flush();
   int size(uint64_t* bytes);
 
+  // Keeps up to `slots` blocks of the file in memory for reading (no more
+  // than a file of fileBytes needs), taken from the memory budget as far
+  // as it keeps keepFree bytes free. Reads of nearby records then cost no
+  // system call; the cache never holds anything the file does not.
+  void enableReadCache(size_t slots, size_t fileBytes, size_t keepFree);
+
  private:
+  struct Block {
+    int64_t number = -1;
+    size_t length = 0;  // bytes of the file in it (short at the end)
+    bool referenced = false;
+    std::vector<uint8_t> bytes;
+  };
+  int readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got);
+  Block* blockFor(int64_t number, int* rc);
+
   int fd_ = -1;
+  std::vector<Block> blocks_;
+  std::vector<int32_t> slotOf_;  // block number -> slot, -1 when not cached
+  size_t hand_ = 0;              // the clock hand of replacement
+  MemReservation cacheMemory_;
 };
 
 }  // namespace vx::ind

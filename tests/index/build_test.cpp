@@ -132,7 +132,9 @@ TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
     vx::MakeIndex("SMALL", AppKey());
     ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
     EXPECT_EQ(ReadBytes("SMALL.IND"), inMemory);
-    if (budget < 10000) EXPECT_TRUE(watch.seen);
+    if (budget < 10000) {
+      EXPECT_TRUE(watch.seen);
+    }
     vx::MakeIndex("SMALLN", NameKey());
     EXPECT_EQ(ReadBytes("SMALLN.IND"), inMemoryDup);
     EXPECT_FALSE(vx::FileExists("843~~567.$$$"));

@@ -89,7 +89,9 @@ TEST_F(DamageTest, EachDamageGivesItsError) {
     EXPECT_FALSE(vx::CheckIndexFile("NAMES.IND", NameKey()).empty());
     vx::ClearError();
     EXPECT_EQ(OpenAndUse(), c.code) << vx::ErrorMessage();
-    if (!c.message.empty()) EXPECT_EQ(vx::ErrorMessage(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(vx::ErrorMessage(), c.message);
+    }
     vx::CloseIndexes();
     ExpectRebuildWorks();
     vx::CloseIndexes();

@@ -119,7 +119,9 @@ class ModelTest : public IndexTest {
         auto it = ix[0].entries.lower_bound(prefix);
         bool hit = !prefix.empty() && it != ix[0].entries.end() && it->first.compare(0, prefix.size(), prefix) == 0;
         ASSERT_EQ(vx::Found(), hit) << prefix;
-        if (hit) ASSERT_EQ(vx::RecNo(), it->second) << prefix;
+        if (hit) {
+          ASSERT_EQ(vx::RecNo(), it->second) << prefix;
+        }
       }
     }
   }

@@ -1,0 +1,215 @@
+// The index benchmark, one measured step per run so that a script can
+// take each step's time and peak memory on its own:
+//
+//   vx_index_bench make DIR N   BENCH.DBF with N names, and bench.csv with
+//                               the same 19-character keys for sqlite3
+//   vx_index_bench build DIR    MakeIndex over the table
+//   vx_index_bench walk DIR [engine]
+//                               a full SkipNext walk, beside a sequential
+//                               read of the index file, then a walk with
+//                               SKIP through the table layer (not with
+//                               "engine")
+//   vx_index_bench find DIR     10,000 FIND calls
+//   vx_index_bench check DIR    the integrity check of the built file
+//
+// Each step prints "step seconds" lines on standard output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "index/format.h"
+#include "index/index.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/table/index_hooks.h"
+#include "platform/table/table.h"
+#include "tools/index/field_key.h"
+
+namespace {
+
+constexpr int FindCalls = 10000;
+constexpr const char* Table = "BENCH";
+constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Surnames from syllables: many distinct, some shared, lengths 4 to 18.
+std::string makeName(std::mt19937& rng) {
+  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
+                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
+  std::string s;
+  int parts = 2 + int(rng() % 5);
+  for (int i = 0; i < parts; ++i) s += syl[rng() % 24];
+  s[0] = char(s[0] - 32);
+  return s;
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "vx_index_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
+  std::exit(1);
+}
+
+int make(uint32_t n) {
+  vx::CreateDbf(Table, {{"NAME", 'C', 20, 0}, {"CITY", 'C', 12, 0}});
+  vx::Record rec;
+  vx::USE(Table, rec);
+  std::FILE* csv = std::fopen("bench.csv", "w");
+  std::mt19937 rng(1991);
+  auto start = std::chrono::steady_clock::now();
+  for (uint32_t r = 1; r <= n; ++r) {
+    vx::ClearRecord();
+    std::string name = makeName(rng);
+    rec.setText("NAME", name);
+    vx::Append();
+    std::fprintf(csv, "%s\n", vx::FieldKey(rec.text("NAME"), r).c_str());
+  }
+  std::fclose(csv);
+  if (vx::ErrorCode()) fail("make");
+  std::printf("make %.3f\n", seconds(start));
+  return 0;
+}
+
+vx::KeyMaker openTable(vx::Record& rec) {
+  vx::USE(Table, rec);
+  if (vx::ErrorCode()) fail("USE");
+  return vx::FieldKeyMaker("NAME");
+}
+
+int build() {
+  vx::Record rec;
+  vx::KeyMaker km = openTable(rec);
+  auto start = std::chrono::steady_clock::now();
+  vx::MakeIndex(IndexSpec, km);
+  if (vx::ErrorCode()) fail("MakeIndex");
+  std::printf("build %.3f\n", seconds(start));
+  return 0;
+}
+
+// Every node decoded, in file order, 64 KiB at a time.
+double sequentialRead(long* nodes) {
+  auto start = std::chrono::steady_clock::now();
+  int fd = vx::OpenFile("BENCH.IND", O_RDONLY);
+  std::vector<uint8_t> buf(size_t(1) << 16);
+  uint8_t head[vx::ind::HeaderInfoSize];
+  if (fd < 0 || vx::ReadAt(fd, head, sizeof head, 0) != long(sizeof head)) fail("read");
+  size_t size = size_t(vx::ind::Header::decode(head).keyLen) + vx::ind::NodeOverhead;
+  size_t per = buf.size() / size;
+  uint64_t pos = size;
+  long count = 0, sum = 0;
+  for (;;) {
+    long got = vx::ReadAt(fd, buf.data(), per * size, pos);
+    if (got <= 0) break;
+    for (long off = 0; off + long(size) <= got; off += long(size)) {
+      vx::ind::Node node = vx::ind::Node::decode(buf.data() + off, int(size - vx::ind::NodeOverhead));
+      sum += node.recordNo;
+      ++count;
+    }
+    pos += uint64_t(got);
+  }
+  ::close(fd);
+  *nodes = count + (sum == -1);
+  return seconds(start);
+}
+
+int walk(bool tableToo) {
+  vx::Record rec;
+  vx::KeyMaker km = openTable(rec);
+  vx::Set_Index_To("BENCH.IND", km, 1);
+  if (vx::ErrorCode()) fail("Set_Index_To");
+  vx::IndexHooks* hooks = vx::GetIndexHooks();
+  long nodes = 0;
+  double seq = sequentialRead(&nodes);
+
+  auto start = std::chrono::steady_clock::now();
+  long steps = 1;
+  uint64_t sum = hooks->goTop();
+  while (true) {
+    uint32_t r = hooks->skipNext();
+    if (hooks->eof()) break;
+    sum += r;
+    ++steps;
+  }
+  double w = seconds(start);
+  if (steps != long(vx::RecCount())) {
+    std::fprintf(stderr, "walk saw %ld of %u entries\n", steps, vx::RecCount());
+    return 1;
+  }
+  start = std::chrono::steady_clock::now();
+  long seen = 0;
+  if (tableToo)
+    for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) ++seen;
+  double tableWalk = seconds(start);
+  std::printf("walk %.3f\nsequential_read %.3f\ntable_walk %.3f\nentries %ld %ld\n", w, seq, tableWalk, steps,
+              nodes + long(sum % 1));
+  return 0;
+}
+
+int find() {
+  vx::Record rec;
+  vx::KeyMaker km = openTable(rec);
+  vx::Set_Index_To("BENCH.IND", km, 1);
+  if (vx::ErrorCode()) fail("Set_Index_To");
+  std::mt19937 rng(7);
+  std::vector<std::string> keys;
+  uint32_t n = vx::RecCount();
+  for (int i = 0; i < FindCalls; ++i) {
+    uint32_t r = 1 + rng() % n;
+    std::string key = vx::FieldKey(vx::Peek(1, r), r);
+    keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
+  }
+  int found = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (const std::string& k : keys) {
+    vx::FIND(k);
+    found += vx::Found();
+  }
+  double t = seconds(start);
+  if (found != FindCalls) {
+    std::fprintf(stderr, "found %d of %d\n", found, FindCalls);
+    return 1;
+  }
+  std::printf("find %.3f\n", t);
+  return 0;
+}
+
+int check() {
+  vx::Record rec;
+  vx::KeyMaker km = openTable(rec);
+  auto start = std::chrono::steady_clock::now();
+  auto findings = vx::CheckIndexFile("BENCH.IND", km);
+  std::printf("check %.3f\n", seconds(start));
+  for (auto& f : findings) std::printf("finding: %s\n", f.c_str());
+  return findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vx_index_bench make|build|walk|find|check DIR [N]\n");
+    return 2;
+  }
+  std::string step = argv[1];
+  if (::chdir(argv[2]) != 0) {
+    std::perror(argv[2]);
+    return 2;
+  }
+  vx::SetErrorDisplay(false);
+  vx::InitIndexEngine();
+  int rc = 2;
+  if (step == "make") rc = make(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000000);
+  if (step == "build") rc = build();
+  if (step == "walk") rc = walk(argc <= 3 || std::string(argv[3]) != "engine");
+  if (step == "find") rc = find();
+  if (step == "check") rc = check();
+  vx::CloseDatabases();
+  return rc;
+}
