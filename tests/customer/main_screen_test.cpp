@@ -17,6 +17,7 @@
 #include "customer/later.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
+#include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx::customer {
@@ -67,6 +68,34 @@ std::string recordBytes(const std::map<std::string, std::string>& values) {
   return rec;
 }
 
+// An index engine that holds no index but counts what the table layer
+// tells it: every Append and Replace reaches it.
+class CountingHooks : public IndexHooks {
+ public:
+  int appends = 0, replaces = 0;
+  bool indexActive() override { return false; }
+  uint32_t goTop() override { return 0; }
+  uint32_t goBottom() override { return 0; }
+  uint32_t skipNext() override { return 0; }
+  uint32_t skipPrev() override { return 0; }
+  bool bof() override { return false; }
+  bool eof() override { return false; }
+  void setBof() override {}
+  void setEof() override {}
+  void syncIndex() override {}
+  void captureKeys() override {}
+  bool anyIndexOpen() override { return true; }
+  void appendHook() override { ++appends; }
+  void replaceHook() override { ++replaces; }
+  void closeIndexes() override {}
+  void reindex() override {}
+  bool slotOpen(int) override { return false; }
+  std::string slotFileName(int) override { return {}; }
+  bool slotSoundex(int) override { return false; }
+  bool slotAscending(int) override { return true; }
+  std::string slotKey(int) override { return {}; }
+};
+
 class MainScreen : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,6 +113,7 @@ class MainScreen : public ::testing::Test {
     later::ForgetHandover();
   }
   void TearDown() override {
+    SetIndexHooks(nullptr);
     CloseDatabases();
     fs::current_path(home_);
     fs::remove_all(dir_);
@@ -328,6 +358,25 @@ TEST_F(MainScreen, EmptyTableAnswersDelAndMovesWithAMessage) {
   keys("Q");
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(readDbf("VENDALUX.DBF").count, 0u);
+}
+
+TEST_F(MainScreen, EditAcceptedWithoutChangesStillWritesTheRecord) {
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  CountingHooks hooks;
+  SetIndexHooks(&hooks);
+  keys("E");
+  keys("E");
+  keys("<Ctrl-End>");
+  check([&] { EXPECT_EQ(hooks.replaces, 1); });
+  keys("E");
+  keys("E");
+  keys("<Esc>");
+  keys("A");
+  keys("<Ctrl-End>");  // an add with nothing typed
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(hooks.replaces, 1) << "Esc writes nothing";
+  EXPECT_EQ(hooks.appends, 0);
 }
 
 TEST_F(MainScreen, EditOnAnEmptyTableAdds) {
