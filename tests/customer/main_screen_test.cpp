@@ -424,7 +424,7 @@ TEST_F(MainScreen, EditWritesAcceptedChangesAndEscKeepsTheRecord) {
 }
 
 TEST_F(MainScreen, MainScreenShowsBarIndexMemoAndTitle) {
-  makeTable({{{"CUSTOMER", "ONE"}, {"MEMO", std::string("first line\r\n") + std::string(40, 'x') + "\r\nthird"}}});
+  makeTable({{{"CUSTOMER", "ONE"}, {"MEMO", std::string("first line\r\n") + std::string(40, 'x') + "\r\nsoft\x8D\nend"}}});
   check([&] {
     EXPECT_EQ(row(1), "    TopFile  BottomFile  Next-Rec  Prev-Rec  Edit-Srch  Add  Del  Options  Quit ");
     EXPECT_EQ(at(7, 12, 24), "INDEX: CUSTOMER         ");
@@ -434,7 +434,8 @@ TEST_F(MainScreen, MainScreenShowsBarIndexMemoAndTitle) {
     EXPECT_EQ(at(45, 14, 35), "\xDA" + std::string(33, '\xC4') + "\xBF");
     EXPECT_EQ(at(46, 15, 33), "first line" + std::string(23, ' '));
     EXPECT_EQ(at(45, 16, 35), "\xB3" + std::string(33, 'x') + "\xB3") << "a long line is cut at the frame";
-    EXPECT_EQ(at(46, 17, 5), "third");
+    EXPECT_EQ(at(46, 17, 5), "soft ") << "a soft line end shows no mark";
+    EXPECT_EQ(at(46, 18, 3), "end");
     EXPECT_EQ(at(7, 19, 17), "FREQUENCY       :");
     EXPECT_EQ(at(40, 11, 21), "LAST SALE LIT SENT : ");
   });
