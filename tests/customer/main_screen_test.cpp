@@ -468,6 +468,34 @@ TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(MainScreen, FunctionKeysOnTheBarAndOnlyF1InOptions) {
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  keys("<F7>");
+  check([&] {
+    EXPECT_EQ(later::LastHandover().name, "FunctionKeys");
+    later::ForgetHandover();
+  });
+  keys("O");
+  keys("<F2><F7>");
+  check([&] { EXPECT_EQ(later::LastHandover().name, "") << "F2 to F7 do nothing in Options"; });
+  keys("<F1>");
+  check([&] { EXPECT_EQ(later::LastHandover().name, "FunctionKeys"); });
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(MainScreen, MonochromeBarAndIndexLine) {
+  con_->setColour(false);
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  check([&] {
+    EXPECT_EQ(attrAt(70, 1), Attr(0, 7)) << "the bar is black on light grey";
+    EXPECT_NE(attrAt(7, 12) & 0x0F, 12) << "no light red";
+  });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(MainScreen, LettersGetTheAddressHeading) {
   makeTable({{{"CUSTOMER", "ACME"}, {"CITY", "DENVER"}, {"ZIP", "80202"}}});
   keys("O");
