@@ -4,6 +4,7 @@
 //   vx_index_bench make DIR N   BENCH.DBF with N names, and bench.csv with
 //                               the same 19-character keys for sqlite3
 //   vx_index_bench build DIR    MakeIndex over the table
+//   vx_index_bench keys DIR     only the record reads and keys of a build
 //   vx_index_bench walk DIR [engine]
 //                               a full SkipNext walk, beside a sequential
 //                               read of the index file, then a walk with
@@ -37,6 +38,11 @@ constexpr int FindCalls = 10000;
 constexpr const char* Table = "BENCH";
 constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
 
+// The application's keys (tools/index/field_key.h) stop at record
+// 999,999, where the number outgrows its 6 characters; the benchmark's
+// millionth record wraps to 0 so that every key keeps 19 characters.
+std::string benchKey(const std::string& name, uint32_t recNo) { return vx::FieldKey(name, recNo % 1000000); }
+
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -69,7 +75,7 @@ int make(uint32_t n) {
     std::string name = makeName(rng);
     rec.setText("NAME", name);
     vx::Append();
-    std::fprintf(csv, "%s\n", vx::FieldKey(rec.text("NAME"), r).c_str());
+    std::fprintf(csv, "%s\n", benchKey(rec.text("NAME"), r).c_str());
   }
   std::fclose(csv);
   if (vx::ErrorCode()) fail("make");
@@ -80,7 +86,22 @@ int make(uint32_t n) {
 vx::KeyMaker openTable(vx::Record& rec) {
   vx::USE(Table, rec);
   if (vx::ErrorCode()) fail("USE");
-  return vx::FieldKeyMaker("NAME");
+  return [] { return benchKey(vx::CurrentRecord()->text("NAME"), vx::RecNo()); };
+}
+
+// What a build spends in the table layer: every record read with
+// LoadRecord and its key made, as key generation does.
+int keys() {
+  vx::Record rec;
+  vx::KeyMaker km = openTable(rec);
+  auto start = std::chrono::steady_clock::now();
+  size_t total = 0;
+  for (uint32_t r = 1, n = vx::RecCount(); r <= n; ++r) {
+    vx::LoadRecord(r);
+    total += km().size();
+  }
+  std::printf("keys %.3f\nkey_bytes %zu\n", seconds(start), total);
+  return 0;
 }
 
 int build() {
@@ -162,7 +183,7 @@ int find() {
   uint32_t n = vx::RecCount();
   for (int i = 0; i < FindCalls; ++i) {
     uint32_t r = 1 + rng() % n;
-    std::string key = vx::FieldKey(vx::Peek(1, r), r);
+    std::string key = benchKey(vx::Peek(1, r), r);
     keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
   }
   int found = 0;
@@ -207,6 +228,7 @@ int main(int argc, char** argv) {
   int rc = 2;
   if (step == "make") rc = make(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000000);
   if (step == "build") rc = build();
+  if (step == "keys") rc = keys();
   if (step == "walk") rc = walk(argc <= 3 || std::string(argv[3]) != "engine");
   if (step == "find") rc = find();
   if (step == "check") rc = check();
