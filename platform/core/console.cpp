@@ -82,7 +82,7 @@ Key Console::readKey() {
 }
 
 void Console::flushKeys() {
-  takeKeys(0);
+  backend_->discardTypeAhead();
   queue_.clear();
 }
 

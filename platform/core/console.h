@@ -87,6 +87,11 @@ class ConsoleBackend {
   // Keys the terminal has ready, without waiting longer than timeoutMs
   // (0: only what is there; negative: wait until a key arrives).
   virtual void pollKeys(std::deque<Key>& into, int timeoutMs) = 0;
+  // Drops what the user has typed ahead and not yet read.
+  virtual void discardTypeAhead() {
+    std::deque<Key> dropped;
+    pollKeys(dropped, 0);
+  }
   virtual uint64_t nowMs() = 0;
   virtual void sleepMs(int ms) = 0;
   // The speaker: a tone of freq Hz for ms milliseconds; 0 Hz is the bell.

@@ -30,6 +30,9 @@ class ScriptedBackend : public ConsoleBackend {
  public:
   void present(const Cell*, int, int, CursorShape) override { ++presents_; }
   void pollKeys(std::deque<Key>& into, int timeoutMs) override;
+  // The script holds keys still to come, not keys typed ahead: a flush
+  // of the keyboard leaves them.
+  void discardTypeAhead() override {}
   uint64_t nowMs() override { return now_; }
   void sleepMs(int ms) override {
     if (ms > 0) now_ += uint64_t(ms);

@@ -34,6 +34,15 @@ TEST(ScriptedConsole, KeysComeFromTheScriptAndF12TogglesScrollLock) {
   EXPECT_THROW(con.readKey(), ScriptExhausted);
 }
 
+TEST(ScriptedConsole, FlushDropsKeysReadAheadButNotTheScriptToCome) {
+  ScriptedBackend& be = UseScriptedConsole();
+  Console& con = TheConsole();
+  be.type("ab");
+  ASSERT_TRUE(con.keyPressed());  // 'a' is now typed ahead
+  con.flushKeys();
+  EXPECT_EQ(con.readKey(), CharKey('b'));
+}
+
 TEST(ScriptedConsole, DelaysAdvanceTheVirtualClockAndBeepsAreRecorded) {
   ScriptedBackend& be = UseScriptedConsole();
   Console& con = TheConsole();
