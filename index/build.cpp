@@ -279,36 +279,103 @@ void sortItems(ItemPages& items, int keyLen) {
   }
 }
 
-// Writes nodes into an image of the whole file when the budget allows
-// it, so the file is written in one go; otherwise node by node. The bytes
-// are the same.
+// Collects the nodes, which the tree build writes in an order far from
+// their numbers, in chunks of consecutive records held in memory and
+// written out whole when a chunk is needed for other nodes, so the file is
+// written in few large writes with little memory. A chunk that was written
+// out once is not held again: its late nodes go to the file one by one,
+// so no write ever covers a node with the zeros of a chunk's gap. Every
+// node is written exactly once; the bytes are those of node-by-node
+// writes.
 class NodeSink {
  public:
   NodeSink(RawFile& file, int keyLen, int64_t nodes, const std::string& name)
-      : file_(file), keyLen_(keyLen), nodeSize_(size_t(keyLen) + NodeOverhead), name_(name) {
-    size_t bytes = size_t(nodes) * nodeSize_;
-    memory_ = MemReservation(bytes);
-    if (memory_.ok()) image_.assign(bytes, 0);
+      : file_(file), keyLen_(keyLen), nodeSize_(size_t(keyLen) + NodeOverhead), nodes_(nodes), name_(name) {
+    perChunk_ = std::max<size_t>(1, ChunkBytes / nodeSize_);
+    size_t chunks = size_t((nodes + int64_t(perChunk_) - 1) / int64_t(perChunk_));
+    size_t slots = std::min(MaxChunkSlots, chunks);
+    while (slots > 0) {
+      memory_ = MemReservation(slots * perChunk_ * nodeSize_);
+      if (memory_.ok()) break;
+      slots /= 2;
+    }
+    slots_.resize(slots);
+    for (Slot& s : slots_) s.bytes.resize(perChunk_ * nodeSize_);
+    state_.assign(chunks, NotSeen);
   }
   void put(const Node& node) {
-    uint8_t buf[NodeImageSize];
-    uint8_t* out = image_.empty() ? buf : image_.data() + size_t(node.nodeNo - 1) * nodeSize_;
-    node.encode(out, keyLen_);
-    if (image_.empty()) write(uint64_t(node.nodeNo) * nodeSize_, buf, nodeSize_);
+    size_t index = size_t(node.nodeNo - 1);
+    size_t chunk = index / perChunk_;
+    uint8_t* out = slots_.empty() ? nullptr : slotFor(chunk);
+    if (!out) {
+      uint8_t buf[NodeImageSize];
+      node.encode(buf, keyLen_);
+      write(uint64_t(node.nodeNo) * nodeSize_, buf, nodeSize_);
+      return;
+    }
+    node.encode(out + (index % perChunk_) * nodeSize_, keyLen_);
   }
   void finish() {
-    if (!image_.empty()) write(nodeSize_, image_.data(), image_.size());
+    for (Slot& s : slots_)
+      if (s.chunk >= 0) flush(s);
   }
 
  private:
+  static constexpr size_t ChunkBytes = 65536;
+  static constexpr size_t MaxChunkSlots = 64;
+  enum : uint8_t { NotSeen, Held, Written };
+  struct Slot {
+    int64_t chunk = -1;
+    uint64_t lastUse = 0;
+    std::vector<uint8_t> bytes;
+  };
+
+  // The chunk's bytes in a slot, or nullptr when it was written out before.
+  uint8_t* slotFor(size_t chunk) {
+    if (state_[chunk] == Written) return nullptr;
+    ++clock_;
+    if (state_[chunk] == Held) {
+      for (Slot& s : slots_)
+        if (s.chunk == int64_t(chunk)) {
+          s.lastUse = clock_;
+          return s.bytes.data();
+        }
+    }
+    Slot* victim = &slots_[0];
+    for (Slot& s : slots_) {
+      if (s.chunk < 0) {
+        victim = &s;
+        break;
+      }
+      if (s.lastUse < victim->lastUse) victim = &s;
+    }
+    if (victim->chunk >= 0) flush(*victim);
+    victim->chunk = int64_t(chunk);
+    victim->lastUse = clock_;
+    std::fill(victim->bytes.begin(), victim->bytes.end(), 0);
+    state_[chunk] = Held;
+    return victim->bytes.data();
+  }
+  void flush(Slot& s) {
+    size_t first = size_t(s.chunk) * perChunk_;
+    size_t count = std::min<size_t>(perChunk_, size_t(nodes_) - first);
+    write(uint64_t(first + 1) * nodeSize_, s.bytes.data(), count * nodeSize_);
+    state_[size_t(s.chunk)] = Written;
+    s.chunk = -1;
+  }
   void write(uint64_t offset, const uint8_t* p, size_t n) {
     if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + ". [Index_On]");
   }
+
   RawFile& file_;
   int keyLen_;
   size_t nodeSize_;
+  int64_t nodes_;
   std::string name_;
-  std::vector<uint8_t> image_;
+  size_t perChunk_ = 1;
+  std::vector<Slot> slots_;
+  std::vector<uint8_t> state_;
+  uint64_t clock_ = 0;
   MemReservation memory_;
 };
 

@@ -143,6 +143,20 @@ TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
   EXPECT_CLEAN(vx::CheckIndexFile("SMALLN.IND", NameKey()));
 }
 
+TEST_F(BuildTest, NodesWrittenThroughFewChunksGiveTheSameFile) {
+  std::mt19937 rng(5);
+  MakeNames({});
+  for (int i = 0; i < 20000; ++i) AppendName(std::string(1, char('A' + rng() % 26)) + char('A' + rng() % 26) + char('A' + rng() % 26));
+  vx::MakeIndex("ROOMY", NameKey());
+  const std::string roomy = ReadBytes("ROOMY.IND");
+  // Room for the sort pages and a couple of 64 KiB chunks of nodes only.
+  vx::SetMemoryBudget(vx::MemTaken() + 530000);
+  vx::MakeIndex("TIGHT", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(ReadBytes("TIGHT.IND"), roomy);
+  EXPECT_CLEAN(vx::CheckIndexFile("TIGHT.IND", NameKey()));
+}
+
 TEST_F(BuildTest, TooLittleMemoryToSortIsRefused) {
   MakeNames({"A", "B", "C"});
   vx::SetMemoryBudget(vx::MemTaken() + 2100);

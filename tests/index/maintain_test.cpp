@@ -115,6 +115,22 @@ TEST_F(MaintainTest, EveryOpenIndexFollowsAOneRecordTable) {
   EXPECT_EQ(IndexFile::Read("BYCITY.IND").key(1), Pad("PARIS", 8));
 }
 
+TEST_F(MaintainTest, PackRebuildsEveryOpenIndex) {
+  MakeNames({"D", "B", "C", "A"});
+  vx::MakeIndex("BYNAME", NameKey());
+  vx::MakeIndex("BYAPP", AppKey());
+  vx::Set_Index_To("BYNAME", NameKey(), 1);
+  vx::Set_Index_To("BYAPP", AppKey(), 2);
+  vx::GO(2);
+  vx::DeleteRec();
+  vx::Pack();
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(vx::RecCount(), 3u);
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  EXPECT_CLEAN(vx::CheckIndex(2));
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 2, 1}));  // A, C, D after the pack
+}
+
 TEST_F(MaintainTest, KeyLengthErrorsNameTheHook) {
   MakeNames({"A", "B"});
   bool shortKey = false;
