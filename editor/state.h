@@ -91,6 +91,17 @@ struct EditOptionFlags {
 
 enum class ResizeMode : int { None = 0, Grow = 1, Shrink = 2, Move = 3 };
 
+// Settings that last for the whole run; InitEditor sets the defaults.
+struct EditorSettings {
+  std::string defaultDirectory;  // ends with the separator ("/") unless it is the root
+  std::string defaultExtension = "TXT";
+  std::string helpFileName = "EDITOR.HLP";
+  std::string findText, replaceText, findOptions;
+  std::string printerPort = "1";
+  int topMargin = 6, leftMargin = 10, linesPerPage = 54;
+  std::string blockFileName;
+};
+
 struct EditorState {
   LineStore store;
   uint16_t maxLines = DefaultMaxLines;  // MaxLines, shared with the memo operations
@@ -99,6 +110,7 @@ struct EditorState {
   Modes modes;
   Block block;
   EditOptionFlags opt;
+  EditorSettings settings;
 
   // Document identity and change state.
   std::string docName = DefaultDocumentName;
