@@ -232,8 +232,14 @@ void ReportRun::newPage() {
   ++pageNumber_;
   pageNumber_ &= 0xFFFF;
   pageLineCount_ = 1;
+  // The form feed belongs to the new page's heading and never breaks a
+  // page itself: a form with no room for lines (BottomLines at least
+  // PageLength) would otherwise break again at the feed without end.
+  bool outer = !inHeading_;
+  inHeading_ = true;
   write(Out().text(std::string(1, char(FormFeed))));
   pageHeading();
+  if (outer) inHeading_ = false;
 }
 
 }  // namespace vx::rpt

@@ -1,0 +1,154 @@
+// Fuzzes the index engine's reading of an index file: the input is the
+// file, opened with Set_Index_To over a small table whose record count
+// and key length follow the file's header (so that a file can get past
+// the count check), then walked both ways, searched, checked, and kept
+// up to date through a replace, an append and a delete.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/common.h"
+#include "index/format.h"
+#include "index/index.h"
+#include "platform/core/error.h"
+#include "platform/core/memory.h"
+#include "platform/core/scripted.h"
+#include "platform/table/table.h"
+
+namespace {
+
+constexpr int32_t MaxTableRecords = 64;
+
+int keyLen = 10;
+
+vx::KeyMaker NameKey() {
+  return [] {
+    std::string k = vx::CurrentRecord()->text("NAME");
+    k.resize(size_t(keyLen), ' ');
+    return k;
+  };
+}
+
+std::string NameOf(int i) {
+  static const char* const names[] = {"B", "A", "C", "E", "D", "MILLER", "ADAMS", "A"};
+  return std::string(names[i % 8]) + (i >= 8 ? std::to_string(i) : "");
+}
+
+void MakeTable(int32_t records, vx::Record& rec) {
+  vx::CreateDbf("NAMES", {{"NAME", 'C', 10, 0}});
+  vx::USE("NAMES", rec);
+  for (int32_t i = 0; i < records; ++i) {
+    vx::ClearRecord();
+    rec.setText("NAME", NameOf(i));
+    vx::Append();
+  }
+  vx::GoTop();
+}
+
+void Walk() {
+  int32_t bound = int32_t(vx::RecCount()) + 4;
+  int steps = 0;
+  for (vx::GoTop(); !vx::dEOF() && vx::ErrorCode() == 0 && steps < bound; vx::SKIP(1)) ++steps;
+  vx::ClearError();
+  steps = 0;
+  for (vx::GoBottom(); !vx::dBOF() && vx::ErrorCode() == 0 && steps < bound; vx::SKIP(-1)) ++steps;
+  vx::ClearError();
+}
+
+void Search() {
+  for (const char* k : {"A", "C", "MILLER", "Q", ""}) {
+    vx::FIND(k);
+    vx::ClearError();
+    vx::SeekNearest(k);
+    vx::ClearError();
+  }
+}
+
+void Maintain(vx::Record& rec) {
+  vx::GO(1);
+  rec.setText("NAME", "F");
+  vx::Replace();
+  vx::ClearError();
+  vx::ClearRecord();
+  rec.setText("NAME", "ZED");
+  vx::Append();
+  vx::ClearError();
+  vx::GO(2);
+  vx::DeleteRec();
+  vx::ClearError();
+}
+
+// Index files built by the engine over the table the target makes for
+// them: empty, one entry, a few with equal keys, several key lengths.
+void MakeSeeds(const char* dir) {
+  vx::QuietErrors quiet;
+  const struct {
+    int records, keyLength;
+  } seeds[] = {{0, 10}, {1, 10}, {5, 10}, {8, 10}, {8, 4}, {12, 15}};
+  for (const auto& seed : seeds) {
+    vx::Record rec;
+    keyLen = seed.keyLength;
+    MakeTable(seed.records, rec);
+    vx::MakeIndex("NAMES", NameKey());
+    vx::CloseDatabases();
+    vxfuzz::WriteSeed(dir, "n" + std::to_string(seed.records) + "k" + std::to_string(seed.keyLength),
+                      vxfuzz::ReadFile("NAMES.IND"));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = vxfuzz::SeedDirectory()) {
+    vxfuzz::PrivateDirectory here;
+    vx::UseScriptedConsole();
+    vx::InitIndexEngine();
+    vx::SetMemoryBudget(size_t(16) << 20);
+    MakeSeeds(dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::PrivateDirectory here;
+  static bool ready = [] {
+    vx::UseScriptedConsole();
+    vx::InitIndexEngine();
+    return true;
+  }();
+  (void)ready;
+  std::string file(reinterpret_cast<const char*>(data), size);
+  int32_t records = 5;
+  keyLen = 10;
+  if (size >= vx::ind::HeaderInfoSize) {
+    auto h = vx::ind::Header::decode(data);
+    if (h.entryCount >= 0 && h.entryCount <= MaxTableRecords) records = h.entryCount;
+    if (h.keyLen >= 1 && h.keyLen <= vx::ind::MaxKeyLen) keyLen = h.keyLen;
+  }
+
+  vx::QuietErrors quiet;
+  vx::ClearError();
+  vx::SetMemoryBudget(size_t(16) << 20);
+  vx::Record rec;
+  try {
+    MakeTable(records, rec);
+    vxfuzz::WriteFile("NAMES.IND", file);
+    (void)vx::CheckIndexFile("NAMES.IND", NameKey());
+    vx::ClearError();
+    vx::Set_Index_To("NAMES", NameKey(), 1);
+    if (vx::ErrorCode() == 0) {
+      Walk();
+      Search();
+      (void)vx::CheckIndex(1);
+      vx::ClearError();
+      Maintain(rec);
+      Walk();
+    }
+    vx::CloseDatabases();
+  } catch (const vxfuzz::Fatal&) {
+    vx::CloseDatabases();
+  }
+  vx::ClearError();
+  return 0;
+}

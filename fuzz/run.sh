@@ -1,0 +1,44 @@
+#!/bin/bash
+# Builds the fuzz targets with clang into build-fuzz (AddressSanitizer,
+# UndefinedBehaviorSanitizer and libFuzzer's coverage in every library),
+# makes each target's seed inputs with the program's own writers, then
+# runs each target for SECONDS seconds.
+#
+#   fuzz/run.sh [SECONDS] [TARGET...]      (default 60 s; table index report help)
+#
+# Corpora grow in build-fuzz/corpus/<target>; crash, timeout and
+# out-of-memory inputs land in build-fuzz/findings/<target>. Replay one
+# with: build-fuzz/fuzz/fuzz_<target> <input>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-fuzz
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(table index report help)
+
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DVX_FUZZ=ON -DVX_TESTS=OFF >/dev/null
+cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}") -j"$(nproc)"
+
+status=0
+for t in "${targets[@]}"; do
+  bin=$build/fuzz/fuzz_$t
+  corpus=$build/corpus/$t
+  findings=$build/findings/$t
+  mkdir -p "$corpus" "$findings"
+  VX_FUZZ_MAKE_SEEDS=$corpus "$bin"
+  echo "== fuzz_$t for ${seconds}s"
+  # -timeout: a single input running for 10 s is a hang.
+  if ! "$bin" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
+      >"$build/fuzz_$t.log" 2>&1; then
+    echo "   fuzz_$t found a fault: see $build/fuzz_$t.log and $findings/"
+    status=1
+  fi
+  tail -n 3 "$build/fuzz_$t.log"
+done
+exit $status

@@ -1,0 +1,153 @@
+// Fuzzes the table layer's reading of a dBase III table and its memo
+// file: the input is both files (see SplitInput), opened with USE and
+// read through every kind of field, memo and movement, then written to
+// as a user would (replace, a new memo, append, delete, pack).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/common.h"
+#include "platform/core/error.h"
+#include "platform/core/memory.h"
+#include "platform/core/scripted.h"
+#include "platform/table/table.h"
+
+namespace {
+
+void ReadField(vx::Record& rec, int k) {
+  vx::FieldValue v = vx::FieldAddress(k);
+  switch (vx::FieldType(k)) {
+    case 'D':
+      (void)rec.date(k);
+      (void)vx::DateDisplay(rec.dateStored(k));
+      break;
+    case 'N':
+    case 'F': (void)rec.number(k); (void)rec.integer(k); break;
+    case 'L': (void)rec.logical(k); break;
+    case 'M': {
+      uint32_t block = rec.memo(k);
+      (void)vx::ReadMemoLines(block, 64);
+      (void)vx::ReadMemoText(block);
+      for (uint64_t p = uint64_t(block) * 512, i = 0; i < 600; ++i, ++p)
+        if (vx::MemoReadByte(p) < 0) break;
+      break;
+    }
+    default: (void)rec.text(k); break;
+  }
+  (void)v;
+}
+
+void ReadRecords(vx::Record& rec) {
+  int fields = vx::FieldCount();
+  int seen = 0;
+  for (vx::GoTop(); !vx::dEOF() && seen < 32 && vx::ErrorCode() == 0; vx::SKIP(1), ++seen) {
+    for (int k = 1; k <= fields; ++k) {
+      ReadField(rec, k);
+      (void)vx::Peek(k, vx::RecNo());
+    }
+  }
+  vx::ClearError();
+  seen = 0;
+  for (vx::GoBottom(); !vx::dEOF() && !vx::dBOF() && seen < 8; vx::SKIP(-1), ++seen) {}
+  vx::ClearError();
+  vx::GO(vx::RecCount() + 1);
+  vx::ClearError();
+  (void)vx::Search("a", true);
+  vx::ClearError();
+}
+
+void WriteRecords(vx::Record& rec) {
+  vx::GO(1);
+  if (vx::ErrorCode()) return;
+  vx::Replace();
+  int fields = vx::FieldCount();
+  for (int k = 1; k <= fields; ++k)
+    if (vx::FieldType(k) == 'M') rec.setMemo(k, vx::WriteMemoLines({"one", "two"}));
+  vx::Append();
+  vx::DeleteRec();
+  vx::Pack();
+}
+
+// Tables as the program writes them: a plain one, one with memos of one
+// and several blocks, an empty one.
+void MakeSeeds(const char* dir) {
+  vx::QuietErrors quiet;
+  struct Seed {
+    const char* name;
+    std::vector<vx::FieldSpec> fields;
+    int records;
+  };
+  const Seed seeds[] = {
+      {"plain", {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 9, 2}, {"QTY", 'N', 4, 0}}, 3},
+      {"memo",
+       {{"NAME", 'C', 8, 0}, {"WHEN", 'D', 8, 0}, {"PAID", 'L', 1, 0}, {"NOTES", 'M', 10, 0}},
+       3},
+      {"empty", {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}}, 0},
+  };
+  for (const Seed& seed : seeds) {
+    vx::CreateDbf("T", seed.fields);
+    vx::Record rec;
+    vx::USE("T", rec);
+    for (int i = 0; i < seed.records; ++i) {
+      vx::ClearRecord();
+      rec.setText(1, "Name " + std::to_string(i));
+      for (int k = 2; k <= vx::FieldCount(); ++k) {
+        switch (vx::FieldType(k)) {
+          case 'N': rec.setNumber(k, 12.5 * i - 3); break;
+          case 'D': rec.setDate(k, i ? "12/25/91" : "  /  /  "); break;
+          case 'L': rec.setLogical(k, i % 2); break;
+          case 'M':
+            if (i) rec.setMemo(k, vx::WriteMemoText(std::string(size_t(200 * i * i), 'm') + "\r\nend\x8d\nsoft"));
+            break;
+        }
+      }
+      vx::Append();
+      if (i == 1) vx::DeleteRec();
+    }
+    vx::CloseDatabases();
+    vxfuzz::WriteSeed(dir, seed.name, vxfuzz::JoinFiles(vxfuzz::ReadFile("T.DBF"), vxfuzz::ReadFile("T.DBT")));
+    std::remove("T.DBT");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = vxfuzz::SeedDirectory()) {
+    vxfuzz::PrivateDirectory here;
+    vx::UseScriptedConsole();
+    MakeSeeds(dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::PrivateDirectory here;
+  static bool ready = [] {
+    vx::UseScriptedConsole();
+    return true;
+  }();
+  (void)ready;
+  vxfuzz::TwoFiles in = vxfuzz::SplitInput(data, size);
+  vxfuzz::WriteFile("T.DBF", in.first);
+  vxfuzz::WriteFile("T.DBT", in.second);
+
+  vx::QuietErrors quiet;
+  vx::ClearError();
+  vx::SetMemoryBudget(size_t(16) << 20);
+  vx::Record rec;
+  try {
+    vx::USE("T", rec);
+    if (vx::ErrorCode() == 0) {
+      ReadRecords(rec);
+      WriteRecords(rec);
+    }
+    vx::CloseDatabases();
+  } catch (const vxfuzz::Fatal&) {
+    vx::CloseDatabases();
+  }
+  vx::ClearError();
+  return 0;
+}
