@@ -86,8 +86,8 @@ class PageDivider {
 // work file.
 class ItemPages {
  public:
-  ItemPages(const SortPlan& plan, int64_t count, int keyLen, const std::string& indexName)
-      : plan_(plan), divider_(plan.itemsPerPage), count_(count), keyLen_(keyLen), indexName_(indexName) {
+  ItemPages(const SortPlan& plan, int64_t count, const std::string& indexName)
+      : plan_(plan), divider_(plan.itemsPerPage), count_(count) {
     pageBytes_ = plan.blocksPerPage * BlockSize;
     pages_ = size_t((count + int64_t(plan.itemsPerPage) - 1) / int64_t(plan.itemsPerPage));
     // Only the buffers the items can fill are taken; the file is the same.
@@ -200,8 +200,6 @@ class ItemPages {
   SortPlan plan_;
   PageDivider divider_;
   int64_t count_;
-  int keyLen_;
-  std::string indexName_;
   size_t pageBytes_ = 0;
   size_t pages_ = 0;
   std::vector<Buffer> buffers_;
@@ -526,7 +524,7 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
   } else {
     SortPlan plan = planSort(keyLen, MemAvail());
     if (plan.itemsPerPage == 0) fail(Err::NoMemory, "Insufficient memory to sort keys: [Index_On]");
-    ItemPages items(plan, count, keyLen, name);
+    ItemPages items(plan, count, name);
     std::vector<uint8_t> item(plan.itemSize);
     for (uint32_t r = 1; r <= count; ++r) {
       engineLoad(r);
