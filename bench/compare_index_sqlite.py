@@ -107,6 +107,7 @@ def main():
         print("%-34s %10.3f %12.1f" % ("sqlite3 CREATE INDEX", sql_t, sql_kib / 1024))
         print("%-34s %10.3f %12.1f" % ("full walk with SkipNext", walk["walk"], walk_kib / 1024))
         print("%-34s %10.3f %12s" % ("sequential read of the index file", walk["sequential_read"], ""))
+        print("%-34s %10.3f %12s" % ("  the same, one record per read", walk["record_read"], ""))
         print("%-34s %10.3f %12.1f" % ("10,000 FIND", find["find"], find_kib / 1024))
         print("%-34s %10.3f %12.1f" % ("integrity check", values(out).get("check", check_t), check_kib / 1024))
         print()
@@ -115,6 +116,7 @@ def main():
         print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most 1)" % build_ratio)
         print("  without the table reads:    %.2f" % ((inner.get("build", build_t) - keys["keys"]) / sql_t))
         print("walk / sequential read:       %.2f  (goal: at most 2)" % walk_ratio)
+        print("walk / record-by-record read: %.2f" % (walk["walk"] / max(walk["record_read"], 1e-9)))
         print("peak memory, ours / sqlite3:  %.2f" % (build_kib / max(sql_kib, 1)))
     finally:
         if not args.keep:

@@ -140,6 +140,22 @@ double sequentialRead(long* nodes) {
   return seconds(start);
 }
 
+// The same, one record per read, as the file is read without a cache.
+double recordByRecordRead() {
+  auto start = std::chrono::steady_clock::now();
+  int fd = vx::OpenFile("BENCH.IND", O_RDONLY);
+  uint8_t head[vx::ind::HeaderInfoSize];
+  if (fd < 0 || vx::ReadAt(fd, head, sizeof head, 0) != long(sizeof head)) fail("read");
+  int k = vx::ind::Header::decode(head).keyLen;
+  size_t size = size_t(k) + vx::ind::NodeOverhead;
+  uint8_t rec[vx::ind::NodeImageSize];
+  long sum = 0;
+  for (uint64_t pos = size; vx::ReadAt(fd, rec, size, pos) == long(size); pos += size)
+    sum += vx::ind::Node::decode(rec, k).recordNo;
+  ::close(fd);
+  return seconds(start) + (sum == -1);
+}
+
 int walk(bool tableToo) {
   vx::Record rec;
   vx::KeyMaker km = openTable(rec);
@@ -148,6 +164,7 @@ int walk(bool tableToo) {
   vx::IndexHooks* hooks = vx::GetIndexHooks();
   long nodes = 0;
   double seq = sequentialRead(&nodes);
+  double byRecord = recordByRecordRead();
 
   auto start = std::chrono::steady_clock::now();
   long steps = 1;
@@ -168,8 +185,8 @@ int walk(bool tableToo) {
   if (tableToo)
     for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) ++seen;
   double tableWalk = seconds(start);
-  std::printf("walk %.3f\nsequential_read %.3f\ntable_walk %.3f\nentries %ld %ld\n", w, seq, tableWalk, steps,
-              nodes + long(sum % 1));
+  std::printf("walk %.3f\nsequential_read %.3f\nrecord_read %.3f\ntable_walk %.3f\nentries %ld %ld\n", w, seq,
+              byRecord, tableWalk, steps, nodes + long(sum % 1));
   return 0;
 }
 
