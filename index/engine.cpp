@@ -175,8 +175,10 @@ static void readRecord(IndexControl& ic, int32_t n, Node* into) {
 }
 
 void loadNode(int slot, int32_t n) {
-  IndexControl& ic = needIndex(slot);
   Area& a = area();
+  IndexControl* icp = slot >= 1 && slot <= MaxIndexSlots ? a.current[size_t(slot)] : nullptr;
+  if (!icp) needIndex(slot);  // reports the empty slot
+  IndexControl& ic = *icp;
   if (n == EndNodeNo) {
     if (!a.endNode) fail(Err::Internal, invalidNodeMessage(slot, n, ic));
     ic.current = a.endNode.get();
@@ -184,7 +186,7 @@ void loadNode(int slot, int32_t n) {
   }
   // Links outside the file come only from a damaged file.
   if (n <= 0 || n >= ic.fileRecords) fail(Err::Internal, invalidNodeMessage(slot, n, ic));
-  if (hasCache(slot) && n <= CacheEntries) {
+  if (slot == 1 && a.cache && n <= CacheEntries) {
     Node& entry = a.cache[size_t(n - 1)];
     if (entry.nodeNo == 0) readRecord(ic, n, &entry);
     ic.current = &entry;
