@@ -2,16 +2,29 @@
 // window of the text screen, with WordStar-style control keys and PC
 // function keys.
 //
-// InitEditor fills the key tables and sets the defaults (palettes by the
-// kind of display, both window records to the whole screen). EditLines
-// runs one edit of the given lines in the given window and returns how
-// it ended with the text as it stood at the end; the file and memo
-// entries are built on the same session (editor/session.h).
+// InitEditor, once at program start: fills the key tables, sets the
+// defaults (palettes by the kind of display, both window records to the
+// whole screen, MaxLines 1024, the default directory, extension, help
+// file and printer settings) and connects the editor to the toolkit's
+// memo operations (EditorHook = EditFile, EditorPresent()).
+//
+// SetFileWindow / SetMemoWindow store the window file and memo edits
+// run in; SetMemoColor sets one pair of the memo palette. EditFile runs
+// one edit of a command string, "NAME OPTIONS" (see editor/invoke.h for
+// the option words), and leaves EditResult(). Memo fields are edited
+// through the toolkit's EditMemo (platform/toolkit/memo.h), which calls
+// EditFile through EditorHook with the store it filled.
+//
+// EditLines runs one edit of the given lines in the given window and
+// returns how it ended with the text as it stood at the end (tests).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/toolkit/memo.h"
 
 namespace vx {
 
@@ -49,6 +62,20 @@ struct EditOutcome {
 };
 
 void InitEditor();
+
+// The window of file and of memo editing. Each corner value is checked
+// on its own: x1 in 1..80 and x1 + 20 < x2, y1 in 1..25 and y1 + 3 < y2,
+// the same for x2 and y2; a value that fails keeps the full-screen
+// default for its coordinate. Box style: the low bits the border kind
+// (0 none), +64 an exploding opening, +128 a shadow. The title is cut to
+// 80 characters.
+void SetFileWindow(int x1, int y1, int x2, int y2, uint8_t boxStyle, std::string_view title);
+void SetMemoWindow(int x1, int y1, int x2, int y2, uint8_t boxStyle, std::string_view title);
+// One pair (1..10) of the memo palette.
+void SetMemoColor(int pair, uint8_t fg, uint8_t bg);
+
+// One edit: a file, or the memo EditMemo put into the store.
+void EditFile(std::string_view command);
 EditOutcome EditLines(const std::vector<std::string>& lines, const EditorWindowSpec& window = {},
                       const EditLinesOptions& options = {});
 // The result of the last edit.

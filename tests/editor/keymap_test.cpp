@@ -52,9 +52,11 @@ TEST(KeyMap, KeysGiveTheirCommands) {
 }
 
 TEST(KeyMap, ScrollLockIsIgnoredWhileResizingCannotRun) {
-  // Resizing is not available in this edit: F12 turns Scroll Lock on
-  // without a command, and keys are still read.
-  vx::editortest::EditRun run = vx::editortest::RunEdit({"abc"}, "<F12><End>x");
+  // Resizing is not available in this edit (NORESIZE): F12 turns Scroll
+  // Lock on without a command, and keys are still read.
+  vx::EditLinesOptions noResize;
+  noResize.noResize = true;
+  vx::editortest::EditRun run = vx::editortest::RunEdit({"abc"}, "<F12><End>x", noResize);
   EXPECT_EQ(run.out.lines, std::vector<std::string>{"abcx"});
   EXPECT_TRUE(run.beeps.empty());
 }
