@@ -54,7 +54,9 @@ int RawFile::close() {
 void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   slots = std::min(slots, fileBytes / CacheBlockBytes + 1);
   size_t avail = MemAvail();
-  slots = std::min(slots, avail > keepFree ? (avail - keepFree) / CacheBlockBytes : 0);
+  // At most a quarter of what is free beyond keepFree: the cache only
+  // saves time, and the budget's other users decide by what is free.
+  slots = std::min(slots, avail > keepFree ? (avail - keepFree) / 4 / CacheBlockBytes : 0);
   if (slots == 0) return;
   cacheMemory_ = MemReservation(slots * CacheBlockBytes);
   if (!cacheMemory_.ok()) return;

@@ -44,8 +44,8 @@ class RawFile {
   int size(uint64_t* bytes);
 
   // Keeps up to `slots` blocks of the file in memory for reading (no more
-  // than a file of fileBytes needs), taken from the memory budget as far
-  // as it keeps keepFree bytes free. Reads of nearby records then cost no
+  // than a file of fileBytes needs), taken from the memory budget: no more
+  // than a quarter of what is free beyond keepFree. Reads of nearby records then cost no
   // system call; the cache never holds anything the file does not.
   void enableReadCache(size_t slots, size_t fileBytes, size_t keepFree);
 
