@@ -131,6 +131,33 @@ TEST_F(MaintainTest, PackRebuildsEveryOpenIndex) {
   EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 2, 1}));  // A, C, D after the pack
 }
 
+TEST_F(MaintainTest, WorkAreasKeepTheirOwnIndexes) {
+  MakeNames({"B", "A"});
+  vx::Index_On("NAMES", NameKey());
+  vx::Select(2);
+  vx::Record other;
+  vx::CreateDbf("CITIES", {{"NAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}});
+  vx::USE("CITIES", other);
+  for (const char* c : {"ROME", "OSLO", "LIMA"}) {
+    vx::ClearRecord();
+    other.setText("CITY", c);
+    vx::Append();
+  }
+  vx::Index_On("CITIES DESCENDING", CityKey());
+  vx::Select(1);
+  AppendName("0");
+  vx::Select(2);
+  vx::ClearRecord();
+  other.setText("CITY", "PARIS");
+  vx::Append();
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{1, 4, 2, 3}));
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  vx::Select(1);
+  EXPECT_EQ(WalkForward(), (std::vector<uint32_t>{3, 2, 1}));
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+}
+
 TEST_F(MaintainTest, KeyLengthErrorsNameTheHook) {
   MakeNames({"A", "B"});
   bool shortKey = false;
