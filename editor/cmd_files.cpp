@@ -1,26 +1,27 @@
-// Files, printing, settings dialogues and help. Not built yet: the
-// commands beep, and saving a changed file document fails (so the exits
-// report "Error writing current file." instead of claiming success).
+// Files, printing, settings dialogues and help: the commands. Loading
+// and saving themselves are in file_io.cpp.
 #include "editor/commands.h"
 #include "editor/dialogs.h"
+#include "editor/file_io.h"
 #include "editor/state.h"
 
 namespace vx::editor {
 
-bool SaveDocument() {
-  const EditorState& e = Ed();
-  if (e.memoMode || !e.modified) return true;
-  return false;
-}
+bool SaveDocument() { return Save(SaveKind::Document); }
 
 void SaveCommand() {
   if (!SaveDocument()) EditorNotice("Error writing current file.");
 }
 
-void SaveUnderNewName() { BeepNoCommand(); }
+void SaveUnderNewName() {
+  if (!Save(SaveKind::NewName)) EditorNotice("Error writing current file.");
+}
+
 void LoadFile() { BeepNoCommand(); }
 void ReadBlock() { BeepNoCommand(); }
-void WriteBlock() { BeepNoCommand(); }
+void WriteBlock() {
+  if (!Save(SaveKind::Block)) EditorNotice("Error writing current file.");
+}
 void PrintBlockOrDocument() { BeepNoCommand(); }
 void PrintDocument() { BeepNoCommand(); }
 void PrinterSettings() { BeepNoCommand(); }

@@ -1,0 +1,395 @@
+#include "editor/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "editor/dialogs.h"
+#include "editor/screen.h"
+#include "editor/session.h"
+#include "editor/state.h"
+#include "editor/text_ops.h"
+#include "platform/core/console.h"
+#include "platform/core/files.h"
+
+namespace vx::editor {
+
+namespace {
+
+constexpr char Crlf[] = "\r\n";
+constexpr char DiskReadError[] = "Disk read error reading file";
+
+FreeSpaceProbe& freeSpaceProbe() {
+  static FreeSpaceProbe probe;
+  return probe;
+}
+
+uint64_t freeSpaceIn(const std::string& directory) {
+  if (freeSpaceProbe()) return freeSpaceProbe()(directory);
+  std::error_code ec;
+  std::filesystem::space_info info = std::filesystem::space(directory.empty() ? "." : directory, ec);
+  return ec ? 0 : info.available;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+size_t lastSeparator(const std::string& name) { return name.find_last_of("\\/"); }
+
+std::string directoryOf(const std::string& name) {
+  size_t cut = lastSeparator(name);
+  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+std::string lastComponent(const std::string& name) {
+  size_t cut = lastSeparator(name);
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+bool hasExtension(const std::string& name) { return lastComponent(name).find('.') != std::string::npos; }
+
+std::string withDefaultExtension(const std::string& name) {
+  return hasExtension(name) ? name : name + "." + Ed().settings.defaultExtension;
+}
+
+// A name without a directory lies in the default directory.
+std::string fullName(const std::string& name) {
+  std::string n = name;
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  const std::string& dir = Ed().settings.defaultDirectory;
+  if (n.find('/') == std::string::npos && !dir.empty()) n = dir + (dir.back() == '/' ? "" : "/") + n;
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(n, ec);
+  return ec ? n : p.lexically_normal().string();
+}
+
+bool isDirectory(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_directory(name, ec);
+}
+
+// A file of that name can be made: when none exists it is created and
+// removed again.
+bool creatable(const std::string& name) {
+  if (isDirectory(name)) return false;
+  if (FileExists(name)) return true;
+  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return false;
+  bool closed = close(fd) == 0;
+  return RemoveFile(name) && closed;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = char(std::toupper(uint8_t(c)));
+  return s;
+}
+
+// Reads text lines under the rules of the file format.
+class TextReader {
+ public:
+  explicit TextReader(const std::string& name) : file_(OpenStream(name, "rb")) {}
+  ~TextReader() {
+    if (file_) std::fclose(file_);
+  }
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool opened() const { return file_ != nullptr; }
+  bool failed() const { return failed_; }
+
+  // Whether another line follows.
+  bool more() {
+    if (ended_) return false;
+    int c = std::fgetc(file_);
+    if (c == EOF || c == TextEndOfFile) {
+      if (c == EOF && std::ferror(file_)) failed_ = true;
+      ended_ = true;
+      return false;
+    }
+    std::ungetc(c, file_);
+    return true;
+  }
+
+  // The next line; false at the end or on a read error (failed()).
+  bool next(std::string& line) {
+    line.clear();
+    if (!more()) return false;
+    while (true) {
+      int c = std::fgetc(file_);
+      if (c == EOF) {
+        if (std::ferror(file_)) failed_ = true;
+        ended_ = true;
+        return !failed_;
+      }
+      if (c == TextEndOfFile) {
+        ended_ = true;
+        return true;
+      }
+      if (c == '\n') return true;
+      if (c == '\r') {
+        int d = std::fgetc(file_);
+        if (d != '\n' && d != EOF) std::ungetc(d, file_);
+        return true;
+      }
+      if (line.size() < size_t(MaxLineLength)) line.push_back(char(c));
+    }
+  }
+
+ private:
+  std::FILE* file_;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Why an insertion stopped before the end of the file.
+void reportIncompleteRead(bool outOfMemory, bool atCapacity) {
+  if (outOfMemory)
+    EditorNotice("Insufficient memory to read file. ");
+  else if (atCapacity)
+    EditorNotice("Maximum of " + std::to_string(Store().maxLines()) +
+                 " lines allowed;Entire file not loaded.");
+  else
+    EditorNotice("Entire file not loaded.");
+}
+
+// The text after the cursor goes back after the inserted text: on the
+// last inserted line when it fits there (always for a one-line file),
+// else on a line of its own.
+void putBackTail(int last, bool oneLine, const std::string& tail) {
+  LineStore& st = Store();
+  if (tail.empty()) return;
+  std::string joined = std::string(st.text(last)) + tail;
+  if (oneLine && joined.size() <= size_t(MaxLineLength)) {
+    st.store(last, joined);
+    return;
+  }
+  if (st.openLine(last + 1) && !st.store(last + 1, tail)) st.removeLine(last + 1);
+}
+
+// The lines a save writes, trailing blanks dropped.
+std::vector<std::string> linesToWrite(bool block) {
+  std::vector<std::string> out;
+  const Block& b = Ed().block;
+  if (!block) {
+    for (int n = 1; n <= LineCount(); ++n) out.emplace_back(Store().text(n));
+  } else {
+    out.push_back(b.firstText);
+    for (int n = b.startLine + 1; n <= b.endLine; ++n) {
+      std::string_view t = Store().text(n);
+      if (n == b.endLine && b.endCol != BlockToLineEnd) t = t.substr(0, std::min(t.size(), size_t(b.endCol - 1)));
+      out.emplace_back(t);
+    }
+  }
+  for (std::string& s : out) TrimTrailingBlanks(s);
+  return out;
+}
+
+bool writeLines(const std::string& name, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& s : lines) bytes += s + Crlf;
+  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  bool ok = WriteAt(fd, bytes.data(), bytes.size(), 0) && FlushToDisk(fd);
+  return close(fd) == 0 && ok;
+}
+
+void makeBackup(const std::string& name) {
+  std::string existing = ResolveFileName(name);
+  std::string backup = BackupNameOf(existing);
+  if (upper(backup) == upper(existing)) return;
+  if (FileExists(backup)) RemoveFile(backup);
+  RenameFile(existing, backup);
+}
+
+}  // namespace
+
+void SetFreeSpaceProbe(FreeSpaceProbe probe) { freeSpaceProbe() = std::move(probe); }
+
+void ShowStatusRowNote(std::string_view text) {
+  const EditorState& e = Ed();
+  if (!e.modes.status || e.modes.suppressed) return;
+  std::string row(text.substr(0, size_t(e.win.width())));
+  PadTo(row, e.win.width());
+  TheConsole().write(e.win.textLeft, e.win.textTop - 1, row, PairAttr(Pair::Block));
+}
+
+std::string BackupNameOf(const std::string& fileName) {
+  std::string dir = directoryOf(fileName);
+  std::string base = lastComponent(fileName);
+  size_t dot = base.find('.');
+  return dir + base.substr(0, dot) + BackupExtension;
+}
+
+std::string ExpandFileName(std::string_view typed) {
+  std::string name = trimmed(typed);
+  if (name.empty()) return name;
+  std::string dir = directoryOf(name);
+  name = dir + upper(lastComponent(name));
+  return fullName(withDefaultExtension(name));
+}
+
+bool InsertFileAsBlock(const std::string& name) {
+  EditorState& e = Ed();
+  LineStore& st = Store();
+  TextReader in(name);
+  if (!in.opened()) {
+    EditorMessage(DiskReadError, "\x1b");
+    return false;
+  }
+  if (!in.more()) {
+    if (!in.failed()) return true;
+    EditorMessage(DiskReadError, "\x1b");
+    return false;
+  }
+  ShowStatusRowNote("Reading  " + name);
+  UnmarkBlock();
+  const int startLine = e.cur.line, startCol = e.cur.col;
+  std::string current = CurrentText();
+  std::string before = current.substr(0, std::min(current.size(), size_t(startCol - 1)));
+  PadTo(before, startCol - 1);
+  std::string tail = current.size() >= size_t(startCol) ? current.substr(size_t(startCol - 1)) : "";
+
+  std::string text;
+  in.next(text);
+  if (in.failed() || !st.store(startLine, before + text)) {
+    DrawStatusLine();
+    if (in.failed())
+      EditorMessage(DiskReadError, "\x1b");
+    else
+      reportIncompleteRead(true, false);
+    return false;
+  }
+  // A line is kept back for the text after the cursor, so it is never lost.
+  const int limit = st.maxLines() - (tail.empty() ? 0 : 1);
+  int last = startLine;
+  bool stopped = false;
+  while (in.more() && !st.outOfMemory()) {
+    if (st.lineCount() >= limit || !st.openLine(last + 1)) {
+      stopped = true;
+      break;
+    }
+    if (!in.next(text)) {
+      st.removeLine(last + 1);
+      break;
+    }
+    if (!st.store(last + 1, text)) {
+      st.removeLine(last + 1);
+      break;
+    }
+    ++last;
+  }
+  bool complete = !in.more() && !in.failed();
+  if (in.failed())
+    EditorMessage(DiskReadError, "\x1b");
+  else if (!complete)
+    reportIncompleteRead(st.outOfMemory(), stopped && st.lineCount() >= limit);
+
+  Block& b = e.block;
+  b.startLine = startLine;
+  b.startCol = startCol;
+  b.endLine = last;
+  b.endCol = std::min(st.length(last) + 1, int(BlockToLineEnd));
+  b.partialEnd = true;
+  putBackTail(last, last == startLine, tail);
+  RecomputeBlock();
+
+  DrawStatusLine();
+  MarkModified();
+  e.cur.line = startLine;
+  st.dropTrailingEmptySlots();
+  return complete;
+}
+
+bool FullLoad(const std::string& name) {
+  EditorState& e = Ed();
+  UnmarkBlock();
+  Store().clear();
+  e.cur = Cursor{};
+  bool whole = InsertFileAsBlock(name);
+  SetDocumentName(name);
+  e.modified = false;
+  e.changedSinceKey = false;
+  UnmarkBlock();
+  e.cur = Cursor{};
+  return whole;
+}
+
+std::string AskFileName(std::string_view prompt, const std::string& defaultName) {
+  if (Ed().opt.noCreate) {
+    EditorNotice("File creation not permitted.");
+    return {};
+  }
+  std::string answer = defaultName;
+  while (true) {
+    std::string typed = trimmed(PromptLine(prompt, answer));
+    if (typed.empty()) return {};
+    answer = typed;
+    std::string name = withDefaultExtension(typed);
+    if (!creatable(fullName(name))) {
+      EditorMessage(name + ";not a valid DOS filename, or conflicts with a directory.");
+      continue;
+    }
+    name = fullName(name);
+    if (DisplayNameOf(name) == DefaultDocumentName) {
+      EditorMessage(DisplayNameOf(name) + ";is a reserved name.");
+      continue;
+    }
+    if (FileExists(name) &&
+        EditorMessage("File " + upper(typed) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y')
+      continue;
+    return name;
+  }
+}
+
+bool Save(SaveKind kind) {
+  EditorState& e = Ed();
+  bool block = kind == SaveKind::Block;
+  if (!block && e.memoMode) return true;
+  if (kind == SaveKind::Document && !e.modified) return true;
+  std::string name;
+  if (block) {
+    name = AskFileName("Save Block To:", e.settings.blockFileName);
+    if (name.empty()) return true;
+    e.settings.blockFileName = name;
+  } else if (kind == SaveKind::NewName || e.docName == DefaultDocumentName) {
+    std::string offer = e.docName == DefaultDocumentName ? std::string() : e.docName;
+    name = AskFileName("Save to File:", offer);
+    if (name.empty()) return true;
+  } else {
+    name = e.docName;
+  }
+  HideEditCursor();
+  std::vector<std::string> lines = linesToWrite(block);
+  uint64_t size = 0;
+  for (const std::string& s : lines) size += s.size() + 2;
+  // The space is tested before the backup is made, so a refused save
+  // leaves the file where it was.
+  if (freeSpaceIn(directoryOf(name)) <= size) {
+    EditorNotice("Insufficient disk space.");
+    SetEditCursorShape();
+    return false;
+  }
+  if (!block && !e.opt.noBackup && FileExists(name)) makeBackup(name);
+  ShowStatusRowNote("Writing " + name);
+  bool ok = writeLines(FileExists(name) ? ResolveFileName(name) : name, lines);
+  if (ok && !block) {
+    e.modified = false;
+    e.changedSinceKey = false;
+    SetDocumentName(fullName(name));
+  }
+  DrawStatusLine();
+  SetEditCursorShape();
+  return ok;
+}
+
+}  // namespace vx::editor
