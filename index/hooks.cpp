@@ -105,6 +105,11 @@ void InitIndexEngine() {
   SetIndexHooks(&hooks);
   if (!registered) {
     registered = true;
+    // The exit handler reports through the error reporter and asks the
+    // table layer; their state must be made before the handler is
+    // registered so that it is destroyed after the handler has run.
+    (void)ErrorCode();
+    (void)CurrentArea();
     // Headers changed in memory reach their files even when the program
     // ends without closing its tables.
     std::atexit(closeEverything);

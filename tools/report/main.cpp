@@ -53,10 +53,6 @@ int main(int argc, char** argv) {
   // No terminal: a console without keys, so nothing waits for one.
   vx::UseScriptedConsole();
   vx::InitDates();
-  // The index engine closes its files from an exit handler that reports
-  // through the error reporter: make the reporter's state first, so that
-  // it is still there when that handler runs.
-  vx::ClearError();
   vx::InitIndexEngine();
   vx::Select(1);
   vx::Record record;
