@@ -89,6 +89,30 @@ TEST_F(Dates, TwoDigitYearsFallIntoTheWindowAroundTheCurrentYear) {
   EXPECT_EQ(DateToDbf("01/01/11"), "20110101");
 }
 
+// With four-digit years shown, a field may still hold a year typed with
+// two digits; it names the same day as the record will store.
+TEST_F(Dates, ShortYearsWithTheCenturyShownAgreeWithTheTableLayer) {
+  SetCentury(true);
+  struct Case {
+    const char* text;
+    const char* dbf;  // 8 blanks: no date
+  };
+  const Case cases[] = {
+      {"12/25/91  ", "19911225"}, {"12/25/ 91 ", "19911225"}, {"02/29/0   ", "20000229"},
+      {"12/25/991 ", "        "}, {"12/25/1991", "19911225"}, {"12/25/0091", "00911225"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DateToDbf(c.text), c.dbf);
+    std::string table = DateStored(c.text);
+    EXPECT_EQ(table.empty() ? std::string(8, ' ') : table, c.dbf);
+  }
+  EXPECT_EQ(CanonicalDate("12/25/91  "), "12/25/1991");
+  SetCentury(false);
+  EXPECT_EQ(CanonicalDate(" 1/ 5/91"), "01/05/91");
+  EXPECT_EQ(CanonicalDate("02/30/91"), "  /  /  ");
+}
+
 TEST_F(Dates, StoredDatesAreNeverTrusted) {
   for (const char* bad : {"", "        ", "1991122", "19911325", "19910230", "1991-2-5", "00000101"}) {
     SCOPED_TRACE(bad);

@@ -116,6 +116,19 @@ TEST_F(Entry, ImpossibleDatesAndTimesAreRefusedAndTheCursorStays) {
   EXPECT_EQ(be->beeps().size(), 2u);  // 25 hours, then the missing seconds
 }
 
+// Dates are compared as texts, so a date typed with a blank in a part is
+// written with the format's own digits, and a year of two digits typed
+// where four are shown is read into the window.
+TEST_F(Entry, EditedDatesAreWrittenInTheFormatsOwnDigits) {
+  EXPECT_EQ(EditText(*be, "  /  /  ", 8, nullptr, "12<Right>591", FieldKind::Date), "12/05/91");
+  SetCentury(true);
+  EXPECT_EQ(EditText(*be, "  /  /    ", 10, nullptr, "122591<Enter>", FieldKind::Date), "12/25/1991");
+  be->clearBeeps();
+  EXPECT_EQ(EditText(*be, "  /  /    ", 10, nullptr, "1225991<Enter><Ctrl-Y><Enter>", FieldKind::Date),
+            "  /  /    ");
+  EXPECT_EQ(be->beeps().size(), 1u) << "a three-digit year is refused";
+}
+
 TEST_F(Entry, DateFieldsTakeTheNationalWidthAndPicture) {
   SetCountry(49);
   SetCentury(true);
@@ -144,6 +157,18 @@ TEST_F(Entry, NumbersAreReadFromTheEditedText) {
   EXPECT_EQ(con.text(17, 16, 9), "    11.00");
   EXPECT_EQ(con.text(17, 17, 3), " -5");
   EXPECT_EQ(be->beeps().size(), 2u);  // "1.2.3" and the x
+}
+
+// The table stores a number too wide for its field as asterisks, so the
+// field refuses it rather than lose it.
+TEST_F(Entry, AFloatTooWideForTheFieldIsRefused) {
+  double amount = 1;
+  SayGet(1, 1, "", amount, FieldKind::Float, 9, 2);
+  be->type("123456789<Ctrl-Y>-12345.6<Enter>");
+  ReadGets();
+  EXPECT_EQ(amount, -12345.6);
+  EXPECT_EQ(be->beeps().size(), 1u);
+  EXPECT_EQ(TheConsole().text(1, 1, 9), "-12345.60");
 }
 
 TEST_F(Entry, NumberFormatting) {
