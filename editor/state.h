@@ -97,6 +97,7 @@ struct EditorSettings {
   std::string defaultExtension = "TXT";
   std::string helpFileName = "EDITOR.HLP";
   std::string findText, replaceText, findOptions;
+  int lastSearch = 0;  // the kind of the last search, for repeat: 0 none, 1 find, 2 replace
   std::string printerPort = "1";
   int topMargin = 6, leftMargin = 10, linesPerPage = 54;
   std::string blockFileName;
