@@ -256,11 +256,18 @@ std::optional<CivilDate> ParseDate(std::string_view text) {
   const char sep = DateSeparator();
   const int sep1 = CurrentDateOrder() == DateOrder::YearMonthDay ? at.yearLen : 2;
   if (t[size_t(sep1)] != sep || t[size_t(sep1 + 3)] != sep) return std::nullopt;
-  const int year = PartValue(std::string_view(t).substr(size_t(at.yearAt), size_t(at.yearLen)));
+  const std::string_view yearPart = std::string_view(t).substr(size_t(at.yearAt), size_t(at.yearLen));
+  const int year = PartValue(yearPart);
   const int month = PartValue(std::string_view(t).substr(size_t(at.monthAt), 2));
   const int day = PartValue(std::string_view(t).substr(size_t(at.dayAt), 2));
   if (year < 0 || month < 0 || day < 0) return std::nullopt;  // blank or partly blank
-  CivilDate d{at.yearLen == 2 ? WindowYear(year) : year, month, day};
+  // A year of one or two digits is read into the window even where four
+  // are shown, and one of three digits is no year: the table layer stores
+  // a record's date texts the same way, so a field never takes a date
+  // that the record would read differently or refuse.
+  const size_t yearDigits = Trim(yearPart).size();
+  if (yearDigits == 3) return std::nullopt;
+  CivilDate d{yearDigits <= 2 ? WindowYear(year) : year, month, day};
   if (!ValidDate(d)) return std::nullopt;
   return d;
 }
@@ -281,6 +288,11 @@ std::string FormatDate(const CivilDate& d) {
     case DateOrder::MonthDayYear: break;
   }
   return mm + sep + dd + sep + year;
+}
+
+std::string CanonicalDate(std::string_view text) {
+  const std::optional<CivilDate> d = ParseDate(text);
+  return d ? FormatDate(*d) : BlankDate();
 }
 
 std::string DatePlus(std::string_view text, int days) {

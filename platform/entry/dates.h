@@ -104,8 +104,14 @@ bool IsBlankDate(std::string_view text);
 // part may be padded with blanks (" 1/ 5/91"); a part of blanks only is
 // refused unless every part is blank.
 std::optional<CivilDate> ParseDate(std::string_view text);
-// A blank date or a possible one: what an entry field accepts.
+// A blank date or a possible one: what an entry field accepts. With
+// four-digit years shown, a year typed with one or two digits is read
+// into the century window ("12/25/91  " is 1991) and one of three digits
+// is refused, as the table layer reads a record's date texts.
 bool DateTextValid(std::string_view text);
+// The display text of the date a text names, in the format's own digits
+// (" 1/ 5/91" gives "01/05/91"); the blank date for anything else.
+std::string CanonicalDate(std::string_view text);
 std::string FormatDate(const CivilDate& d);
 // text + days, across month and year ends; the blank date and texts that
 // are not dates come back unchanged.

@@ -262,13 +262,22 @@ bool TimeTextValid(const Get& g, std::string_view text) {
   return blank == 0 || blank == 3;
 }
 
+// A number too wide for the field would show, and be stored in a table
+// field of the same width, as asterisks: the value would be lost. Zero
+// always goes in, even where the field is too narrow to show it.
+bool FitsField(const Get& g, double v) {
+  if (v == 0) return true;
+  return FormatNumber(v, g.width, g.decimals).find_first_not_of('*') != std::string::npos;
+}
+
 // Writes the edited text into the variable; false (nothing written) when
 // the text is not a value of the field's kind.
-bool Store(const Get& g, const std::string& text) {
+bool Store(const Get& g, const std::string& edited) {
+  std::string text = edited;
   switch (g.kind) {
     case FieldKind::Float: {
       std::optional<double> v = ReadReal(text);
-      if (!v) return false;
+      if (!v || !FitsField(g, *v)) return false;
       *g.real = *v;
       return true;
     }
@@ -280,6 +289,8 @@ bool Store(const Get& g, const std::string& text) {
     }
     case FieldKind::Date:
       if (!DateTextValid(text)) return false;
+      // Dates are compared as texts: " 5" and "05" must not differ.
+      if (!IsBlankDate(text)) text = CanonicalDate(text);
       break;
     case FieldKind::Time:
       if (!TimeTextValid(g, text)) return false;

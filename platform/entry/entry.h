@@ -39,15 +39,18 @@
 //   Date     std::string; width and picture of the national format
 //            (dates.h), the width argument is ignored; leaving with a text
 //            that is neither blank nor a possible date is refused with a
-//            beep and the cursor stays in the field.
+//            beep and the cursor stays in the field. An edited date is
+//            written in the format's own digits (" 5" becomes "05").
 //   Float    double; width and decimals, shown right-aligned
 //            ("    12.50"), asterisks when the value does not fit.
 //   Text     std::string of a fixed width.
 //   Integer  int32_t; width, right-aligned.
 //   Time     std::string; width 8, picture "99:99:99" unless another is
 //            given; hours 0-23, minutes and seconds 0-59, or all blank.
-// A number that cannot be read ("1.2.3", "--5", out of the 32-bit range)
-// is refused like an impossible date. The first character typed into an
+// A number that cannot be read ("1.2.3", "--5", out of the 32-bit range),
+// or a float too wide to show in the field's width with its decimals
+// (123456789 in width 9 with 2 decimals), is refused like an impossible
+// date. The first character typed into an
 // untouched number field clears it, so typing 30 gives 30.
 //
 // Pictures (PICTURE applies to the last SayGet): an optional function
