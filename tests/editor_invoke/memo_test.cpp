@@ -1,0 +1,159 @@
+// The toolkit's memo operations with the editor connected: EditMemo reads
+// the memo into the editor's store, edits it in the memo window and
+// writes a new memo (or 0) by how the edit ended; DisplayMemo shows the
+// first lines.
+#include "platform/toolkit/memo.h"
+
+#include "invoke_harness.h"
+#include "platform/table/table.h"
+
+namespace vx::invoketest {
+namespace {
+
+class Memo : public InDirectory {
+ protected:
+  void SetUp() override {
+    InDirectory::SetUp();
+    CreateDbf("NOTES", {FieldSpec{"NAME", 'C', 10, 0}, FieldSpec{"MEMO", 'M', 10, 0}});
+    Select(1);
+    USE("NOTES", record_);
+    memo_ = WriteMemoLines({"first line", "second line"});
+    ASSERT_NE(memo_, 0u);
+    SetMemoWindow(45, 14, 79, 23, 1, "");
+  }
+  void TearDown() override {
+    CloseDatabases();
+    InDirectory::TearDown();
+  }
+  Run EditWith(const std::string& script, const std::string& options = "") {
+    return RunWith(script, [&] { EditMemo(memo_, options); });
+  }
+
+  Record record_;
+  uint32_t memo_ = 0;
+};
+
+TEST_F(Memo, IsEditedInTheMemoWindowAndAChangeIsStoredAsANewMemo) {
+  uint32_t old = memo_;
+  Run run = EditWith("new <Ctrl-End>");
+  EXPECT_NE(memo_, old);
+  EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"new first line", "second line"}));
+  EXPECT_EQ(ReadMemoLines(old), (std::vector<std::string>{"first line", "second line"})) << "the old memo stays";
+  EXPECT_EQ(EditResult(), EditEnd::Saved);
+  EXPECT_FALSE(editor::Ed().memoMode);
+  EXPECT_FALSE(editor::Store().allocated()) << "the store is given back";
+}
+
+TEST_F(Memo, TheEditorShowsItsMemoWindowAndStatus) {
+  uint32_t start = memo_;
+  Run run = EditWith("<End>");
+  EXPECT_EQ(run.snap.rows[14].substr(44, 35), "\xDA" + std::string(33, '\xC4') + "\xBF");
+  EXPECT_EQ(run.snap.rows[15].substr(45, 12), " >> MEMO << ");
+  EXPECT_EQ(run.snap.rows[16].substr(45, 12), "first line  ");
+  EXPECT_EQ(run.docName, ".");
+  EXPECT_EQ(memo_, start) << "Esc on an unchanged memo keeps the reference";
+}
+
+TEST_F(Memo, EndsByResult) {
+  struct Case {
+    const char* script;
+    bool kept;       // the reference unchanged
+    bool zero;       // the reference 0
+  } cases[] = {
+      {"<Ctrl-End>", true, false},                         // unchanged: 1
+      {"x<Esc>y", true, false},                            // abandoned: 1
+      {"<Shift-F10>y<Ctrl-End>", false, true},             // emptied: 2
+      {"<Ctrl-Y><Ctrl-Y><Ctrl-End>", false, true},         // changed to one empty line: 0, no memo
+  };
+  for (const Case& c : cases) {
+    uint32_t start = memo_ = WriteMemoLines({"first line", "second line"});
+    EditWith(c.script);
+    if (c.kept) EXPECT_EQ(memo_, start) << c.script;
+    if (c.zero) EXPECT_EQ(memo_, 0u) << c.script;
+  }
+}
+
+TEST_F(Memo, ShowDisplaysAndReturnsAtOnce) {
+  bool waited = false;
+  be_->onIdle = [&] { waited = true; };
+  uint32_t start = memo_;
+  EditMemo(memo_, "show noRestore");
+  EXPECT_FALSE(waited);
+  EXPECT_EQ(EditResult(), EditEnd::Unchanged);
+  EXPECT_EQ(memo_, start);
+  EXPECT_EQ(TheConsole().text(46, 16, 11), "first line ");
+  EXPECT_EQ(TheConsole().text(46, 17, 11), "second line");
+}
+
+TEST_F(Memo, SoftLineEndsSurviveAnEditWithWordWrap) {
+  memo_ = WriteMemoText("one two\x8d\nthree\r\n");
+  SetWordWrap(true, 30);
+  EditWith("<Down><End>!<Ctrl-End>");
+  EXPECT_EQ(ReadMemoText(memo_), "one two\x8d\nthree!\r\n");
+  SetWordWrap(false, 30);
+  EditWith("<Down><End>?<Ctrl-End>");
+  EXPECT_EQ(ReadMemoText(memo_), "one two\xae\r\nthree!?\r\n") << "without word wrap the mark is text";
+}
+
+TEST_F(Memo, FailuresAreReportedAndTheEditorIsNotEntered) {
+  QuietErrors quiet;
+  uint32_t start = memo_;
+  DisconnectEditor();
+  ClearError();
+  EditMemo(memo_, "");
+  EXPECT_EQ(ErrorCode(), Err::InvalidParameter);
+  EXPECT_EQ(ErrorMessage(), "Editor unit EDIT not linked in. [EditMemo]");
+  InitEditor();
+
+  SetMemoryBudget(MemTaken() + 1024 * 4 + 9000);
+  ClearError();
+  EditMemo(memo_, "");
+  EXPECT_EQ(ErrorCode(), Err::NoMemory);
+  EXPECT_NE(ErrorMessage().find("[EditMemo]"), std::string::npos);
+  ResetMemoryBudget();
+
+  Record plain;
+  CreateDbf("PLAIN", {FieldSpec{"NAME", 'C', 10, 0}});
+  Select(2);
+  USE("PLAIN", plain);
+  ClearError();
+  EditMemo(memo_, "");
+  EXPECT_EQ(ErrorMessage(), " No Memo Field [EditMemo]");
+  Select(1);
+  EXPECT_EQ(memo_, start);
+}
+
+TEST(MemoDisplayLines, CutOrRewrapToTheWindow) {
+  const std::string soft = "\xae";
+  struct Case {
+    std::vector<std::string> lines;
+    bool wrap;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{"a long line of text", "b" + soft, "end"}, false, {"a long li", "b", "end"}},
+      {{"a long line of text", "end"}, true, {"a long", "line of", "text", "end"}},
+      {{"one two " + soft, "three four", "x"}, true, {"one two", "three", "four", "x"}},
+      {{"abcdefghijklmn"}, true, {"abcdefghi", "jklmn"}},
+      {{"1", "2", "3", "4", "5", "6"}, false, {"1", "2", "3", "4"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MemoDisplayLines(c.lines, 9, 4, c.wrap), c.shown);
+}
+
+TEST_F(Memo, DisplayMemoDrawsItsOwnWindowWithoutTheEditor) {
+  SetDisplayMemoWindow(45, 14, 60, 18, 1, "");
+  memo_ = WriteMemoLines({"the first words here", "more"});
+  TheConsole().clear();
+  SetWordWrap(true, 70);
+  DisplayMemo(memo_);
+  EXPECT_EQ(TheConsole().text(45, 14, 16), "\xDA" + std::string(14, '\xC4') + "\xBF");
+  EXPECT_EQ(TheConsole().text(46, 15, 14), "the first     ");
+  EXPECT_EQ(TheConsole().text(46, 16, 14), "words here    ");
+  EXPECT_EQ(TheConsole().text(46, 17, 14), "more          ");
+  SetWordWrap(false, 70);
+  DisplayMemo(0);
+  EXPECT_EQ(TheConsole().text(46, 15, 14), std::string(14, ' ')) << "no memo: an empty window";
+  EXPECT_FALSE(editor::Store().allocated());
+}
+
+}  // namespace
+}  // namespace vx::invoketest
