@@ -355,8 +355,10 @@ Out ReportRun::detailLine() {
     if (i + 1 < cols_.size()) line.text(std::string(c.Gap, ' '));
     line.codes(ConvertCodes(c.CodesAfter));
   }
-  line.trimRight();
+  // Cut first, as a line of at most 255 characters is built, so a cut
+  // line loses its trailing blanks too.
   line.cut(MaxLine);
+  line.trimRight();
   return line;
 }
 
@@ -388,8 +390,8 @@ Out ReportRun::continuationLine() {
     if (c.FieldRef > 0 && c.FieldRef <= MaxColumns && rows_.fieldType(c.FieldRef) == 'M')
       memoPending_[i] = wrap_[i] != 0 || !memoFinished(c.FieldRef);
   }
-  line.trimRight();
   line.cut(MaxLine);
+  line.trimRight();
   return line;
 }
 

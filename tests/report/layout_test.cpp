@@ -100,6 +100,12 @@ std::vector<Golden> Cases() {
         })},
        "  1,234,567 ********   T    -123,456.79\n"
        "         -5       -5   F           0.00\n"},
+      {"a line cut at 255 characters loses the blanks before the cut too",
+       {{"A", 'C', 3}, {"B", 'C', 3}},
+       {{{"X", "Y"}}},
+       PlainForm(),
+       {Column("A", "", 252), Column("B", "", 3)},
+       "  X\n"},
       {"missing field prints '?', lower-case name does not bind, blank column",
        {{"CUSTOMER", 'C', 5}},
        {{{"ACME"}}},
