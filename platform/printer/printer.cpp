@@ -75,6 +75,9 @@ class PathDevice : public PrinterDevice {
         ::close(fd);
         return s;
       }
+      // A directory takes no job: saying ready would only make the caller
+      // send, fail and ask again without end.
+      if (S_ISDIR(st.st_mode)) return PrinterDeselectedStatus;
       return ::access(path_.c_str(), W_OK) == 0 ? PrinterReadyStatus : PrinterDeselectedStatus;
     }
     // A file not made yet: ready when its directory takes new files.

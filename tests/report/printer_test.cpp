@@ -82,6 +82,7 @@ TEST_F(PrinterTest, PrinterThatCannotBeReachedIsNotReady) {
       {4, nullptr},                     // only LPT1 has a default
       {1, "/nonexistent/dir/printer"},  // a file that cannot be made
       {1, "|"},                         // a pipe without a command
+      {1, "/tmp"},                      // a directory, writable or not
   };
   for (const auto& c : cases) {
     std::string name = "VENDALUX_LPT" + std::to_string(c.port + 1);
