@@ -61,6 +61,7 @@ struct ReportEnvironment {
   // after telling `notice` why).
   std::function<void(std::string_view)> screenOut;
   std::function<void(std::string_view)> notice;
+  // ReportForm takes both from the table layer's country settings.
   char decimalSeparator = '.';
   char thousandsSeparator = ',';
 };

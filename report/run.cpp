@@ -4,6 +4,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/printer/printer.h"
+#include "platform/table/table.h"
 
 namespace vx {
 
@@ -151,7 +152,12 @@ ReportOutcome RunReport(std::string_view command, ReportSource& rows, const Repo
   return run.run(command);
 }
 
-void ReportForm(std::string_view command) { RunReport(command, CurrentTableSource()); }
+void ReportForm(std::string_view command) {
+  ReportEnvironment env;
+  env.decimalSeparator = DecimalSeparator();
+  env.thousandsSeparator = ThousandsSeparator();
+  RunReport(command, CurrentTableSource(), env);
+}
 
 std::string_view PrinterStateText(int state) {
   switch (state) {

@@ -246,18 +246,22 @@ TEST_F(ShippedForms, InvoiceListsItsLinesWithATotal) {
             "                                                   1,275.00    63.75   1,338.75\n");
 }
 
-TEST_F(ShippedForms, ItemIsTheItemList) {
+void TwoItems(Record& rec) {
   CreateDbf("ITEM", ItemFields);
   Select(3);
-  USE("ITEM", rec_);
+  USE("ITEM", rec);
   for (auto [part, item, price] : {std::tuple{"B-7", "BOLT", 0.25}, {"W-100", "WIDGET, LARGE BLUE MODEL", 1125}}) {
-    rec_.clear();
-    rec_.setText("PARTNUMB", part);
-    rec_.setText("ITEM", item);
-    rec_.setNumber("PRICE", price);
+    rec.clear();
+    rec.setText("PARTNUMB", part);
+    rec.setText("ITEM", item);
+    rec.setNumber("PRICE", price);
     Append();
   }
   GoTop();
+}
+
+TEST_F(ShippedForms, ItemIsTheItemList) {
+  TwoItems(rec_);
   EXPECT_EQ(run("Item TO SCREEN HEADING=\"ITEMS <PRODUCTS> IN DATABASE\""),
             "Page No. 1\n"
             "12/25/91 10:30:00\n"
@@ -271,6 +275,17 @@ TEST_F(ShippedForms, ItemIsTheItemList) {
             "\n"
             "  B-7                  BOLT                                 0.25\n"
             "  W-100                WIDGET, LARGE BLUE MODEL         1,125.00\n");
+}
+
+TEST_F(ShippedForms, ReportFormUsesTheNumberSeparatorsOfTheTableLayer) {
+  TwoItems(rec_);
+  SetNumberSeparators(',', '.');
+  ReportForm("Item TO FILE OUT");
+  SetNumberSeparators('.', ',');
+  std::string out = readFile("OUT.TXT");
+  EXPECT_NE(out.find("  W-100                WIDGET, LARGE BLUE MODEL         1.125,00\r\n"),
+            std::string::npos)
+      << out;
 }
 
 // --- vendalux-report ---------------------------------------------------------

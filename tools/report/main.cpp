@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
   vx::GoTop();
 
   vx::ReportEnvironment env;
+  env.decimalSeparator = vx::DecimalSeparator();
+  env.thousandsSeparator = vx::ThousandsSeparator();
   env.screenOut = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); };
   env.notice = [](std::string_view s) { std::cerr << "vendalux-report: " << s << "\n"; };
   vx::ReportOutcome outcome = vx::RunReport(command, vx::CurrentTableSource(), env);
