@@ -10,6 +10,7 @@
 #include "customer/later.h"
 #include "customer/menus.h"
 #include "customer/title.h"
+#include "index/index.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -60,6 +61,7 @@ void makeLoadingSettings() {
   s.tableFlush = true;
   s.indexFlush = true;
   SetWriteThrough(true);
+  SetIndexFlush();  // the index engine keeps its own write-through switch
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
 }
@@ -68,6 +70,7 @@ void loadCustomerTable() {
   TheConsole().clear();
   Main().firstForm = false;
   SayAt(LoadingCol, LoadingRow, "Loading Vendalux.dbf ...");
+  TheConsole().present();  // shown while the table opens, which waits for no key
   makeLoadingSettings();
   OpenCustomerTable();
   PlaceActivityIndicator(IndicatorCol, IndicatorRow);

@@ -15,10 +15,12 @@
 #include "customer/app_state.h"
 #include "customer/customer_table.h"
 #include "customer/later.h"
+#include "index/index.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/toolkit.h"
 
 namespace vx::customer {
 namespace {
@@ -512,6 +514,51 @@ TEST_F(MainScreen, LettersGetTheAddressHeading) {
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
+}
+
+// A back end that keeps every screen the program shows.
+class ShownScreens : public ScriptedBackend {
+ public:
+  std::vector<std::string> screens;
+  void present(const Cell* cells, int, int, CursorShape) override {
+    std::string s;
+    for (int i = 0; i < ScreenCols * ScreenRows; ++i) s += char(cells[i].ch);
+    screens.push_back(std::move(s));
+  }
+};
+
+TEST_F(MainScreen, LoadingTextIsShownWhileTheTableOpens) {
+  auto backend = std::make_unique<ShownScreens>();
+  ShownScreens& shown = *backend;
+  SetConsole(std::make_unique<Console>(std::move(backend)));
+  StartUp();
+  const std::string loading = "Loading Vendalux.dbf ...";
+  bool seen = false;
+  for (const std::string& s : shown.screens)
+    seen = seen || s.compare(size_t((12 - 1) * ScreenCols + 27 - 1), loading.size(), loading) == 0;
+  EXPECT_TRUE(seen) << "the text at (27,12) never reached the screen";
+}
+
+TEST_F(MainScreen, StartUpWritesIndexFilesThrough) {
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  StartUp();
+  InitIndexEngine();
+  auto key = [] {
+    std::string name = CustomerRecord.text("CUSTOMER").substr(0, 13);
+    std::string no = std::to_string(RecNo());
+    return name + std::string(6 - no.size(), ' ') + no;
+  };
+  Index_On("T.IND", key);
+  ClearRecord();
+  CustomerRecord.setText("CUSTOMER", "TWO");
+  Append();
+  // The header's entry count (offset 13, 32-bit little-endian) is on disk
+  // at once, not only when the index is closed.
+  std::ifstream in("T.IND", std::ios::binary);
+  std::string header(17, '\0');
+  in.read(header.data(), 17);
+  EXPECT_EQ(uint8_t(header[13]), 2u);
+  CloseDatabases();
 }
 
 TEST_F(MainScreen, TableOfAnotherShapeEndsTheProgramWithTheErrorCode) {
