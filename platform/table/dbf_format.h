@@ -75,6 +75,9 @@ constexpr char LiveMark = ' ';
 constexpr char DeletedMark = '*';
 
 constexpr size_t MaxRecordLength = 4000;  // dBase III's limit
+// dBase III's limit on records; a larger count is damage (and would not
+// leave room for the end-of-file position RecCount + 1).
+constexpr uint32_t MaxRecords = 1000000000;
 constexpr int MaxCharLength = 254;
 constexpr int MaxNumLength = 19;
 constexpr int DateLength = 8;

@@ -30,6 +30,14 @@ Area* needMemo(const char* routine) {
   return nullptr;
 }
 
+// With write-through on, the memo reaches the disk before anything
+// names it; a failed flush is a failed write.
+bool flushMemo(Area& a) {
+  if (!Settings().tableFlush || FlushToDisk(a.memoFd)) return true;
+  detail::FileError(errno, "Error flushing memo file", a.memoPath, "WriteMemoText");
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -140,10 +148,17 @@ uint32_t WriteMemoText(std::string_view text) {
     RaiseError(InvalidFormat, "Memo file " + a->memoPath + " has no header [WriteMemoText]");
     return 0;
   }
-  // Never write over blocks in use, whatever the header says.
+  // The new memo goes right after the last block of the file, whatever
+  // the header says: a next-free block below that would write over memos
+  // in use, one above it (a damaged header) would leave a hole of up to
+  // two terabytes in the file. dBase itself keeps the two equal.
   int64_t size = FileSize(a->memoFd);
-  uint64_t used = (static_cast<uint64_t>(size < 0 ? 0 : size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
-  uint64_t next = std::max<uint64_t>({dbf::get32(head), used, 1});
+  if (size < 0) {
+    detail::FileError(errno, "Error reading memo file", a->memoPath, "WriteMemoText");
+    return 0;
+  }
+  uint64_t used = (static_cast<uint64_t>(size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
+  uint64_t next = std::max<uint64_t>(used, 1);
 
   // A 0x1A inside the text would end the memo when it is read back.
   std::string bytes(text);
@@ -162,13 +177,13 @@ uint32_t WriteMemoText(std::string_view text) {
     detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
     return 0;
   }
-  if (Settings().tableFlush) FlushToDisk(a->memoFd);
+  if (!flushMemo(*a)) return 0;
   dbf::put32(head, static_cast<uint32_t>(next + blocks));
   if (!WriteAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree)) {
     detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
     return 0;
   }
-  if (Settings().tableFlush) FlushToDisk(a->memoFd);
+  if (!flushMemo(*a)) return 0;
   ActivityTick();
   return static_cast<uint32_t>(next);
 }

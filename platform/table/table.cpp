@@ -235,6 +235,8 @@ bool readHeader(Area& a) {
     return fail(InvalidFormat, a.path, "not a dBase III table (version byte " +
                                            std::to_string(a.version) + ")");
   a.count = dbf::get32(h + dbf::OffRecCount);
+  if (a.count > dbf::MaxRecords)
+    return fail(InvalidFormat, a.path, "impossible record count " + std::to_string(a.count));
   a.headerLen = dbf::get16(h + dbf::OffHeaderLen);
   a.recordLen = dbf::get16(h + dbf::OffRecordLen);
   if (a.headerLen < dbf::HeaderSize + dbf::DescriptorSize + 1 || a.headerLen > size)
@@ -510,24 +512,26 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   img[img.size() - 2] = static_cast<char>(dbf::HeaderEnd);
   img[img.size() - 1] = static_cast<char>(dbf::FileEnd);
 
-  auto writeFile = [&](const std::string& file, const std::string& bytes) {
-    int fd = OpenFile(file, O_RDWR | O_CREAT, 0644);
-    if (fd < 0) {
-      detail::FileError(errno, "Unable to create", file, "CreateDbf");
-      return false;
-    }
-    // Refuse to replace a table another program holds open.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      RaiseError(Err::FileInUse, "Cannot create " + file + ": it is in use by another program [CreateDbf]");
-      return false;
-    }
-    bool ok = ::ftruncate(fd, 0) == 0 && WriteAt(fd, bytes.data(), bytes.size(), 0) &&
-              FlushToDisk(fd);
-    int err = errno;
+  // Refuse to replace a table another program holds open, before either
+  // of its files is touched: the memo file is not locked on its own.
+  bool existed = FileExists(path);
+  int fd = OpenFile(path, O_RDWR | O_CREAT, 0644);
+  if (fd < 0) {
+    detail::FileError(errno, "Unable to create", path, "CreateDbf");
+    return;
+  }
+  auto giveUp = [&] {
     ::close(fd);
-    if (!ok) detail::FileError(err, "Error writing", file, "CreateDbf");
-    return ok;
+    if (!existed) RemoveFile(path);
+  };
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    giveUp();
+    RaiseError(Err::FileInUse, "Cannot create " + path + ": it is in use by another program [CreateDbf]");
+    return;
+  }
+  auto replaceBytes = [](int file, const std::string& bytes) {
+    return ::ftruncate(file, 0) == 0 && WriteAt(file, bytes.data(), bytes.size(), 0) &&
+           FlushToDisk(file);
   };
   // The memo file first: a table never exists without the memo file it names.
   if (layout.hasMemo()) {
@@ -536,9 +540,20 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     dbf::put32(m + dbf::MemoOffNextFree, 1);
     m[dbf::MemoOffVersion] = 0x03;
     std::string memoPath = ResolveFileName(ChangeExtension(path, ".DBT"));
-    if (!writeFile(memoPath, memo)) return;
+    int mfd = OpenFile(memoPath, O_RDWR | O_CREAT, 0644);
+    bool ok = mfd >= 0 && replaceBytes(mfd, memo);
+    int err = errno;
+    if (mfd >= 0) ::close(mfd);
+    if (!ok) {
+      giveUp();
+      detail::FileError(err, "Error writing", memoPath, "CreateDbf");
+      return;
+    }
   }
-  writeFile(path, img);
+  bool ok = replaceBytes(fd, img);
+  int err = errno;
+  ::close(fd);
+  if (!ok) detail::FileError(err, "Error writing", path, "CreateDbf");
 }
 
 // ---- movement ----------------------------------------------------------------------

@@ -43,6 +43,8 @@ TEST_F(TableTest, DamagedTablesAreReportedAndLeftAlone) {
       {"terminator", [](std::string& s) { s[32 + 5 * 32] = 'X'; }, 218, "not terminated"},
       {"field type", [](std::string& s) { s[32 + 11] = 'Q'; }, 218, "unknown type"},
       {"field length", [](std::string& s) { s[32 + 16] = 0; }, 218, "length 0"},
+      {"record count", [](std::string& s) { s.replace(4, 4, "\xFF\xFF\xFF\xFF"); }, 218,
+       "impossible record count"},
   };
   for (auto& c : cases) {
     std::string bad = good;
@@ -118,6 +120,8 @@ TEST_F(TableTest, RecordsPastTheCountAreIgnoredAndReused) {
 
 TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
   MakePeople({"A"});
+  rec.setMemo("NOTE", WriteMemoText("the other program's memo"));
+  Replace();
   CloseDatabases();
   const std::string before = ReadFile("PEOPLE.DBF");
   int other = ::open("PEOPLE.DBF", O_RDWR);
@@ -128,10 +132,14 @@ TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
   EXPECT_EQ(ErrorCode(), Err::FileInUse);
   EXPECT_NE(ErrorMessage().find("in use by another program"), std::string::npos);
   EXPECT_FALSE(TableOpen());
-  ClearError();
-  CreateDbf("PEOPLE", {{"X", 'C', 1, 0}});
-  EXPECT_EQ(ErrorCode(), Err::FileInUse);
-  EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  const std::string memoBefore = ReadFile("PEOPLE.DBT");
+  for (char type : {'C', 'M'}) {  // with a memo field the memo file is not touched either
+    ClearError();
+    CreateDbf("PEOPLE", {{"X", type, type == 'M' ? 10 : 1, 0}});
+    EXPECT_EQ(ErrorCode(), Err::FileInUse) << type;
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), before) << type;
+    EXPECT_TRUE(ReadFile("PEOPLE.DBT") == memoBefore) << type;
+  }
   ::close(other);
   ClearError();
   USE("PEOPLE", rec);
@@ -168,6 +176,25 @@ TEST_F(TableTest, NamesMatchWithoutRegardToCase) {
   EXPECT_TRUE(ValidFileName("people.dbf"));
   for (const char* bad : {"", "a/b", ".", ".."}) EXPECT_FALSE(ValidFileName(bad)) << bad;
   EXPECT_FALSE(ValidFileName(std::string("a\0b", 3)));
+}
+
+TEST_F(TableTest, MemoFileHeaderPointingPastItsEndIsNotTrusted) {
+  MakePeople({"A"});
+  uint32_t first = WriteMemoText("first");
+  ASSERT_EQ(first, 1u);
+  CloseDatabases();
+  // A damaged next-free block far past the file's end.
+  std::string dbt = ReadFile("PEOPLE.DBT");
+  dbt.replace(0, 4, std::string("\xFF\xFF\xFF\x00", 4));
+  vxtest::WriteFile("PEOPLE.DBT", dbt);
+  USE("PEOPLE", rec);
+  uint32_t next = WriteMemoText("second");
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(next, 2u);  // right after the memo in use, not 8 GB on
+  EXPECT_EQ(ReadMemoText(first), "first");
+  EXPECT_EQ(ReadMemoText(next), "second");
+  CloseDatabases();
+  EXPECT_EQ(std::filesystem::file_size("PEOPLE.DBT"), 3u * 512);
 }
 
 TEST_F(TableTest, DbaseFourMemosAreReadButNotWritten) {
