@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -512,6 +513,53 @@ TEST_F(MainScreen, LettersGetTheAddressHeading) {
     EXPECT_EQ(h.args[7], std::string(20, ' ')) << "no first contact: blanks";
   });
   keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+// A box's top edge from left to right: line characters with one T where
+// the title's tee stands.
+bool titledTopEdge(const std::string& edge) {
+  return edge.front() == '\xDA' && edge.back() == '\xBF' &&
+         std::count(edge.begin(), edge.end(), '\xC1') == 1 &&
+         std::count(edge.begin(), edge.end(), '\xC4') == std::ptrdiff_t(edge.size() - 3);
+}
+
+TEST_F(MainScreen, SubmenusDrawTheirItemsInTheirBoxesAndOptionsLoops) {
+  makeTable({{{"CUSTOMER", "ONE"}}});
+  const uint8_t bar = Attr(0, 15), say = Attr(11, 1);
+  keys("E");
+  check([&] {
+    EXPECT_EQ(at(49, 3, 26), "  Edit current record     ");
+    EXPECT_EQ(at(49, 14, 26), "  Wares -Print list-      ");
+    EXPECT_TRUE(titledTopEdge(at(48, 2, 28))) << at(48, 2, 28);
+    EXPECT_EQ(at(48, 15, 28), "\xC0" + std::string(26, '\xC4') + "\xD9");
+    EXPECT_EQ(attrAt(49, 3), bar) << "item 1 is highlighted";
+    EXPECT_NE(attrAt(49, 4), bar);
+  });
+  keys("<Esc>");
+  keys("O");
+  check([&] {
+    EXPECT_EQ(at(60, 3, 20), " View/print reports ");
+    EXPECT_EQ(at(60, 10, 20), " Purchases Info     ");
+    EXPECT_TRUE(titledTopEdge(at(59, 2, 22))) << at(59, 2, 22);
+    EXPECT_EQ(at(59, 11, 22), "\xC0" + std::string(20, '\xC4') + "\xD9");
+  });
+  keys("<Down><Down><Enter>");
+  check([&] {
+    EXPECT_EQ(later::LastHandover().name, "IncomingCall");
+    EXPECT_EQ(attrAt(61, 4), bar) << "back in the Options menu on item 2";
+    EXPECT_NE(attrAt(61, 6), bar);
+  });
+  keys("<Esc>");
+  check([&] {
+    // The pass after Options redraws only what the main screen holds.
+    for (int r : {2, 4, 12})
+      for (int c = 58; c <= 80; ++c) {
+        ASSERT_EQ(at(c, r, 1), " ") << c << "," << r;
+        ASSERT_EQ(attrAt(c, r), say) << c << "," << r;
+      }
+  });
   keys("Q");
   EXPECT_EQ(run(), 0);
 }
