@@ -13,6 +13,7 @@
 #include "editor/commands.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/file_io.h"
 #include "editor/screen.h"
 #include "editor/session.h"
 #include "platform/core/console.h"
@@ -98,31 +99,6 @@ void changeDirectory(const std::string& dir) {
   if (dir.empty()) return;
   std::error_code ec;
   std::filesystem::current_path(dir, ec);
-}
-
-// The whole file as the document: lines end with CR LF (or LF alone),
-// are cut to 255 characters, and the text ends at character 26.
-void LoadDocumentFile(const std::string& name) {
-  std::string bytes;
-  Store().clear();
-  if (!ReadWholeFile(name, bytes)) {
-    EditorMessage("Disk read error reading file", "\x1b");
-    return;
-  }
-  size_t end = bytes.find('\x1a');
-  if (end != std::string::npos) bytes.resize(end);
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < bytes.size() && lines.size() < Store().maxLines()) {
-    size_t eol = bytes.find_first_of("\r\n", pos);
-    std::string line = bytes.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
-    if (line.size() > size_t(MaxLineLength)) line.resize(MaxLineLength);
-    lines.push_back(line);
-    if (eol == std::string::npos) break;
-    pos = eol + 1;
-    if (bytes[eol] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-  }
-  LoadLines(lines);
 }
 
 // A new file of that name can be made: it is created and removed again.
@@ -211,7 +187,7 @@ bool loadDocument() {
   EditorState& e = Ed();
   std::string name = trimmed(e.docName);
   if (!name.empty() && FileExists(name)) {
-    LoadDocumentFile(e.docName);
+    FullLoad(e.docName);  // a failure is shown there; the edit goes on with what was read
     return true;
   }
   Store().clear();

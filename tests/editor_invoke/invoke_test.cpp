@@ -241,5 +241,28 @@ TEST_F(EditFileTest, TheToolkitSettingsAndTheDirectoryComeBack) {
   EXPECT_EQ(fs::current_path(), dir_);
 }
 
+
+TEST_F(EditFileTest, CtrlEndSavesTheFileAndEditResultSaysSo) {
+  RunFile("NEW", "hello<Ctrl-End>");
+  EXPECT_EQ(EditResult(), EditEnd::Saved);
+  EXPECT_EQ(ReadFile("NEW.TXT"), "hello\r\n");
+  WriteFile("OLD.TXT", "one\r\ntwo\n");
+  Run run = RunFile("old.txt", "<End>");
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"one", "two"}));
+  RunFile("old.txt", "<Ctrl-End>");
+  EXPECT_EQ(EditResult(), EditEnd::Saved) << "unchanged: nothing to write";
+  EXPECT_EQ(ReadFile("OLD.TXT"), "one\r\ntwo\n");
+}
+
+TEST_F(EditFileTest, AutoSaveWritesAfter500ChangingKeystrokes) {
+  std::string keys;
+  for (int i = 0; i < 249; ++i) keys += "x<Enter>";
+  RunFile("AUTO AUTOSAVE", keys + "x<Left><Right>");
+  EXPECT_FALSE(fs::exists("AUTO.TXT")) << "499 changes and two moves";
+  RunFile("AUTO AUTOSAVE", keys + "x<Enter>");
+  ASSERT_TRUE(fs::exists("AUTO.TXT"));
+  EXPECT_EQ(ReadFile("AUTO.TXT").size(), 250u * 3 + 2) << "250 lines of x and the empty last line";
+}
+
 }  // namespace
 }  // namespace vx::invoketest
