@@ -98,11 +98,14 @@ class PathDevice : public PrinterDevice {
     return pending_.size() < DeviceBlock || flush();
   }
 
-  void close() override {
-    if (fd_ < 0) return;
-    flush();
-    ::close(fd_);
+  void close() override { closeChecked(); }
+
+  bool closeChecked() override {
+    if (fd_ < 0) return true;
+    bool ok = flush();
+    if (::close(fd_) != 0) ok = false;
     fd_ = -1;
+    return ok;
   }
 
  private:
@@ -170,17 +173,23 @@ class PipeDevice : public PrinterDevice {
     return ok;
   }
 
-  void close() override {
-    if (fd_ < 0) return;
-    writeAll(fd_, pending_);
+  void close() override { closeChecked(); }
+
+  // The job got through when every byte went into the pipe and the
+  // command ended with status 0 (lp without a printer ends with 1).
+  bool closeChecked() override {
+    if (fd_ < 0) return true;
+    bool ok = writeAll(fd_, pending_);
     pending_.clear();
     ::close(fd_);
     fd_ = -1;
     int st = 0;
-    while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+    pid_t done;
+    while ((done = ::waitpid(pid_, &st, 0)) < 0 && errno == EINTR) {
     }
     pid_ = -1;
     sigaction(SIGPIPE, &savedPipe_, nullptr);
+    return ok && done > 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
   }
 
  private:
@@ -228,10 +237,13 @@ PrinterDevice& deviceOf(int port) {
   return *p.device;
 }
 
-void handOver(Port& p) {
-  if (p.jobOpen && p.device) p.device->close();
+// True when there was no job or the printer took all of it.
+bool handOver(Port& p) {
+  bool ok = true;
+  if (p.jobOpen && p.device) ok = p.device->closeChecked() && !p.broken;
   p.jobOpen = false;
   p.broken = false;
+  return ok;
 }
 
 }  // namespace
@@ -309,11 +321,13 @@ void BeginPrintJob(int port) {
   if (validPort(port)) ++portAt(port).depth;
 }
 
-void EndPrintJob(int port) {
-  if (!validPort(port)) return;
+void EndPrintJob(int port) { EndPrintJobChecked(port); }
+
+bool EndPrintJobChecked(int port) {
+  if (!validPort(port)) return true;
   Port& p = portAt(port);
   if (p.depth > 0) --p.depth;
-  if (p.depth == 0) handOver(p);
+  return p.depth != 0 || handOver(p);
 }
 
 }  // namespace vx

@@ -71,6 +71,10 @@ void BeginPrintJob(int port);
 // Closes a bracket; the outermost one hands the job over. With no open
 // bracket it hands over whatever was sent outside one.
 void EndPrintJob(int port);
+// EndPrintJob that tells whether the job got through: false only when
+// this call handed a job over that the printer did not take whole (a
+// write failed, or the print command ended with a failure status).
+bool EndPrintJobChecked(int port);
 
 // Where a printer's bytes go. The default devices come from VENDALUX_LPTn;
 // tests install their own.
@@ -85,6 +89,12 @@ class PrinterDevice {
   virtual bool write(uint8_t byte) = 0;
   // Hands the job over.
   virtual void close() = 0;
+  // Hands the job over as close() does; false when the printer did not
+  // take all of it.
+  virtual bool closeChecked() {
+    close();
+    return true;
+  }
 };
 
 // The device VENDALUX_LPTn names for port (0..8), read when called.

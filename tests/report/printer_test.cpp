@@ -109,6 +109,31 @@ TEST_F(PrinterTest, UnsetLpt1NeedsLpOnThePath) {
   EXPECT_EQ(readFile(dir_ + "/lp.out"), "to cups");
 }
 
+TEST_F(PrinterTest, HandingOverTellsWhetherTheJobGotThrough) {
+  std::string file = dir_ + "/lpt.out";
+  struct {
+    const char* value;
+    bool through;
+  } cases[] = {
+      {"|cat >/dev/null", true},
+      {"|cat >/dev/null; exit 1", false},  // as lp does without a printer
+      {file.c_str(), true},
+      {"/dev/full", false},                // the last bytes fail at the end
+  };
+  for (const auto& c : cases) {
+    setenv("VENDALUX_LPT1", c.value, 1);
+    BeginPrintJob(0);
+    for (char ch : std::string("a short job\r\n")) PrinterSend(0, uint8_t(ch));
+    EXPECT_EQ(EndPrintJobChecked(0), c.through) << c.value;
+  }
+  BeginPrintJob(0);
+  BeginPrintJob(0);
+  PrinterSend(0, 'x');
+  EXPECT_TRUE(EndPrintJobChecked(0)) << "an inner bracket hands nothing over";
+  EXPECT_FALSE(EndPrintJobChecked(0));
+  EXPECT_TRUE(EndPrintJobChecked(0)) << "no job, nothing lost";
+}
+
 TEST_F(PrinterTest, CommandThatEndsEarlyFailsTheJobInsteadOfTheProgram) {
   setenv("VENDALUX_LPT1", "|exit 0", 1);
   uint8_t status = PrinterReadyStatus;
