@@ -33,18 +33,21 @@ class PrivateDirectory {
   PrivateDirectory& operator=(const PrivateDirectory&) = delete;
 
  private:
+  // Never destroyed, so that the exit handler that removes it can still
+  // read it.
   static const std::filesystem::path& Path() {
-    static const std::filesystem::path dir = [] {
+    static const std::filesystem::path* dir = [] {
       std::string tmpl = (std::filesystem::temp_directory_path() / "vxfuzz-XXXXXX").string();
       if (!mkdtemp(tmpl.data())) std::abort();
+      auto* path = new std::filesystem::path(tmpl);
       std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(Path(), ec);
       });
       vx::SetFatalHandler(ThrowFatal);
-      return std::filesystem::path(tmpl);
+      return path;
     }();
-    return dir;
+    return *dir;
   }
   std::filesystem::path home_;
 };

@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t MaxTableRecords = 64;
 
 int keyLen = 10;
+std::string options;  // option words of the index specification
 
 vx::KeyMaker NameKey() {
   return [] {
@@ -84,15 +85,21 @@ void MakeSeeds(const char* dir) {
   vx::QuietErrors quiet;
   const struct {
     int records, keyLength;
-  } seeds[] = {{0, 10}, {1, 10}, {5, 10}, {8, 10}, {8, 4}, {12, 15}};
+    uint8_t pick;
+  } seeds[] = {{0, 10, 0}, {1, 10, 0}, {5, 10, 0}, {8, 10, 0}, {8, 4, 0}, {12, 15, 0}, {8, 10, 1}, {8, 6, 2}};
   for (const auto& seed : seeds) {
     vx::Record rec;
     keyLen = seed.keyLength;
     MakeTable(seed.records, rec);
-    vx::MakeIndex("NAMES", NameKey());
+    std::string spec = "NAMES";
+    if (seed.pick & 1) spec += " DESCENDING";
+    if (seed.pick & 2) spec += " SOUNDEX";
+    vx::MakeIndex(spec, NameKey());
     vx::CloseDatabases();
-    vxfuzz::WriteSeed(dir, "n" + std::to_string(seed.records) + "k" + std::to_string(seed.keyLength),
-                      vxfuzz::ReadFile("NAMES.IND"));
+    std::string file = vxfuzz::ReadFile("NAMES.IND");
+    if (file.size() > 11) file[11] = char(seed.pick);
+    vxfuzz::WriteSeed(dir, "n" + std::to_string(seed.records) + "k" + std::to_string(seed.keyLength) + "o" +
+                               std::to_string(seed.pick), file);
   }
 }
 
@@ -126,6 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h.entryCount >= 0 && h.entryCount <= MaxTableRecords) records = h.entryCount;
     if (h.keyLen >= 1 && h.keyLen <= vx::ind::MaxKeyLen) keyLen = h.keyLen;
   }
+  // The header's unused bytes 11 and 12 (ignored on reading) choose the
+  // options the file is opened with.
+  options.clear();
+  uint8_t pick = size > 11 ? data[11] : 0;
+  if (pick & 1) options += " DESCENDING";
+  if (pick & 2) options += " SOUNDEX";
+  if (pick & 4) options += " NOCACHE";
 
   vx::QuietErrors quiet;
   vx::ClearError();
@@ -134,9 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     MakeTable(records, rec);
     vxfuzz::WriteFile("NAMES.IND", file);
-    (void)vx::CheckIndexFile("NAMES.IND", NameKey());
+    vx::IndexFileOptions fileOptions;
+    fileOptions.descending = options.find("DESC") != std::string::npos;
+    fileOptions.soundex = options.find("SOUNDEX") != std::string::npos;
+    (void)vx::CheckIndexFile("NAMES.IND", NameKey(), fileOptions);
     vx::ClearError();
-    vx::Set_Index_To("NAMES", NameKey(), 1);
+    vx::Set_Index_To("NAMES" + options, NameKey(), 1);
     if (vx::ErrorCode() == 0) {
       Walk();
       Search();

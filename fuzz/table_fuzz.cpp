@@ -2,6 +2,7 @@
 // file: the input is both files (see SplitInput), opened with USE and
 // read through every kind of field, memo and movement, then written to
 // as a user would (replace, a new memo, append, delete, pack).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,8 @@
 #include "platform/core/memory.h"
 #include "platform/core/scripted.h"
 #include "platform/table/table.h"
+#include "report/form.h"
+#include "report/report.h"
 
 namespace {
 
@@ -54,6 +57,36 @@ void ReadRecords(vx::Record& rec) {
   vx::GO(vx::RecCount() + 1);
   vx::ClearError();
   (void)vx::Search("a", true);
+  vx::ClearError();
+}
+
+// A report with a column per field (its width and decimals as the table
+// declares them, totals for numbers) over the table: the report engine
+// reads every field and memo as the damaged file gives them.
+void ReportRecords() {
+  vx::rpt::FormDefinition def;
+  def.Heading = "ALL FIELDS";
+  def.PageLength = 20;
+  std::vector<vx::rpt::FormColumn> cols;
+  for (int k = 1; k <= vx::FieldCount() && k <= 16; ++k) {
+    vx::rpt::FormColumn c;
+    c.FieldRef = 1;
+    c.FieldName = vx::Field(k);
+    c.ColumnHeading = c.FieldName;
+    c.Width = uint8_t(std::min(vx::FieldLen(k), 40));
+    c.Decimals = uint8_t(vx::FieldDec(k));
+    c.Total = vx::FieldType(k) == 'N';
+    c.Thousands = true;
+    cols.push_back(c);
+  }
+  if (vx::FieldCount() > 0) def.GroupField = vx::Field(1);
+  vxfuzz::WriteFile("R.rpt", vx::rpt::EncodeForm(def, cols));
+  vx::ReportEnvironment env;
+  size_t shown = 0;
+  env.screenOut = [&](std::string_view s) { shown += s.size(); };
+  env.notice = [](std::string_view) {};
+  vx::GoTop();
+  (void)vx::RunReport("R TO SCREEN", vx::CurrentTableSource(), env);
   vx::ClearError();
 }
 
@@ -142,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::USE("T", rec);
     if (vx::ErrorCode() == 0) {
       ReadRecords(rec);
+      ReportRecords();
       WriteRecords(rec);
     }
     vx::CloseDatabases();

@@ -286,6 +286,7 @@ void ReportRun::printRecords() {
       if (def_.DoubleSpace) writeLine("");
     }
     rows_.skip();
+    if (rows_.failed()) throw RowsFailed{};
   }
 }
 

@@ -47,6 +47,10 @@ class ReportSource {
   virtual int memoByte(uint64_t pos) = 0;
   // The table's file name ("VENDALUX.DBF"), for messages.
   virtual std::string fileName() = 0;
+  // The last skip could not move (a record that cannot be read): its
+  // error went to the error reporter, and the report stops as Failed
+  // instead of printing the same row again and again.
+  virtual bool failed() { return false; }
 };
 
 // The current work area of the table layer as a ReportSource.

@@ -142,6 +142,9 @@ ReportOutcome ReportRun::run(std::string_view command) {
   } catch (const Abandon&) {
     finish();
     return ReportOutcome::Abandoned;
+  } catch (const RowsFailed&) {
+    finish();
+    return ReportOutcome::Failed;
   }
 }
 

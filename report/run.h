@@ -16,6 +16,9 @@ namespace vx::rpt {
 
 // Thrown from a delivery when the report is abandoned; caught by the run.
 struct Abandon {};
+// Thrown when the rows cannot go on (ReportSource::failed); the error is
+// already with the error reporter.
+struct RowsFailed {};
 
 // A piece of output: its bytes, and for each byte whether it belongs to a
 // converted printer-code string. Code bytes go to the printer and the

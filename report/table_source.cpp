@@ -9,7 +9,14 @@ namespace {
 class AreaRows : public ReportSource {
  public:
   bool eof() override { return dEOF(); }
-  void skip() override { SKIP(1); }
+  // SKIP forward always moves or reaches the end, unless a record
+  // cannot be read (a table cut short): then it stays where it was.
+  void skip() override {
+    uint32_t from = RecNo();
+    SKIP(1);
+    failed_ = !dEOF() && RecNo() == from;
+  }
+  bool failed() override { return failed_; }
   bool deleted() override { return Deleted(); }
   int fieldCount() override { return FieldCount(); }
   std::string fieldName(int k) override { return Field(k); }
@@ -29,12 +36,16 @@ class AreaRows : public ReportSource {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
   }
+
+ private:
+  bool failed_ = false;
 };
 
 }  // namespace
 
 ReportSource& CurrentTableSource() {
   static AreaRows area;
+  area = AreaRows();
   return area;
 }
 

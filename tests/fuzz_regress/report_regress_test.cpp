@@ -70,5 +70,50 @@ TEST_F(ReportRegressTest, PageWithNoRoomForLinesEnds) {
   }
 }
 
+// A table whose header counts more records than its file holds: the
+// skip to the first missing record fails and the table stays where it
+// was, so the report printed that record again and again without end.
+// Now the report stops with the table layer's error.
+TEST_F(ReportRegressTest, TableCutShortEndsTheReportWithItsError) {
+  vx::CreateDbf("NAMES", {{"NAME", 'C', 10, 0}});
+  vx::Record rec;
+  vx::USE("NAMES", rec);
+  for (const char* name : {"ADAMS", "BAKER"}) {
+    vx::ClearRecord();
+    rec.setText("NAME", name);
+    vx::Append();
+  }
+  vx::CloseDatabases();
+  std::string dbf;
+  {
+    std::FILE* f = std::fopen("NAMES.DBF", "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[4096];
+    dbf.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  Put32(dbf, 4, 5);  // five records counted, two present
+  WriteBytes("NAMES.DBF", dbf);
+  vx::USE("NAMES", rec);
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+
+  vx::rpt::FormDefinition def;
+  WriteBytes("F.rpt", vx::rpt::EncodeForm(def, {NameColumn()}));
+  vx::ReportEnvironment env;
+  env.screenOut = [&](std::string_view s) { screen_ += s; };
+  EXPECT_EQ(vx::RunReport("F TO SCREEN", vx::CurrentTableSource(), env), vx::ReportOutcome::Failed);
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::UnexpectedEof) << vx::ErrorMessage();
+  EXPECT_NE(screen_.find("BAKER"), std::string::npos);
+  EXPECT_EQ(screen_.find("BAKER"), screen_.rfind("BAKER"));
+
+  // The next report over a sound table runs again.
+  vx::CloseDatabases();
+  vx::CreateDbf("OTHER", {{"NAME", 'C', 10, 0}});
+  vx::USE("OTHER", rec);
+  vx::ClearError();
+  EXPECT_EQ(vx::RunReport("F TO SCREEN", vx::CurrentTableSource(), env), vx::ReportOutcome::Finished)
+      << vx::ErrorMessage();
+}
+
 }  // namespace
 }  // namespace vxtest
