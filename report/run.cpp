@@ -17,6 +17,7 @@ constexpr uint8_t MessageBlinkAttr = Attr(1, 3) | AttrBlink;  // blinking blue o
 constexpr uint8_t EraseAttr = Attr(7, 0);
 constexpr uint8_t FormFeed = 12;
 constexpr std::string_view EndPrompt = "End of Report. Press any key to continue...";
+constexpr std::string_view JobLostText = "The printer did not take the whole print job";
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -105,7 +106,7 @@ void ReportRun::finish() {
   eraseMessage();
   messageShown_ = false;
   if (printJob_) {
-    EndPrintJob(opt_.PortIndex);
+    if (!EndPrintJobChecked(opt_.PortIndex)) jobLost_ = true;
     printJob_ = false;
   }
   held_.clear();
@@ -138,6 +139,12 @@ ReportOutcome ReportRun::run(std::string_view command) {
       TheConsole().readKey();
     }
     finish();
+    // A job the print command refused (lp without a printer) must not
+    // look like a printed report to a script.
+    if (jobLost_) {
+      tell(JobLostText);
+      return ReportOutcome::Abandoned;
+    }
     return ReportOutcome::Finished;
   } catch (const Abandon&) {
     finish();

@@ -126,6 +126,7 @@ class ReportRun {
   bool messageShown_ = false;
   std::FILE* file_ = nullptr;
   bool printJob_ = false;
+  bool jobLost_ = false;  // the printer did not take the whole job
   bool abandoned_ = false;
 
   // layout state

@@ -342,6 +342,10 @@ TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   ToolRun off = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1=/nonexistent/lpt1");
   EXPECT_EQ(off.status, 1);
   EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: Printer NOT Selected\n");
+
+  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1='|cat >/dev/null; exit 1'");
+  EXPECT_EQ(refused.status, 1) << "a job lp refused is no printed report";
+  EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: The printer did not take the whole print job\n");
 }
 
 TEST_F(ShippedForms, ToolReportsErrorsWithTheirCode) {

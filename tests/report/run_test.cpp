@@ -394,6 +394,14 @@ TEST_F(ReportTest, BatchModeTellsWhyItStopped) {
   unsetenv("VENDALUX_LPT4");
   screen("T TO PRINT PRINTER=LPT4", rows, ReportOutcome::Abandoned);
   EXPECT_EQ(notices_, "Printer NOT Selected\n");
+
+  // A print command that ends with a failure (lp without a printer).
+  notices_.clear();
+  setenv("VENDALUX_LPT4", "|cat >/dev/null; exit 1", 1);
+  FakeRows again({{"N", 'C', 4}}, {{{"1"}}});
+  screen("T TO PRINT PRINTER=LPT4", again, ReportOutcome::Abandoned);
+  unsetenv("VENDALUX_LPT4");
+  EXPECT_EQ(notices_, "The printer did not take the whole print job\n");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 // cannot be opened), and runs the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts. Errors go
 // to standard error with their code as exit status (220 for bad
-// arguments); a report abandoned (printer not ready, file not writable)
-// exits with 1.
+// arguments); a report abandoned (printer not ready, file not writable,
+// a print job the print command refused) exits with 1.
 #include <cstdio>
 #include <iostream>
 #include <string>
