@@ -57,9 +57,13 @@ std::string baseName(std::string_view name) {
 IndexHooks* activeIndex() { return hooks && hooks->indexActive() ? hooks : nullptr; }
 IndexHooks* anyIndex() { return hooks && hooks->anyIndexOpen() ? hooks : nullptr; }
 
-void flushIfWanted(Area& a, int fd, const char* routine) {
-  if (!Settings().tableFlush) return;
-  if (!FlushToDisk(fd)) detail::FileError(errno, "Error flushing table", a.path, routine);
+// With write-through on, a write counts as done only once it is on the
+// disk: a failed flush stops the operation before anything that depends
+// on it (the header's count after a record) is written.
+bool flushIfWanted(Area& a, int fd, const char* routine) {
+  if (!Settings().tableFlush || FlushToDisk(fd)) return true;
+  detail::FileError(errno, "Error flushing table", a.path, routine);
+  return false;
 }
 
 // ---- reading records ------------------------------------------------------
@@ -173,8 +177,7 @@ bool writeCount(Area& a, uint32_t count, const char* routine) {
   dbf::put32(h + 3, count);
   if (!writeBytes(a, h, sizeof h, dbf::OffDate, routine)) return false;
   a.dateWritten = true;
-  flushIfWanted(a, a.fd, routine);
-  return true;
+  return flushIfWanted(a, a.fd, routine);
 }
 
 bool touchDate(Area& a, const char* routine) {
@@ -788,8 +791,7 @@ void Append() {
   bytes += static_cast<char>(dbf::FileEnd);
   uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
   if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append")) return;
-  flushIfWanted(a, a.fd, "Append");
-  if (!writeCount(a, n, "Append")) return;
+  if (!flushIfWanted(a, a.fd, "Append") || !writeCount(a, n, "Append")) return;
   ActivityTick();
   a.count = n;
   a.recNo = n;
@@ -809,7 +811,7 @@ void Replace() {
   uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
   if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace")) return;
   if (!touchDate(a, "Replace")) return;
-  flushIfWanted(a, a.fd, "Replace");
+  if (!flushIfWanted(a, a.fd, "Replace")) return;
   ActivityTick();
   if (IndexHooks* h = anyIndex()) {
     h->replaceHook();
@@ -825,7 +827,7 @@ void writeMark(char mark, const char* routine) {
   uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
   if (!writeBytes(a, &mark, 1, pos, routine)) return;
   if (!touchDate(a, routine)) return;
-  flushIfWanted(a, a.fd, routine);
+  if (!flushIfWanted(a, a.fd, routine)) return;
   ActivityTick();
   if (a.record && a.record->size() > 0) a.record->data()[0] = mark;
 }
@@ -856,8 +858,7 @@ void Pack() {
     uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;
     char eofMark = static_cast<char>(dbf::FileEnd);
     if (!writeBytes(a, &eofMark, 1, end, "Pack")) return;
-    flushIfWanted(a, a.fd, "Pack");
-    if (!writeCount(a, kept, "Pack")) return;
+    if (!flushIfWanted(a, a.fd, "Pack") || !writeCount(a, kept, "Pack")) return;
     a.count = kept;
     if (::ftruncate(a.fd, static_cast<off_t>(end + 1)) != 0) {
       detail::FileError(errno, "Error shortening table", a.path, "Pack");

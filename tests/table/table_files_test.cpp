@@ -1,6 +1,8 @@
 // Damaged files, the lock, and name resolution.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,11 @@ using vxtest::TableTest;
 using vxtest::WriteFile;
 
 namespace {
+
+uint32_t le32(const std::string& s, size_t at) {
+  auto b = [&](size_t i) { return uint32_t(static_cast<unsigned char>(s[at + i])); };
+  return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
 
 void put16(std::string& s, size_t at, unsigned v) {
   s[at] = static_cast<char>(v & 0xFF);
@@ -116,6 +123,53 @@ TEST_F(TableTest, RecordsPastTheCountAreIgnoredAndReused) {
   GoBottom();
   EXPECT_EQ(rec.text("NAME"), "C         ");
   EXPECT_EQ(RecCount(), 2u);
+}
+
+// A disk that fills up in the middle of a write (the file-size limit
+// stands in for it): the count stays with the records that are whole,
+// the old memo stays with its record, and the next write works.
+TEST_F(TableTest, FailedWritesKeepCountAndMemos) {
+  MakePeople({"A"});
+  GO(1);
+  uint32_t oldMemo = WriteMemoText("old memo");
+  rec.setMemo("NOTE", oldMemo);
+  Replace();
+  const std::string dbf = ReadFile("PEOPLE.DBF");
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = dbf.size() + 5;  // room for part of one record
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ClearError();
+  rec.setText("NAME", "B");
+  Append();
+  int appendError = ErrorCode();
+  ClearError();
+  uint32_t newMemo = WriteMemoText(std::string(2000, 'n'));
+  int memoError = ErrorCode();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_NE(appendError, 0);
+  EXPECT_EQ(RecCount(), 1u);
+  EXPECT_EQ(le32(ReadFile("PEOPLE.DBF"), 4), 1u);
+  EXPECT_NE(memoError, 0);
+  EXPECT_EQ(newMemo, 0u);
+  ClearError();
+  GO(1);
+  EXPECT_EQ(ReadMemoText(rec.memo("NOTE")), "old memo");
+  rec.setText("NAME", "B");
+  Append();
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecNo(), 2u);
+  uint32_t again = WriteMemoText("new");
+  EXPECT_EQ(ReadMemoText(again), "new");
+  CloseDatabases();
+  USE("PEOPLE", rec);
+  EXPECT_EQ(RecCount(), 2u);
+  GoBottom();
+  EXPECT_EQ(rec.text("NAME"), "B         ");
 }
 
 TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
