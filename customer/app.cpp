@@ -6,15 +6,17 @@
 #include "customer/customer_table.h"
 #include "customer/form.h"
 #include "customer/handover.h"
-#include "customer/interim_memo.h"
 #include "customer/later.h"
+#include "customer/memo_edit.h"
 #include "customer/menus.h"
 #include "customer/title.h"
+#include "editor/editor.h"
 #include "index/index.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/memo.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace vx::customer {
@@ -171,8 +173,8 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::CustomerSearch: later::CustomerSearch(); break;
     case EditSearchAction::OtherSearch: later::OtherSearch(); break;
     case EditSearchAction::Browse: browseTable(); break;
-    case EditSearchAction::MemoWindowEdit: later::MemoWindowEdit(); break;
-    case EditSearchAction::HalfScreenMemoEdit: later::HalfScreenMemoEdit(); break;
+    case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
+    case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
     case EditSearchAction::Information: later::Information(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
     case EditSearchAction::Calendar: later::Calendar(); break;
@@ -215,6 +217,7 @@ void runFunctionKeys() { later::FunctionKeys(); }
 
 void StartUp() {
   InitToolkit();
+  InitEditor();
   InitDates();
   ReloadDateFormat();
   later::InitApplicationUnits();

@@ -27,8 +27,6 @@ void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }
 void OtherSearch() { note("OtherSearch"); }
 void Browse(std::string_view options) { note("Browse", {s(options)}); }
-void MemoWindowEdit() { note("MemoWindowEdit"); }
-void HalfScreenMemoEdit() { note("HalfScreenMemoEdit"); }
 void Information() { note("Information"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
 void Calendar() { note("Calendar"); }

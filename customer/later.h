@@ -21,7 +21,7 @@ struct Handover {
 const Handover& LastHandover();
 void ForgetHandover();
 
-// The editor and the state the telephone, options and purchases
+// The state the telephone, options and purchases
 // subsystems keep for a run, set up once at start.
 void InitApplicationUnits();
 
@@ -35,8 +35,6 @@ void CustomerSearch();
 void OtherSearch();
 // The table browser over the current table with its option text.
 void Browse(std::string_view options);
-void MemoWindowEdit();
-void HalfScreenMemoEdit();
 void Information();
 void UseAnotherIndex();
 void Calendar();
