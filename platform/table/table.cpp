@@ -128,6 +128,27 @@ void finishMove(Area& a) {
   }
 }
 
+// A walk over invisible records in index order. No walk takes more steps
+// than the table has records, plus the one that finds the end; an index
+// whose order comes back to entries it has passed (a damaged file) would
+// otherwise keep it going for ever.
+class IndexWalk {
+ public:
+  IndexWalk(const Area& a, const char* routine) : a_(a), routine_(routine) {}
+  bool step() {
+    if (++steps_ <= uint64_t(a_.count) + 1) return true;
+    RaiseError(Err::CorruptIndex, "The index order of " + a_.path +
+                                      " passes records more than once: the index is damaged [" +
+                                      routine_ + "]");
+    return false;
+  }
+
+ private:
+  const Area& a_;
+  const char* routine_;
+  uint64_t steps_ = 0;
+};
+
 // End of file reached while moving: position, tell the index.
 void reachEnd(Area& a, IndexHooks* idx) {
   toEnd(a);
@@ -587,7 +608,9 @@ void GoTop() {
       uint32_t r = idx->goTop();
       if (r >= 1 && r <= a.count && !idx->eof()) {
         if (!load(a, r, "GoTop")) return;
+        IndexWalk walk(a, "GoTop");
         while (!(any = visible(a))) {
+          if (!walk.step()) return;
           r = idx->skipNext();
           if (idx->eof() || r < 1 || r > a.count) break;
           if (!load(a, r, "GoTop")) return;
@@ -620,7 +643,9 @@ void GoBottom() {
       uint32_t r = idx->goBottom();
       if (r >= 1 && r <= a.count) {
         if (!load(a, r, "GoBottom")) return;
+        IndexWalk walk(a, "GoBottom");
         while (!(any = visible(a))) {
+          if (!walk.step()) return;
           r = idx->skipPrev();
           if (idx->bof() || r < 1 || r > a.count) break;
           if (!load(a, r, "GoBottom")) return;
@@ -646,9 +671,11 @@ namespace {
 // One step forward to the next visible record; false at end of file.
 bool stepForward(Area& a, IndexHooks* idx) {
   if (a.eof) return false;
+  IndexWalk walk(a, "SKIP");
   for (;;) {
     uint32_t r;
     if (idx) {
+      if (!walk.step()) return false;
       r = idx->skipNext();
       if (idx->eof() || r < 1 || r > a.count) break;
     } else {
@@ -668,8 +695,10 @@ bool stepBack(Area& a, IndexHooks* idx) {
   uint32_t from = a.recNo;
   bool fromEnd = a.eof;
   uint32_t r = a.eof ? a.count + 1 : a.recNo;
+  IndexWalk walk(a, "SKIP");
   for (;;) {
     if (idx) {
+      if (!walk.step()) return false;
       r = idx->skipPrev();
       if (idx->bof() || r < 1 || r > a.count) break;
     } else {

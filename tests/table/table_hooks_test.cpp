@@ -170,6 +170,42 @@ TEST_F(TableTest, AfterMoveCallbackRunsWithFoundKept) {
   EXPECT_FALSE(GetAfterMove());
 }
 
+// A damaged index whose order runs in a circle (1, 2, 1, 2, ...) never
+// reaching record 3: a walk over the invisible records 1 and 2 ends with
+// an error instead of running for ever.
+TEST_F(TableTest, IndexOrderRunningInACircleIsReported) {
+  struct CircleIndex : OrderIndex {
+    int calls = 0;
+    uint32_t step() {
+      if (++calls > 1000) eofFlag = bofFlag = true;  // keeps a failing test from hanging
+      pos = 1 - pos;
+      return order[pos];
+    }
+    uint32_t skipNext() override { return step(); }
+    uint32_t skipPrev() override { return step(); }
+    uint32_t goBottom() override { return goTop(); }
+  };
+  MakePeople({"A", "B", "C"});
+  for (uint32_t r : {1u, 2u}) {
+    GO(r);
+    DeleteRec();
+  }
+  SetDeletedHidden(true);
+  CircleIndex index;
+  index.order = {1, 2, 3};
+  SetIndexHooks(&index);
+  for (auto move : {+[] { GoTop(); }, +[] { GoBottom(); }, +[] { GO(1); SKIP(1); },
+                    +[] { GO(2); SKIP(-1); }}) {
+    index.calls = 0;
+    index.pos = 0;
+    ClearError();
+    move();
+    EXPECT_EQ(ErrorCode(), Err::CorruptIndex) << index.calls;
+    EXPECT_NE(ErrorMessage().find("PEOPLE.DBF"), std::string::npos) << ErrorMessage();
+    EXPECT_LE(index.calls, 4);
+  }
+}
+
 // Random tables, deletions, filters and orders against a model: the
 // visible records in order, and where SKIP n lands.
 TEST_F(TableTest, MovementAgreesWithAModel) {
