@@ -33,7 +33,8 @@ uint64_t freeSpaceIn(const std::string& directory) {
   if (freeSpaceProbe()) return freeSpaceProbe()(directory);
   std::error_code ec;
   std::filesystem::space_info info = std::filesystem::space(directory.empty() ? "." : directory, ec);
-  return ec ? 0 : info.available;
+  // Where the space cannot be found out, creating the file will tell.
+  return ec ? UINT64_MAX : info.available;
 }
 
 std::string trimmed(std::string_view s) {
@@ -253,6 +254,8 @@ bool InsertFileAsBlock(const std::string& name) {
   }
   ShowStatusRowNote("Reading  " + name);
   UnmarkBlock();
+  // The flag tells whether this read ran short, not an earlier edit.
+  st.clearOutOfMemory();
   const int startLine = e.cur.line, startCol = e.cur.col;
   std::string current = CurrentText();
   std::string before = current.substr(0, std::min(current.size(), size_t(startCol - 1)));

@@ -1,0 +1,109 @@
+// The settings dialogues: default directory (Shift-F2), help file name
+// (Shift-F1) and printer settings (Shift-F6). The default extension is
+// with the file commands (cmd_files.cpp), since it changes the next
+// load prompt.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "editor/commands.h"
+#include "editor/dialogs.h"
+#include "editor/screen.h"
+#include "editor/state.h"
+#include "platform/core/console.h"
+#include "platform/core/settings.h"
+#include "platform/entry/entry.h"
+#include "platform/toolkit/message.h"
+
+namespace vx::editor {
+
+namespace {
+
+constexpr char DirectoryPrompt[] = "Default Directory:";
+constexpr int PromptFieldSpan = 59;  // the prompt and its entry field
+constexpr int SettingsWidth = 30, SettingsLines = 4;
+
+std::string trimmed(std::string_view s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return std::string(s.substr(a, b - a + 1));
+}
+
+// The directory as it is offered: without the final separator, except
+// for the root.
+std::string shownDirectory(const std::string& dir) {
+  return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
+std::string currentDirectory() {
+  std::error_code ec;
+  std::string dir = std::filesystem::current_path(ec).string();
+  if (ec) return {};
+  if (dir.size() > 1 && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+void DefaultDirectoryDialog() {
+  EditorSettings& s = Ed().settings;
+  std::string shown = shownDirectory(s.defaultDirectory);
+  std::string typed = trimmed(PromptLine(DirectoryPrompt, shown));
+  // A directory longer than the field comes back cut; taking it
+  // unchanged is no change.
+  size_t field = size_t(PromptFieldSpan - int(sizeof DirectoryPrompt - 1));
+  if (typed.empty() || typed == shown || typed == shown.substr(0, field)) return;
+  std::error_code ec;
+  std::filesystem::current_path(typed, ec);
+  if (ec) {
+    EditorMessage("Invalid Directory:;" + typed + "CENTERTEXT");
+    return;
+  }
+  s.defaultDirectory = currentDirectory();
+}
+
+void HelpFileNameDialog() {
+  EditorSettings& s = Ed().settings;
+  s.helpFileName = trimmed(PromptLine("Help File:", s.helpFileName));
+}
+
+void PrinterSettings() {
+  EditorSettings& s = Ed().settings;
+  std::string box;
+  for (int i = 0; i < SettingsLines; ++i) box += std::string(SettingsWidth, ' ') + (i + 1 < SettingsLines ? ";" : "");
+  ToolkitSettings saved = Settings();
+  Settings().messageFrame = PairAttr(Pair::Message);
+  Settings().messageText = PairAttr(Pair::Prompt);
+  BoxRect r = ShowMessage(box);
+  Settings().messageFrame = saved.messageFrame;
+  Settings().messageText = saved.messageText;
+  const std::string title = "Printer Settings";
+  int titleCol = r.left + (r.right - r.left + 1 - int(title.size())) / 2;
+  TheConsole().write(titleCol, r.top, title, PairAttr(Pair::Message));
+
+  std::string port = s.printerPort;
+  port.resize(1, ' ');
+  int32_t top = s.topMargin, left = s.leftMargin, perPage = s.linesPerPage;
+  PushColors();
+  SetColors(PairAttr(Pair::Prompt), PairAttr(Pair::Prompt), PairAttr(Pair::Block));
+  int col = r.left + 2;
+  SayGet(col, r.top + 1, "LPT Printer Port........: ", port, FieldKind::Text, 1);
+  PICTURE("9");
+  SayGet(col, r.top + 2, "Top Margin (lines)......: ", top, FieldKind::Integer, 2);
+  SayGet(col, r.top + 3, "Left Margin (characters): ", left, FieldKind::Integer, 2);
+  SayGet(col, r.top + 4, "Lines per Page..........: ", perPage, FieldKind::Integer, 2);
+  ReadGets();
+  PopColors();
+  CloseMessage();
+  // The values are used as they were entered.
+  s.printerPort = trimmed(port);
+  s.topMargin = top;
+  s.leftMargin = left;
+  s.linesPerPage = perPage;
+  DrawStatusLine();
+  PlaceCursor();
+}
+
+}  // namespace vx::editor
