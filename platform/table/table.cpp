@@ -223,6 +223,19 @@ bool needRecord(Area& a, const char* routine) {
   return false;
 }
 
+// The record variable still has the table's shape: one given another
+// table's record (or a fresh one) since USE would be written cut or
+// padded, and the written bytes would not fit it.
+bool recordFits(Area& a, const char* routine) {
+  if (a.record->size() == a.recordLen) return true;
+  RaiseError(Err::InvalidSize, "Database record/buffer size mismatch: table " + a.path +
+                                   " has records of " + std::to_string(a.recordLen) +
+                                   " bytes, the record variable now has " +
+                                   std::to_string(a.record->size()) + "; nothing written [" +
+                                   routine + "]");
+  return false;
+}
+
 bool needCurrent(Area& a, const char* routine) {
   if (!a.eof && a.recNo >= 1 && a.recNo <= a.count) return true;
   RaiseError(Err::BeyondRange,
@@ -813,7 +826,9 @@ bool WriteThrough() { return Settings().tableFlush; }
 
 void Append() {
   Area* ap = detail::NeedTable("Append");
-  if (!ap || !needRecord(*ap, "Append") || !writable(*ap, "Append")) return;
+  if (!ap || !needRecord(*ap, "Append") || !recordFits(*ap, "Append") ||
+      !writable(*ap, "Append"))
+    return;
   Area& a = *ap;
   uint32_t n = a.count + 1;
   std::string bytes = recordBytes(a);
@@ -832,8 +847,8 @@ void Append() {
 
 void Replace() {
   Area* ap = detail::NeedTable("Replace");
-  if (!ap || !needRecord(*ap, "Replace") || !needCurrent(*ap, "Replace") ||
-      !writable(*ap, "Replace"))
+  if (!ap || !needRecord(*ap, "Replace") || !recordFits(*ap, "Replace") ||
+      !needCurrent(*ap, "Replace") || !writable(*ap, "Replace"))
     return;
   Area& a = *ap;
   std::string bytes = recordBytes(a);

@@ -72,6 +72,35 @@ TEST_F(TableTest, UseRefusesARecordVariableOfAnotherSize) {
   EXPECT_EQ(any.size(), 186u);
 }
 
+TEST_F(TableTest, RecordVariableOfAnotherShapeIsNotWritten) {
+  MakePeople({"A"});
+  CreateDbf("ITEM", vxtest::ItemFields());
+  Select(2);
+  Record item;
+  USE("ITEM", item);
+  Select(1);
+  const std::string before = ReadFile("PEOPLE.DBF");
+  for (Record other : {Record(), item}) {
+    for (auto write : {+[] { Append(); }, +[] { Replace(); }}) {
+      GO(1);
+      rec = other;  // the bound variable given another record wholesale
+      ClearError();
+      write();
+      EXPECT_EQ(ErrorCode(), Err::InvalidSize);
+      EXPECT_EQ(ErrorMessage().rfind("Database record/buffer size mismatch: ", 0), 0u);
+    }
+    EXPECT_EQ(RecCount(), 1u);
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  }
+  // A move gives it the table's shape again.
+  ClearError();
+  GO(1);
+  EXPECT_EQ(rec.text("NAME"), "A         ");
+  Append();
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecCount(), 2u);
+}
+
 TEST_F(TableTest, CreatedFilesAreExactlyDbaseThree) {
   CreateDbf("PEOPLE", {{"name", 'C', 10, 0}, {"AGE", 'N', 5, 1}, {"NOTE", 'M', 10, 0}});
   std::string dbf = ReadFile("PEOPLE.DBF");
