@@ -348,7 +348,7 @@ std::string AskFileName(std::string_view prompt, const std::string& defaultName)
       continue;
     }
     if (FileExists(name) &&
-        EditorMessage("File " + upper(typed) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y')
+        EditorMessage("File " + upper(withDefaultExtension(typed)) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y')
       continue;
     return name;
   }

@@ -210,7 +210,7 @@ TEST_F(FilesTest, FileNameQuestion) {
   EXPECT_NE(seen[0].find("sub.TXT"), std::string::npos);
   EXPECT_NE(seen[0].find("not a valid DOS filename, or conflicts with a directory."), std::string::npos);
   EXPECT_NE(seen[1].find("is a reserved name."), std::string::npos);
-  EXPECT_NE(seen[2].find("File EXISTS exists. Overwrite [Y/N] ?"), std::string::npos);
+  EXPECT_NE(seen[2].find("File EXISTS.TXT exists. Overwrite [Y/N] ?"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path("fresh.TXT")));  // only tried
 
   script({"exists<Enter>y"});
