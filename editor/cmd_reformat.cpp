@@ -59,6 +59,21 @@ void trimTrailingBlanks() {
   Store().store(n, s);
 }
 
+// A soft line end says the text goes on in the next line; once that line
+// is joined to this one the mark would be left inside the text.
+void dropSoftBreak() {
+  std::string s = CurrentText();
+  if (s.empty() || uint8_t(s.back()) != SoftBreakMark) return;
+  s.pop_back();
+  MarkModified();
+  Store().store(cur().line, s);
+  Block& b = Ed().block;
+  int len = int(s.size());
+  if (b.startLine == cur().line && b.startCol > len + 1) b.startCol = len + 1;
+  if (b.endLine == cur().line && b.endCol != BlockToLineEnd && b.endCol > len + 1) b.endCol = len + 1;
+  RecomputeBlock();
+}
+
 // Joins the following lines to the current one while it fits. False
 // when the next line cannot be joined (too long together): the
 // paragraph goes on with that line.
@@ -68,6 +83,7 @@ bool joinFollowingLines(int w) {
   while (CurrentLength() <= w && n + 1 < LineCount() && !isBlankLine(n + 1)) {
     int next = Store().length(n + 1);
     if (next == 0 || CurrentLength() + next > MaxLineLength) return false;
+    dropSoftBreak();
     LineEnd();
     CursorRight();
     int before = LineCount();

@@ -54,6 +54,8 @@ TEST_F(Reformatting, JoinsAndBreaksTheParagraphToTheWidth) {
        {"abcdefghijklmnop qr st", "x"}},
       {"joined and broken again", {"one two", "three four five", "six", "last"}, 14,
        {"one two three", "four five six", "last"}},
+      {"a soft line end does not stay inside the joined text", {"one two\xae", "three", "end"}, 20,
+       {"one two three", "end"}},
       {"too long together: the next line goes on by itself",
        {std::string(200, 'a'), std::string(53, 'b'), "c", "d"}, 255,
        {std::string(200, 'a'), std::string(53, 'b') + " c", "d"}},
