@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "index_fixture.h"
+#include "platform/entry/dates.h"
 #include "tools/index/field_key.h"
 
 namespace vxtest {
@@ -26,8 +27,23 @@ class ToolTest : public IndexTest {
 TEST_F(ToolTest, KeysAreTheApplicationsKeys) {
   EXPECT_EQ(vx::FieldKey("smith, john and sons", 42), "SMITH, JOHN A    42");
   EXPECT_EQ(vx::FieldKey("LEE", 999999), "LEE          999999");
-  EXPECT_EQ(vx::YearFirst("19911225"), "91.12.25");
-  EXPECT_EQ(vx::YearFirst("        "), "  .  .  ");
+  struct {
+    int country;
+    bool century;
+    const char* display;
+    const char* key;
+  } dates[] = {
+      {1, false, "12/25/91", "91.12.25"},  {1, false, "  /  /  ", "  .  .  "},
+      {44, false, "25/12/91", "91.12.25"}, {49, false, "25.12.91", "91.12.25"},
+      {81, false, "91/12/25", "91/12/25"}, {1, true, "12/25/1991", "1991.12.25"},
+  };
+  for (const auto& d : dates) {
+    vx::SetCountry(d.country);
+    vx::SetCentury(d.century);
+    EXPECT_EQ(vx::YearFirst(d.display), d.key) << d.country << " " << d.display;
+  }
+  vx::SetCountry(1);
+  vx::SetCentury(false);
   vx::CreateDbf("DATES", {{"NAME", 'C', 20, 0}, {"NEXT", 'D', 8, 0}});
   vx::USE("DATES", rec);
   vx::ClearRecord();

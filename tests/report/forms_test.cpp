@@ -328,6 +328,20 @@ TEST_F(ShippedForms, ToolRunsAReportInTheOrderOfAnIndex) {
   EXPECT_NE(readFile("OUT.TXT").find("ZEPHYR"), std::string::npos);
 }
 
+TEST_F(ShippedForms, ToolKeysAsVendaluxIndexDoesInEveryDateFormat) {
+  customers(ThreeCustomers);
+  CloseDatabases();
+  const std::string env = "COUNTRY=49 VENDALUX_CENTURY=ON";
+  const std::string indexTool = env + " " + std::string(VX_BINARY_DIR) + "/tools/index/vendalux-index ";
+  ASSERT_EQ(std::system((indexTool + "build VENDALUX NEXTCONTAC N49.IND >/dev/null").c_str()), 0);
+  ToolRun r = RunTool("VENDALUX --order N49.IND NEXTCONTAC 'REPORT3 TO SCREEN'", env);
+  EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+  std::string body = Lf(r.out);
+  EXPECT_LT(body.find("30.12.19 "), body.find("15.01.19 ")) << body;
+  EXPECT_EQ(std::system((indexTool + "check N49.IND VENDALUX NEXTCONTAC >/dev/null").c_str()), 0)
+      << "the report's key maker left the index as the index tool keys it";
+}
+
 TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   customers(ThreeCustomers);
   CloseDatabases();

@@ -1,12 +1,24 @@
 #include "tools/index/field_key.h"
 
+#include "platform/entry/dates.h"
 #include "platform/table/table.h"
 
 namespace vx {
 
-std::string YearFirst(const std::string& stored) {
-  if (stored.size() < 8 || stored.find_first_not_of(' ') == std::string::npos) return "  .  .  ";
-  return stored.substr(2, 2) + "." + stored.substr(4, 2) + "." + stored.substr(6, 2);
+namespace {
+constexpr int DayFirstYearAt = 6;  // "25/12/91": the year starts at the seventh character
+}  // namespace
+
+std::string YearFirst(const std::string& d) {
+  if (d.size() < 8) return d;
+  if (d.find_first_not_of(' ') == std::string::npos) return "  .  .  ";
+  std::string year = d.substr(DayFirstYearAt);
+  switch (CurrentDateOrder()) {
+    case DateOrder::YearMonthDay: return d;
+    case DateOrder::DayMonthYear: return year + "." + d.substr(3, 2) + "." + d.substr(0, 2);
+    case DateOrder::MonthDayYear: break;
+  }
+  return year + "." + d.substr(0, 2) + "." + d.substr(3, 2);
 }
 
 std::string FieldKey(const std::string& text, uint32_t recNo) {
@@ -28,8 +40,8 @@ KeyMaker FieldKeyMaker(const std::string& fieldName) {
   bool isDate = layout->field(k).type == 'D';
   return [k, isDate] {
     Record* rec = CurrentRecord();
-    std::string text = rec ? rec->raw(k) : std::string();
-    if (isDate) text = YearFirst(text);
+    std::string text;
+    if (rec) text = isDate ? YearFirst(rec->date(k)) : rec->raw(k);
     return FieldKey(text, RecNo());
   };
 }

@@ -21,7 +21,7 @@
 #include "platform/table/table.h"
 #include "report/command.h"
 #include "report/report.h"
-#include "tools/report/order_key.h"
+#include "tools/index/field_key.h"
 
 namespace {
 
@@ -59,13 +59,12 @@ int main(int argc, char** argv) {
   vx::USE(table, record);
 
   if (!indexFile.empty()) {
-    int k = record.fieldNo(field);
-    if (k == 0) {
+    vx::KeyMaker keys = vx::FieldKeyMaker(field);
+    if (!keys) {
       vx::RaiseError(vx::Err::InvalidParameter,
                      "Field " + field + " not in table " + vx::TableName() + " [vendalux-report]");
       return vx::Err::InvalidParameter;
     }
-    vx::KeyMaker keys = [&record, k] { return vx::OrderKey(record, k, vx::RecNo()); };
     {
       vx::QuietErrors quiet;
       vx::ClearError();
