@@ -143,6 +143,42 @@ TEST_F(TableTest, IndexHearsOfAppendReplacePackAndClose) {
   EXPECT_EQ(index.closes, 1);
 }
 
+// What the engine finds when each hook runs: the record already on disk
+// and counted for the append and replace hooks, keys captured last.
+TEST_F(TableTest, HooksRunInTheOrderTheEngineReliesOn) {
+  struct LoggingIndex : OrderIndex {
+    std::vector<std::string> log;
+    void note(const std::string& what) {
+      std::string disk = RecNo() <= RecCount() ? Peek(1, RecNo()).substr(0, 2) : "--";
+      log.push_back(what + " " + std::to_string(RecNo()) + "/" + std::to_string(RecCount()) + " " + disk);
+    }
+    void syncIndex() override { note("sync"); OrderIndex::syncIndex(); }
+    void captureKeys() override { note("capture"); }
+    void appendHook() override { note("append"); OrderIndex::appendHook(); }
+    void replaceHook() override { note("replace"); }
+  };
+  MakePeople({"A", "B"});
+  LoggingIndex index;
+  index.order = {1, 2};
+  SetIndexHooks(&index);
+  ClearRecord();
+  rec.setText("NAME", "C");
+  Append();
+  GO(2);
+  rec.setText("NAME", "B2");
+  Replace();
+  GO(1);
+  SKIP(-1);  // the appended record sorts first
+  SKIP(3);
+  EXPECT_EQ(index.log, (std::vector<std::string>{
+                           "append 3/3 C ", "capture 3/3 C ",    // Append
+                           "sync 2/3 B ", "capture 2/3 B ",      // GO 2
+                           "replace 2/3 B2", "capture 2/3 B2",   // Replace
+                           "sync 1/3 A ", "capture 1/3 A ",      // GO 1
+                           "capture 3/3 C ",                     // SKIP -1 in index order
+                           "sync 4/3 --", "capture 4/3 --"}));  // SKIP past the end
+}
+
 TEST_F(TableTest, AfterMoveCallbackRunsWithFoundKept) {
   MakePeople({"A", "B"});
   OrderIndex index;
