@@ -89,13 +89,15 @@ struct Deletion {
 };
 
 // Deletes the text from s to e (a block's bounds). False, with the
-// document unchanged, when joining would make a line too long.
-bool deleteRange(Pos s, Pos e, Deletion& d) {
+// document unchanged, when joining would make a line too long. A block
+// from column 1 to beyond the end of its end line takes its last line
+// break along, unless keepLine (the line also holds other text).
+bool deleteRange(Pos s, Pos e, Deletion& d, bool keepLine = false) {
   LineStore& st = Store();
   d = Deletion{s, e, 0};
   if (s.line == e.line) {
     std::string t(st.text(s.line));
-    if (s.col == 1 && e.col > int(t.size())) {
+    if (s.col == 1 && e.col > int(t.size()) && !keepLine) {
       st.removeLine(s.line);
       d.linesRemoved = 1;
     } else if (size_t(s.col - 1) < t.size()) {
@@ -112,7 +114,7 @@ bool deleteRange(Pos s, Pos e, Deletion& d) {
     EditorNotice(LineTooLong);
     return false;
   }
-  bool removeJoined = s.col == 1 && e.col > int(last.size());
+  bool removeJoined = s.col == 1 && e.col > int(last.size()) && !keepLine;
   for (int n = s.line + 1; n <= e.line; ++n) st.removeLine(s.line + 1);
   d.linesRemoved = e.line - s.line;
   if (removeJoined) {
@@ -255,7 +257,11 @@ void copyOrMove(bool move) {
                                                         : int(pieces.back().size()) + 1)};
   if (move) {
     Deletion d;
-    if (deleteRange(ins.map(srcStart), ins.map(srcEnd), d)) {
+    Pos from = ins.map(srcStart);
+    // A copy that ends without a line break shares its last line with
+    // what followed the cursor, here the source's first line.
+    bool shared = !endsWithLineBreak(b) && from.line == ins.afterLine;
+    if (deleteRange(from, ins.map(srcEnd), d, shared)) {
       newStart = d.map(newStart);
       newEnd = d.map(newEnd);
       placeCursor(newStart.line, newStart.col);

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Down><F7><Down><Down><Down><F8><Up><Ctrl-K>c",
                   {"one", "two", "three", "four", "two", "three", "four", "five", "six"}},
         BlockCase{"moving a block into itself does nothing", {"abcd", "efgh", "ijkl"},
-                  "<Right><F7><Down><Down><Right><F8><Up><Up><End><Ctrl-K>v", {"abcd", "efgh", "ijkl"}}));
+                  "<Right><F7><Down><Down><Right><F8><Up><Up><End><Ctrl-K>v", {"abcd", "efgh", "ijkl"}},
+        BlockCase{"moving a block that ends beyond an empty line to its own start", {"ab", "", "x"},
+                  "<F7><Down><Right><Right><F8><Ctrl-PgUp><Ctrl-K>v", {"ab", "", "x"}}));
 
 TEST(Block, MarkingEndAtColumnOneTakesTheLinesAboveWhole) {
   EditRun run = RunEdit(Five, Lines2To4);

@@ -108,13 +108,20 @@ TEST(RandomBlocks, TextIsKeptAndTheBlockStaysConsistent) {
     for (int step = 0; step < 300; ++step) {
       const RandomKey& key = Keys[pick(rng)];
       size_t before = DocumentNonBlank(), inBlock = BlockNonBlank();
+      const Block& pb = Ed().block;
+      std::string blockBefore = std::to_string(pb.startLine) + "," + std::to_string(pb.startCol) + "-" +
+                                std::to_string(pb.endLine) + "," + std::to_string(pb.endCol) + " m" +
+                                std::to_string(pb.marked) + " cur " + std::to_string(Ed().cur.line) + "," +
+                                std::to_string(Ed().cur.col) + " lines " + std::to_string(LineCount()) + " [" + std::string(Store().text(1)) + "|" + std::string(Store().text(2)) + "]";
       script += key.keys;
       be.type(key.keys);
       while (be.keysLeft() > 0) HandleKey(ReadEditKey());
       size_t after = DocumentNonBlank();
       ASSERT_EQ(Store().check(), "") << script;
       ASSERT_EQ(CheckCursor(), "") << script;
-      ASSERT_EQ(CheckBlock(), "") << script;
+      ASSERT_EQ(CheckBlock(), "") << script << "\nlast " << key.keys << " block " << Ed().block.startLine << ","
+                                  << Ed().block.startCol << "-" << Ed().block.endLine << "," << Ed().block.endCol
+                                  << " lines " << LineCount() << " before " << blockBefore;
       if (key.kind == Kind::Move) ASSERT_EQ(after, before) << script;
       if (key.kind == Kind::Copy)
         ASSERT_TRUE(after == before || after == before + inBlock) << script;
