@@ -6,6 +6,7 @@
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 #include "platform/toolkit/window.h"
 
 namespace vx {
@@ -32,6 +33,17 @@ struct MemoUnit {
 MemoUnit& unit() {
   static MemoUnit u;
   return u;
+}
+
+constexpr size_t MaxEditorLine = 255;
+constexpr char TooLongForEditor[] =
+    "This memo is too long for the editor;and is shown without changes.;;Press any key...CENTERTEXT";
+
+bool fitsTheEditor(const std::vector<std::string>& lines, uint16_t maxLines) {
+  if (lines.size() > maxLines) return false;
+  for (const std::string& line : lines)
+    if (line.size() > MaxEditorLine) return false;
+  return true;
 }
 
 bool endsSoftly(const std::string& s) { return !s.empty() && uint8_t(s.back()) == SoftBreakMark; }
@@ -94,12 +106,21 @@ void EditMemo(uint32_t& memo, std::string_view options) {
     return;
   }
   bool show = upper(options).find("SHOW") != std::string::npos;
-  size_t readLines = maxLines;
+  // One line more than the store holds tells a memo that does not fit.
+  size_t readLines = size_t(maxLines) + 1;
   if (show && u.present) readLines = size_t(std::max(1, u.side.memoTextRows(options)));
   std::vector<std::string> lines = memo == 0 ? std::vector<std::string>{} : ReadMemoLines(memo, readLines);
   if (!u.present) {
     RaiseError(Err::InvalidParameter, "Editor unit EDIT not linked in. [EditMemo]");
     return;
+  }
+  std::string command(options);
+  if (!show && !fitsTheEditor(lines, maxLines)) {
+    // Storing what the editor could hold would cut the memo: it is shown
+    // without changes instead.
+    lines.resize(std::min(lines.size(), size_t(maxLines)));
+    MessageBox(TooLongForEditor);
+    command += " NOEDIT";
   }
   if (!u.side.openStore(maxLines, lines)) {
     RaiseError(Err::NoMemory, MemoFileName() + " [EditMemo]");
@@ -114,7 +135,7 @@ void EditMemo(uint32_t& memo, std::string_view options) {
     }
   } lent{u.side};
   u.side.setMemoMode(true);
-  EditorHook(options);
+  EditorHook(command);
   u.side.setMemoMode(false);
   switch (u.side.editResult()) {
     case 0: memo = WriteMemoLines(u.side.storeLines(), u.side.wordWrap()); break;

@@ -123,6 +123,32 @@ TEST_F(Memo, FailuresAreReportedAndTheEditorIsNotEntered) {
   EXPECT_EQ(memo_, start);
 }
 
+TEST_F(Memo, AMemoTooLongForTheEditorIsShownWithoutChanges) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"more lines than MaxLines", std::vector<std::string>(1030, "x")},
+      {"a line longer than 255", {"short", std::string(300, 'y')}},
+  };
+  for (const Case& c : cases) {
+    memo_ = WriteMemoLines(c.lines);
+    uint32_t start = memo_;
+    bool told = false;
+    be_->onIdle = [&] {
+      if (editortest::ScreenShows("This memo is too long for the editor")) {
+        told = true;
+        be_->type("<Enter>typed<Ctrl-End>");
+      }
+    };
+    EditMemo(memo_, "");
+    be_->onIdle = nullptr;
+    EXPECT_TRUE(told) << c.what;
+    EXPECT_EQ(memo_, start) << c.what << ": typing is refused and nothing is stored";
+    EXPECT_EQ(ReadMemoLines(memo_), c.lines) << c.what;
+  }
+}
+
 TEST(MemoDisplayLines, CutOrRewrapToTheWindow) {
   const std::string soft = "\xae";
   struct Case {
