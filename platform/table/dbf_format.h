@@ -44,6 +44,8 @@
 // a 4-byte length that counts these 8 bytes; their memo files are never
 // written. A changed
 // memo is written as a new memo at the end; the old blocks stay unused.
+// "The end" is the file's last block: the header's next-free block is
+// kept up to date for other tools but never trusted for where to write.
 #pragma once
 
 #include <cstddef>

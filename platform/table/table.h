@@ -57,8 +57,11 @@
 // second program on the same directory is refused with a message and
 // changes nothing. Record bytes are written before the header's count;
 // with write-through on (SetWriteThrough, the toolkit's table-flush
-// setting) every write is flushed to disk. A table whose file holds fewer
-// records than its header counts is opened for reading and never written.
+// setting) every write is flushed to disk, and a failed flush stops the
+// operation before the count. A table whose file holds fewer records than
+// its header counts is opened for reading and never written. Append and
+// Replace refuse a record variable that no longer has the table's record
+// length (it was given another table's record since USE).
 //
 // Failures go to the error reporter (platform/core/error.h) with the
 // routine's name in brackets; with error display off the operation is
@@ -207,7 +210,8 @@ void USE(std::string_view name);  // only the empty name: closes the area
 
 // Creates an empty table (and its memo file when a field is of type M).
 // The name gets ".DBF" when it has no extension. An existing file of that
-// name is replaced.
+// name is replaced, unless it is open (here or in another program): then
+// neither file is touched.
 void CreateDbf(std::string_view name, const std::vector<FieldSpec>& fields);
 void CreateDbf(std::string_view name, int fieldCount, const FieldSpec* fields);
 
