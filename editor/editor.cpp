@@ -17,10 +17,14 @@ namespace {
 constexpr size_t MaxTitle = 80;
 
 // The editor's side of memo editing, lent to the toolkit.
+// A memo the store cannot hold whole (memory short for its lines) is
+// not edited: storing it afterwards would cut it.
 bool openMemoStore(uint16_t capacity, const std::vector<std::string>& lines) {
   if (!AllocateStore(capacity)) return false;
   LoadLines(lines);
-  return true;
+  if (lines.empty() || Store().lines() == lines) return true;
+  Store().release();
+  return false;
 }
 const EditorMemoSide MemoSide{
     [] { return Ed().maxLines; },

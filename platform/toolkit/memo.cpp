@@ -119,6 +119,8 @@ void EditMemo(uint32_t& memo, std::string_view options) {
     // Storing what the editor could hold would cut the memo: it is shown
     // without changes instead.
     lines.resize(std::min(lines.size(), size_t(maxLines)));
+    for (std::string& line : lines)
+      if (line.size() > MaxEditorLine) line.resize(MaxEditorLine);
     MessageBox(TooLongForEditor);
     command += " NOEDIT";
   }

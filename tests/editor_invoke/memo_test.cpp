@@ -112,6 +112,17 @@ TEST_F(Memo, FailuresAreReportedAndTheEditorIsNotEntered) {
   EXPECT_NE(ErrorMessage().find("[EditMemo]"), std::string::npos);
   ResetMemoryBudget();
 
+  // Room for the store but not for every line of the memo.
+  uint32_t big = WriteMemoLines(std::vector<std::string>(1000, std::string(20, 'm')));
+  SetMemoryBudget(MemTaken() + 1024 * 4 + 10100);
+  ClearError();
+  uint32_t bigRef = big;
+  EditMemo(bigRef, "");
+  EXPECT_EQ(ErrorCode(), Err::NoMemory) << "a memo the store cannot hold whole is not edited";
+  EXPECT_EQ(bigRef, big);
+  EXPECT_FALSE(editor::Store().allocated());
+  ResetMemoryBudget();
+
   Record plain;
   CreateDbf("PLAIN", {FieldSpec{"NAME", 'C', 10, 0}});
   Select(2);
