@@ -2,6 +2,8 @@
 // question and the closing messages.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor/state.h"
 #include "harness.h"
 
@@ -97,6 +99,30 @@ TEST(Search, ReplacingMovesTheBlockWithTheText) {
   const editor::Block& b = editor::Ed().block;
   EXPECT_EQ(b.startCol, 3);
   EXPECT_EQ(b.firstText, "abc");
+}
+
+// GN replaces like a plain left-to-right replace of every line, the
+// replacement never searched again.
+TEST(Search, GlobalReplaceAgreesWithAPlainReplace) {
+  std::mt19937 rng(20261222);
+  const char* finds[] = {"a", "ab", "b a", "aa", "ba"};
+  const char* replacements[] = {"", "x", "ab", "aab", "a"};
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    Lines doc;
+    for (int n = pick(4) + 1; n > 0; --n) {
+      std::string line;
+      for (int k = pick(13); k > 0; --k) line += "ab "[pick(3)];
+      doc.push_back(line);
+    }
+    std::string find = finds[pick(5)], repl = replacements[pick(5)];
+    Lines want = doc;
+    for (std::string& line : want)
+      for (size_t at = line.find(find); at != std::string::npos; at = line.find(find, at + repl.size()))
+        line.replace(at, find.size(), repl);
+    EditRun run = RunEdit(doc, "<Shift-F9>" + find + "<Enter>" + repl + "<Enter>GN<Enter>");
+    ASSERT_EQ(run.out.lines, want) << "find [" << find << "] replace [" << repl << "] round " << round;
+  }
 }
 
 }  // namespace
