@@ -232,7 +232,9 @@ TEST_F(EditFileTest, TheToolkitSettingsAndTheDirectoryComeBack) {
   Settings().pickBar = Attr(1, 2);
   SetColors(Attr(1, 0), Attr(2, 0), Attr(3, 0));
   TheConsole().gotoXY(7, 9);
-  RunFile("A", "<Ctrl-O>n");  // a prompt in the editor's message colours
+  fs::create_directory("sub");
+  RunFile("A", "<Ctrl-O>n<Esc><Shift-F2>sub<Enter>");  // a prompt; the default directory changed
+  EXPECT_EQ(Ed().settings.defaultDirectory, (dir_ / "sub").string() + "/") << "the setting lasts";
   EXPECT_EQ(Settings().messageRow, 3);
   EXPECT_EQ(Settings().pickBar, Attr(1, 2));
   EXPECT_EQ(Colors().say, Attr(1, 0));
