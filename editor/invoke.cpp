@@ -187,7 +187,10 @@ bool loadDocument() {
   EditorState& e = Ed();
   std::string name = trimmed(e.docName);
   if (!name.empty() && FileExists(name)) {
-    FullLoad(e.docName);  // a failure is shown there; the edit goes on with what was read
+    bool defaultName = e.docName == DefaultDocumentName;
+    FullLoad(name);  // a failure is shown there; the edit goes on with what was read
+    // An existing NONAME.TXT is read, but saving still asks for a name.
+    if (defaultName) SetDocumentName(DefaultDocumentName);
     return true;
   }
   Store().clear();

@@ -97,6 +97,10 @@ TEST_F(EditFileTest, NamesGetTheDefaultExtensionAndAFullPath) {
     EXPECT_EQ(run.displayName, c.display) << c.command;
   }
   EXPECT_FALSE(fs::exists("NONAME.TXT")) << "the default name is tried and removed again";
+  WriteFile("NONAME.TXT", "kept\r\n");
+  Run existing = RunFile("");
+  EXPECT_EQ(existing.lines, std::vector<std::string>{"kept"}) << "an existing NONAME.TXT is read";
+  EXPECT_EQ(existing.docName, "NONAME.TXT  ");
 }
 
 TEST_F(EditFileTest, APatternLetsTheUserPickTheFile) {
