@@ -115,6 +115,9 @@ std::string DateDisplay(std::string_view stored) {
   int y = std::atoi(std::string(stored.substr(0, 4)).c_str());
   int m = std::atoi(std::string(stored.substr(4, 2)).c_str());
   int d = std::atoi(std::string(stored.substr(6, 2)).c_str());
+  // Some writers store an empty date as 00000000; no text that is not a
+  // calendar date is shown as one.
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return EmptyDate();
   const DateFormat& f = dateFormat();
   std::string ys = twoOrFour(y, f.century ? 4 : 2);
   std::string ms = twoOrFour(m, 2), ds = twoOrFour(d, 2);

@@ -227,7 +227,8 @@ TEST_F(TableTest, DatesFollowTheNationalFormat) {
   EXPECT_EQ(DateStored("02/29/1900"), "");
   EXPECT_EQ(DateStored("13/01/91"), "");
   EXPECT_EQ(DateStored("1/2"), "");
-  EXPECT_EQ(DateDisplay("1991x225"), "  /  /  ");
+  for (const char* notADate : {"1991x225", "00000000", "19911301", "19910230", "00001225"})
+    EXPECT_EQ(DateDisplay(notADate), "  /  /  ") << notADate;
 }
 
 TEST_F(TableTest, MovementSkipsFilteredAndHiddenDeletedRecords) {
