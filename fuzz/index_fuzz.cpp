@@ -5,9 +5,12 @@
 // up to date through a replace, an append and a delete.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "fuzz/common.h"
+#include "index/engine.h"
 #include "index/format.h"
 #include "index/index.h"
 #include "platform/core/error.h"
@@ -65,11 +68,15 @@ void Search() {
   }
 }
 
+// Every key changed (each a removal and an insertion in the damaged
+// tree), then an append and a deletion.
 void Maintain(vx::Record& rec) {
-  vx::GO(1);
-  rec.setText("NAME", "F");
-  vx::Replace();
-  vx::ClearError();
+  for (uint32_t r = 1; r <= vx::RecCount() && r <= 8; ++r) {
+    vx::GO(r);
+    rec.setText("NAME", r % 2 ? "F" + std::to_string(r) : "A");
+    vx::Replace();
+    vx::ClearError();
+  }
   vx::ClearRecord();
   rec.setText("NAME", "ZED");
   vx::Append();
@@ -165,6 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::CloseDatabases();
   } catch (const vxfuzz::Fatal&) {
     vx::CloseDatabases();
+  }
+  // Nothing of the engine's working state may outlive an operation that
+  // was abandoned: the next file would inherit it.
+  const vx::ind::Engine& e = vx::ind::engine();
+  if (e.engineMoves != 0 || e.nearestMode || e.noTableMove || e.recycledNode != 0) {
+    std::fprintf(stderr, "index engine state left over: moves %d nearest %d noMove %d recycled %d\n",
+                 e.engineMoves, int(e.nearestMode), int(e.noTableMove), int(e.recycledNode));
+    std::abort();
   }
   vx::ClearError();
   return 0;

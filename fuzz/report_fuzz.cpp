@@ -79,6 +79,19 @@ vx::rpt::FormColumn Column(const char* field, const char* heading, int width, bo
   return c;
 }
 
+// The last byte of the signature block, which the loader never reads,
+// picks the command's destinations and options.
+std::string Command(std::string_view form) {
+  uint8_t pick = form.size() >= vx::rpt::SignatureSize ? uint8_t(form[vx::rpt::SignatureSize - 1]) : 0;
+  std::string command = "F TO SCREEN";
+  if (!(pick & 1)) command += " TO FILE OUT";
+  if (pick & 2) command += " TO PRINT";
+  if (pick & 4) command += " PAGE=3";
+  if (pick & 8) command += " HEADING=\"EXTRA;LINES;\"";
+  if (pick & 16) command += " PRECODE=\"<27>@\" POSTCODE=\"<12>\"";
+  return command;
+}
+
 // Forms as the form compiler writes them: plain columns, groups with
 // totals, memo and narrow wrapping columns, printer codes, version 2.50.
 void MakeSeeds(const char* dir) {
@@ -118,6 +131,9 @@ void MakeSeeds(const char* dir) {
   wrap[0].Gap = 0;
   vxfuzz::WriteSeed(dir, "memo", vx::rpt::EncodeForm(memo, wrap));
   vxfuzz::WriteSeed(dir, "v250", vx::rpt::EncodeForm(plain, cols, vx::rpt::SignatureV250));
+  std::string printed = vx::rpt::EncodeForm(grouped, totals);
+  printed[vx::rpt::SignatureSize - 1] = char(2 | 4 | 8 | 16);
+  vxfuzz::WriteSeed(dir, "printed", printed);
 }
 
 }  // namespace
@@ -137,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::SetCountry(1);
     vx::SetCentury(false);
     vx::SetClockSource([] { return vx::ClockReading{{1991, 12, 25}, 10, 30, 0}; });
+    setenv("VENDALUX_LPT1", "LPT1.OUT", 1);  // the printer is a file in the private directory
     return true;
   }();
   (void)ready;
@@ -157,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.notice = [](std::string_view) {};
   try {
     Rows rows;
-    (void)vx::RunReport("F TO SCREEN TO FILE OUT", rows, env);
+    (void)vx::RunReport(Command(form), rows, env);
   } catch (const vxfuzz::Fatal&) {
   }
   vx::ClearError();

@@ -58,6 +58,17 @@ void ReadRecords(vx::Record& rec) {
   vx::ClearError();
   (void)vx::Search("a", true);
   vx::ClearError();
+  // Deleted records hidden and a filter that reads a field: movement
+  // passes over what the filter rejects.
+  vx::SetDeletedHidden(true);
+  vx::Set_Filter_To([&rec, fields] { return fields > 0 && rec.raw(1).find('e') == std::string::npos; });
+  seen = 0;
+  for (vx::GoBottom(); !vx::dEOF() && !vx::dBOF() && seen < 8; vx::SKIP(-1), ++seen) {}
+  vx::ClearError();
+  for (vx::GoTop(); !vx::dEOF() && seen < 16; vx::SKIP(1), ++seen) {}
+  vx::ClearError();
+  vx::Set_Filter_To();
+  vx::SetDeletedHidden(false);
 }
 
 // A report with a column per field (its width and decimals as the table
@@ -142,6 +153,27 @@ void MakeSeeds(const char* dir) {
     vxfuzz::WriteSeed(dir, seed.name, vxfuzz::JoinFiles(vxfuzz::ReadFile("T.DBF"), vxfuzz::ReadFile("T.DBT")));
     std::remove("T.DBT");
   }
+  // The same memo table as dBase IV writes it: version 0x8B, memos
+  // headed FF FF 08 00 and their length.
+  vx::CreateDbf("T", seeds[1].fields);
+  vx::Record rec;
+  vx::USE("T", rec);
+  vx::ClearRecord();
+  rec.setText(1, "Four");
+  rec.setMemo(4, 1);
+  vx::Append();
+  vx::CloseDatabases();
+  std::string dbf = vxfuzz::ReadFile("T.DBF");
+  dbf[0] = char(0x8B);
+  std::string text = "dBase IV memo\r\nsecond line";
+  std::string memo(512, '\0');
+  memo[0] = 2;
+  memo += std::string("\xff\xff\x08\x00", 4);
+  uint32_t len = uint32_t(text.size() + 8);
+  for (int i = 0; i < 4; ++i) memo += char(len >> (8 * i) & 0xFF);
+  memo += text;
+  memo.resize(1024, '\0');
+  vxfuzz::WriteSeed(dir, "dbase4", vxfuzz::JoinFiles(dbf, memo));
 }
 
 }  // namespace

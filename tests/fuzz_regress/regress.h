@@ -25,6 +25,19 @@ inline void WriteBytes(const std::string& name, std::string_view bytes) {
   std::fclose(f);
 }
 
+// An input file stored beside the tests (tests/fuzz_regress/inputs/).
+inline std::string ReadInput(const std::string& name) {
+  std::string path = std::string(VX_SOURCE_DIR) + "/tests/fuzz_regress/inputs/" + name;
+  std::string bytes;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
 // Little-endian integers put into a byte image.
 inline void Put16(std::string& b, size_t at, uint16_t v) {
   b[at] = char(v & 0xFF);
