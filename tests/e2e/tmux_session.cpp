@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -103,7 +105,44 @@ std::vector<std::string> splitLines(const std::string& s) {
   return lines;
 }
 
+// A whole non-negative number, or -1.
+int wholeNumber(std::string_view s) {
+  if (s.empty() || s.size() > 9) return -1;
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// The number of a signal written as tmux writes it: "11", "SEGV" or "SIGSEGV".
+int signalNumber(std::string_view s) {
+  if (int n = wholeNumber(s); n >= 0) return n;
+  if (s.substr(0, 3) == "SIG") s.remove_prefix(3);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (const char* name = sigabbrev_np(sig); name && s == name) return sig;
+  return -1;
+}
+
 }  // namespace
+
+bool PaneExitFromState(std::string_view state, int* status) {
+  size_t first = state.find(':');
+  size_t second = first == std::string_view::npos ? first : state.find(':', first + 1);
+  if (second == std::string_view::npos || state.substr(0, first) != "1") return false;
+  std::string_view code = state.substr(first + 1, second - first - 1);
+  std::string_view sig = state.substr(second + 1);
+  int signal = signalNumber(sig);
+  if (signal > 0) {
+    if (status) *status = 128 + signal;
+    return true;
+  }
+  int exitCode = wholeNumber(code);
+  if (exitCode < 0) return false;  // the terminal closed, the status is not collected yet
+  if (status) *status = exitCode;
+  return true;
+}
 
 bool TmuxSession::Available() { return !tmuxPath().empty(); }
 
@@ -252,15 +291,20 @@ bool TmuxSession::waitForExit(int* status, int timeoutMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout(timeoutMs));
   for (;;) {
     std::string state = format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
-    if (state.rfind("1:", 0) == 0) {
-      size_t colon = state.find(':', 2);
-      std::string code = state.substr(2, colon - 2), sig = state.substr(colon + 1);
-      if (status) *status = !sig.empty() && sig != "0" ? 128 + std::atoi(sig.c_str()) : std::atoi(code.c_str());
-      return true;
-    }
+    if (PaneExitFromState(state, status)) return true;
+    if (state.rfind("1:", 0) == 0) remindServerOfItsChildren();
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(PollInterval);
   }
+}
+
+// tmux 3.3 now and then misses the SIGCHLD of a pane's program (the
+// program stays a zombie, the pane dead without a status, for good); a
+// SIGCHLD sent to the server makes it collect its children again. The
+// server is this session's own.
+void TmuxSession::remindServerOfItsChildren() {
+  int server = std::atoi(format("#{pid}").c_str());
+  if (server > 1) kill(pid_t(server), SIGCHLD);
 }
 
 void TmuxSession::resize(int cols, int rows) {

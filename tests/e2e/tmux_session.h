@@ -33,6 +33,16 @@ struct TmuxOptions {
   int timeoutMs = 30000;                // default for the waits
 };
 
+// Reads tmux's report of how a pane's program ended, the formats
+// "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}". tmux marks a
+// pane dead as soon as its terminal closes, which can be before it has
+// collected the exit status (and tmux 3.3 sometimes misses the child's
+// end altogether until reminded): until the status or the signal is
+// filled in this gives false rather than a status it cannot know. *status gets the exit code,
+// or 128 + the signal (a number, or a name such as "SEGV" as newer tmux
+// writes it).
+bool PaneExitFromState(std::string_view state, int* status);
+
 class TmuxSession {
  public:
   // Whether tmux can be run; tests GTEST_SKIP when it cannot.
@@ -92,6 +102,7 @@ class TmuxSession {
 
  private:
   std::string format(const std::string& fmt);
+  void remindServerOfItsChildren();
   int timeout(int ms) const { return ms < 0 ? options_.timeoutMs : ms; }
 
   TmuxOptions options_;

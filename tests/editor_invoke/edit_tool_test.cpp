@@ -31,7 +31,9 @@ TEST(EditTool, EditsAFileInItsWindowAndExitsWithTheResult) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ReadFile(s.workDir() + "/note.TXT"), "the quick brown\r\nfox jumps\r\n");
 
-  TmuxSession again(std::vector<std::string>{VX_EDIT_PROGRAM, "note"}, TmuxOptions{s.workDir()});
+  TmuxOptions sameDirectory;
+  sameDirectory.workDir = s.workDir();
+  TmuxSession again(std::vector<std::string>{VX_EDIT_PROGRAM, "note"}, sameDirectory);
   ASSERT_TRUE(again.waitForAt(2, 3, "the quick brown")) << again.screenText();
   again.sendKeys({"Escape"});
   ASSERT_TRUE(again.waitForExit(&status)) << again.screenText();
