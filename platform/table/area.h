@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
 namespace vx::detail {
@@ -30,6 +31,12 @@ struct Area {
   // a time); dropped whenever the memo file is written.
   uint64_t memoCacheBlock = UINT64_MAX;
   std::string memoCache;
+
+  // Sequential record reads are served from the read-ahead window;
+  // lastRead (0: none yet) tells when reads run in order.
+  ReadAhead readAhead;
+  uint32_t lastRead = 0;
+  std::string spare;  // a record read outside the window
 
   uint32_t recNo = 0;
   bool eof = true;

@@ -68,35 +68,57 @@ bool flushIfWanted(Area& a, int fd, const char* routine) {
 
 // ---- reading records ------------------------------------------------------
 
-// Reads record n into buf (recordLen bytes). False after reporting.
-bool readRecord(Area& a, uint32_t n, char* buf, const char* routine) {
+// Record n's bytes (recordLen of them): in the read-ahead window when the
+// reads run in order, otherwise read into spare. nullptr after reporting.
+const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine) {
   uint64_t pos = a.headerLen + uint64_t(n - 1) * a.recordLen;
-  long got = ReadAt(a.fd, buf, a.recordLen, pos);
-  if (got < 0) {
-    detail::FileError(errno, "Error reading table", a.path, routine);
-    return false;
+  const char* p = a.readAhead.find(pos, a.recordLen);
+  if (!p) {
+    if (a.lastRead != 0 && n == a.lastRead + 1)
+      p = a.readAhead.fill(a.fd, pos, a.recordLen);
+    else if (a.readAhead.holding())
+      a.readAhead.drop();
+  }
+  a.lastRead = n;
+  if (!p) {
+    long got = ReadAt(a.fd, spare, a.recordLen, pos);
+    if (got < 0) {
+      detail::FileError(errno, "Error reading table", a.path, routine);
+      return nullptr;
+    }
+    ActivityTick();
+    ActivityRecordRead(n, a.count);
+    if (static_cast<uint32_t>(got) != a.recordLen) {
+      RaiseError(Err::UnexpectedEof, "Record " + std::to_string(n) + " of " + a.path +
+                                         " is missing: the file is shorter than its header says [" +
+                                         routine + "]");
+      return nullptr;
+    }
+    return spare;
   }
   ActivityTick();
   ActivityRecordRead(n, a.count);
-  if (static_cast<uint32_t>(got) != a.recordLen) {
-    RaiseError(Err::UnexpectedEof, "Record " + std::to_string(n) + " of " + a.path +
-                                       " is missing: the file is shorter than its header says [" +
-                                       routine + "]");
-    return false;
-  }
-  return true;
+  return p;
+}
+
+// Reads record n into buf (recordLen bytes). False after reporting.
+bool readRecord(Area& a, uint32_t n, char* buf, const char* routine) {
+  const char* p = recordAt(a, n, buf, routine);
+  if (p && p != buf) std::memcpy(buf, p, a.recordLen);
+  return p != nullptr;
 }
 
 // Makes record n current and loads it into the record variable, without
 // the index or the callback (the caller finishes the move).
 bool load(Area& a, uint32_t n, const char* routine) {
-  std::string buf(a.recordLen, ' ');
-  if (!readRecord(a, n, buf.data(), routine)) return false;
+  if (a.spare.size() != a.recordLen) a.spare.assign(a.recordLen, ' ');
+  const char* p = recordAt(a, n, a.spare.data(), routine);
+  if (!p) return false;
   a.recNo = n;
   a.eof = false;
   if (a.record) {
     if (a.record->size() != a.recordLen) a.record->setLayout(a.layout);
-    std::memcpy(a.record->data(), buf.data(), a.recordLen);
+    std::memcpy(a.record->data(), p, a.recordLen);
   }
   return true;
 }
@@ -183,8 +205,12 @@ void todayBytes(unsigned char* p) {
   p[2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
+// Every write of the table file goes through here, so the read-ahead
+// window keeps the file's bytes.
 bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine) {
-  if (!WriteAt(a.fd, p, n, pos)) {
+  bool ok = WriteAt(a.fd, p, n, pos);
+  a.readAhead.wrote(pos, p, n, ok);
+  if (!ok) {
     detail::FileError(errno, "Error writing table", a.path, routine);
     return false;
   }
@@ -904,8 +930,14 @@ void Pack() {
     if (!writeBytes(a, &eofMark, 1, end, "Pack")) return;
     if (!flushIfWanted(a, a.fd, "Pack") || !writeCount(a, kept, "Pack")) return;
     a.count = kept;
-    if (::ftruncate(a.fd, static_cast<off_t>(end + 1)) != 0) {
-      detail::FileError(errno, "Error shortening table", a.path, "Pack");
+    int cut = ::ftruncate(a.fd, static_cast<off_t>(end + 1));
+    int err = errno;
+    if (cut == 0)
+      a.readAhead.truncated(end + 1);
+    else
+      a.readAhead.drop();
+    if (cut != 0) {
+      detail::FileError(err, "Error shortening table", a.path, "Pack");
       return;
     }
   }
