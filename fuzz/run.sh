@@ -6,6 +6,9 @@
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]      (default 60 s; table index report help)
 #
+# VX_FUZZ_JOBS=n runs n fuzzing processes per target that go on past a
+# finding (libFuzzer's fork mode), to collect several in one run.
+#
 # Corpora grow in build-fuzz/corpus/<target>; crash, timeout and
 # out-of-memory inputs land in build-fuzz/findings/<target>. Replay one
 # with: build-fuzz/fuzz/fuzz_<target> <input>
@@ -24,6 +27,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVX_FUZZ=ON -DVX_TESTS=OFF >/dev/null
 cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}") -j"$(nproc)"
 
+jobs=${VX_FUZZ_JOBS:-1}
+fork=()
+[ "$jobs" -gt 1 ] && fork=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+
 status=0
 for t in "${targets[@]}"; do
   bin=$build/fuzz/fuzz_$t
@@ -33,12 +40,16 @@ for t in "${targets[@]}"; do
   VX_FUZZ_MAKE_SEEDS=$corpus "$bin"
   echo "== fuzz_$t for ${seconds}s"
   # -timeout: a single input running for 10 s is a hang.
-  if ! "$bin" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$bin" "$corpus" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
       >"$build/fuzz_$t.log" 2>&1; then
     echo "   fuzz_$t found a fault: see $build/fuzz_$t.log and $findings/"
     status=1
   fi
   tail -n 3 "$build/fuzz_$t.log"
+  if [ -n "$(ls -A "$findings")" ]; then
+    echo "   findings so far:"; ls "$findings" | sed 's/^/     /'
+    status=1
+  fi
 done
 exit $status
