@@ -147,6 +147,9 @@ class ItemPages {
   }
   int64_t pageOf(int64_t i) const { return int64_t(divider_.quotient(uint64_t(i))); }
   void touched(int64_t i) { buffers_[size_t(bufferOfPage_[size_t(pageOf(i))])].modified = true; }
+  // The buffer of each page (null for a page in the work file only).
+  const std::vector<uint8_t*>& pageData() const { return pageData_; }
+  const PageDivider& divider() const { return divider_; }
 
  private:
   struct Buffer {
@@ -216,20 +219,49 @@ uint64_t bigEndian64(const uint8_t* p) {
   return __builtin_bswap64(v);
 }
 
-// Byte order of the keys with their record-number characters; the first
-// eight bytes decide most comparisons in one step.
+// Byte order of the keys with their record-number characters; eight
+// bytes at a time decide most comparisons in a step or two.
 int compareItems(const uint8_t* a, const uint8_t* b, size_t len) {
   a += ItemKeyOffset;
   b += ItemKeyOffset;
-  if (len >= 8) {
+  while (len >= 8) {
     uint64_t x = bigEndian64(a), y = bigEndian64(b);
     if (x != y) return x < y ? -1 : 1;
-    return std::memcmp(a + 8, b + 8, len - 8);
+    a += 8;
+    b += 8;
+    len -= 8;
   }
-  return std::memcmp(a, b, len);
+  return len ? std::memcmp(a, b, len) : 0;
 }
 
-void sortItems(ItemPages& items, int keyLen) {
+// The items of a build that did not spill: every page is in its buffer,
+// so an item is found without the paging of ItemPages::at.
+class ItemsInMemory {
+ public:
+  explicit ItemsInMemory(ItemPages& items)
+      : items_(items), pages_(items.pageData().data()), divider_(items.divider()), size_(items.itemSize()) {}
+  uint8_t* at(int64_t i, int64_t = -1) const {
+    uint64_t page = divider_.quotient(uint64_t(i));
+    return pages_[page] + (uint64_t(i) - page * divider_.divisor()) * size_;
+  }
+  int64_t pageOf(int64_t) const { return 0; }
+  void touched(int64_t) const {}
+  int64_t count() const { return items_.count(); }
+  size_t itemSize() const { return size_; }
+  uint8_t* pivot() { return items_.pivot(); }
+
+ private:
+  ItemPages& items_;
+  uint8_t* const* pages_;
+  PageDivider divider_;
+  size_t size_;
+};
+
+// Quicksort over the items in place. Equal items (the same key and the
+// same record number modulo 65,536) end in the order this partitioning
+// leaves them, so every build sorts with this one procedure.
+template <class Items>
+void quickSort(Items& items, int keyLen) {
   const size_t len = size_t(keyLen) + ItemSerialBytes;
   const size_t size = items.itemSize();
   uint8_t* pivot = items.pivot();
@@ -275,6 +307,15 @@ void sortItems(ItemPages& items, int keyLen) {
       }
     }
   }
+}
+
+void sortItems(ItemPages& items, int keyLen) {
+  if (items.spilled()) {
+    quickSort(items, keyLen);
+    return;
+  }
+  ItemsInMemory inMemory(items);
+  quickSort(inMemory, keyLen);
 }
 
 // Collects the nodes, which the tree build writes in an order far from
