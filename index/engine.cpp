@@ -178,7 +178,10 @@ void loadNode(int slot, int32_t n) {
   Area& a = area();
   IndexControl* icp = slot >= 1 && slot <= MaxIndexSlots ? a.current[size_t(slot)] : nullptr;
   if (!icp) needIndex(slot);  // reports the empty slot
-  IndexControl& ic = *icp;
+  loadNodeOf(a, *icp, slot, n);
+}
+
+void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n) {
   if (n == EndNodeNo) {
     if (!a.endNode) fail(Err::Internal, invalidNodeMessage(slot, n, ic));
     ic.current = a.endNode.get();

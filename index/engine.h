@@ -110,6 +110,9 @@ inline std::string_view currentKey(const IndexControl& ic) { return nodeKey(ic, 
 // ---- Node I/O ----
 bool hasCache(int slot);
 void loadNode(int slot, int32_t n);
+// loadNode for a walk that holds the area and the slot's index already
+// (SkipNext and SkipPrev step by step): the same checks and reads.
+void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n);
 void writeCurrentNode(int slot);
 void writeNodeImage(int slot, const Node& n);
 Node readNodeCopy(int slot, int32_t n);

@@ -116,6 +116,21 @@ struct Header {
   }
 };
 
+// A copy of n <= MaxKeyLen key bytes: decoding is the innermost step of
+// every walk, and the compiler copies an unknown length that small byte by
+// byte. Keys of 8 to 32 bytes go as two overlapping fixed-size copies.
+inline void copyKeyBytes(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n > 16 && n <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 struct Node {
   int32_t recordNo = 0;
   int32_t nodeNo = 0;
@@ -161,7 +176,7 @@ struct Node {
     left = getInt32(p + NodeLeft);
     parent = getInt32(p + NodeParent);
     keyLen = p[NodeKeyLength];
-    std::memcpy(key, p + NodeKey, size_t(k));
+    copyKeyBytes(key, p + NodeKey, size_t(k));
   }
 };
 

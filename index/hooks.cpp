@@ -22,8 +22,14 @@ class EngineHooks final : public IndexHooks {
   uint32_t goBottom() override { return position([] { return ind::goBottom(1, "[GoBottom/FindLastRec]"); }); }
   uint32_t skipNext() override { return position([] { return ind::skipNext(1); }); }
   uint32_t skipPrev() override { return position([] { return ind::skipPrev(1); }); }
-  bool bof() override { return slotIndex(1) ? slotIndex(1)->bof : true; }
-  bool eof() override { return slotIndex(1) ? slotIndex(1)->eof : true; }
+  bool bof() override {
+    IndexControl* ic = slotIndex(1);
+    return ic ? ic->bof : true;
+  }
+  bool eof() override {
+    IndexControl* ic = slotIndex(1);
+    return ic ? ic->eof : true;
+  }
   void setBof() override {
     if (IndexControl* ic = slotIndex(1)) ic->bof = true;
   }

@@ -49,12 +49,13 @@ void stepTaken(IndexControl& ic, bool forward, std::string_view from) {
 // damaged file with a cycle is reported instead of looping.
 void descendToEnd(int slot, bool left) {
   IndexControl& ic = needIndex(slot);
+  Area& a = area();
   long steps = 0;
   for (;;) {
     int32_t next = left ? ic.current->left : ic.current->right;
     if (next == 0) return;
     guardSteps(ic, ++steps);
-    loadNode(slot, next);
+    loadNodeOf(a, ic, slot, next);
   }
 }
 
@@ -97,6 +98,7 @@ uint32_t goBottom(int slot, const char* routine) {
 
 uint32_t skipNext(int slot) {
   IndexControl& ic = needIndex(slot);
+  Area& a = area();
   if (RecCount() == 0) {
     ic.bof = ic.eof = true;
     return uint32_t(ic.current->recordNo);
@@ -115,7 +117,7 @@ uint32_t skipNext(int slot) {
   ic.bof = ic.eof = false;
   const KeptKey key(currentKey(ic));
   if (ic.current->right != 0) {
-    loadNode(slot, ic.current->right);
+    loadNodeOf(a, ic, slot, ic.current->right);
     descendToEnd(slot, true);
     stepTaken(ic, true, key);
     return uint32_t(ic.current->recordNo);
@@ -123,10 +125,10 @@ uint32_t skipNext(int slot) {
   const int32_t start = ic.current->nodeNo;
   long steps = 0;
   if (ic.current->parent != 0) {
-    loadNode(slot, ic.current->parent);
+    loadNodeOf(a, ic, slot, ic.current->parent);
     while (ic.current->parent != 0 && compareKeys(key, currentKey(ic)) >= 0) {
       guardSteps(ic, ++steps);
-      loadNode(slot, ic.current->parent);
+      loadNodeOf(a, ic, slot, ic.current->parent);
     }
     if (compareKeys(key, currentKey(ic)) < 0) {
       stepTaken(ic, true, key);
@@ -135,13 +137,14 @@ uint32_t skipNext(int slot) {
   }
   // No successor although this is not LastRec: the header disagrees with
   // the tree. Standing still at the end keeps SKIP loops finite.
-  loadNode(slot, start);
+  loadNodeOf(a, ic, slot, start);
   ic.eof = true;
   return uint32_t(ic.current->recordNo);
 }
 
 uint32_t skipPrev(int slot) {
   IndexControl& ic = needIndex(slot);
+  Area& a = area();
   if (RecCount() == 0) {
     ic.bof = ic.eof = true;
     return uint32_t(ic.current->recordNo);
@@ -152,14 +155,14 @@ uint32_t skipPrev(int slot) {
   if (ic.current->left != 0) {
     const KeptKey from(currentKey(ic));
     const bool fromEnd = ic.current->nodeNo == EndNodeNo;
-    loadNode(slot, ic.current->left);
+    loadNodeOf(a, ic, slot, ic.current->left);
     descendToEnd(slot, false);
     if (!fromEnd) stepTaken(ic, false, from);
     return uint32_t(ic.current->recordNo);
   }
   if (ic.current->nodeNo == EndNodeNo) {
     if (ic.current->parent != 0)
-      loadNode(slot, ic.current->parent);
+      loadNodeOf(a, ic, slot, ic.current->parent);
     else
       goBottom(slot, "[GoBottom/FindLastRec]");
     ic.bof = false;
@@ -170,17 +173,17 @@ uint32_t skipPrev(int slot) {
   const KeptKey key(currentKey(ic));
   long steps = 0;
   if (ic.current->parent != 0) {
-    loadNode(slot, ic.current->parent);
+    loadNodeOf(a, ic, slot, ic.current->parent);
     while (ic.current->parent != 0 && compareKeys(key, currentKey(ic)) < 0) {
       guardSteps(ic, ++steps);
-      loadNode(slot, ic.current->parent);
+      loadNodeOf(a, ic, slot, ic.current->parent);
     }
     if (compareKeys(key, currentKey(ic)) >= 0) {
       stepTaken(ic, false, key);
       return uint32_t(ic.current->recordNo);
     }
   }
-  loadNode(slot, start);
+  loadNodeOf(a, ic, slot, start);
   ic.bof = true;
   return uint32_t(ic.current->recordNo);
 }

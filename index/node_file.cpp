@@ -18,8 +18,6 @@ namespace {
 
 int lastError() { return DosErrorFromErrno(errno); }
 
-constexpr size_t CacheBlockBytes = 32768;
-
 }  // namespace
 
 std::string ExpandName(const std::string& name) {
@@ -42,6 +40,7 @@ int RawFile::create(const std::string& name) {
 }
 
 int RawFile::close() {
+  forgetLastView();
   blocks_.clear();
   slotOf_.clear();
   cacheMemory_ = MemReservation();
@@ -52,6 +51,7 @@ int RawFile::close() {
 }
 
 void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
+  forgetLastView();
   slots = std::min(slots, fileBytes / CacheBlockBytes + 1);
   size_t avail = MemAvail();
   // At most a quarter of what is free beyond keepFree: the cache only
@@ -71,6 +71,7 @@ RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
     blocks_[size_t(slot)].referenced = true;
     return &blocks_[size_t(slot)];
   }
+  forgetLastView();  // the block it names may be the one reused
   // The clock: pass over recently used blocks once before reusing them.
   while (blocks_[hand_].referenced) {
     blocks_[hand_].referenced = false;
@@ -92,13 +93,16 @@ RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
   return &b;
 }
 
-const uint8_t* RawFile::view(uint64_t offset, size_t len) {
+const uint8_t* RawFile::viewThroughCache(uint64_t offset, size_t len) {
   if (blocks_.empty() || fd_ < 0) return nullptr;
   size_t within = size_t(offset % CacheBlockBytes);
   if (within + len > CacheBlockBytes) return nullptr;
   int rc = 0;
   Block* b = blockFor(int64_t(offset / CacheBlockBytes), &rc);
   if (!b || within + len > b->length) return nullptr;
+  lastNumber_ = b->number;
+  lastBytes_ = b->bytes.data();
+  lastLength_ = b->length;
   return b->bytes.data() + within;
 }
 
@@ -130,6 +134,7 @@ int RawFile::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
 
 int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
   if (fd_ < 0) return Err::FileNotOpen;
+  forgetLastView();
   if (!WriteAt(fd_, buf, len, offset)) {
     // What reached the file is unknown: forget every cached copy.
     for (Block& b : blocks_) b.number = -1, b.referenced = false;

@@ -37,7 +37,14 @@ class RawFile {
   int readAt(uint64_t offset, void* buf, size_t len, size_t* got);
   // The bytes at offset in the read cache, when all len of them lie in one
   // block that is cached or can be; nullptr otherwise (use readAt).
-  const uint8_t* view(uint64_t offset, size_t len);
+  const uint8_t* view(uint64_t offset, size_t len) {
+    // A walk reads many records of one block in a row.
+    if (int64_t(offset / CacheBlockBytes) == lastNumber_) {
+      size_t within = size_t(offset % CacheBlockBytes);
+      if (within + len <= lastLength_) return lastBytes_ + within;
+    }
+    return viewThroughCache(offset, len);
+  }
   // Writes go to the file at once; a cached copy of the bytes follows.
   int writeAt(uint64_t offset, const void* buf, size_t len);
   int flush();
@@ -50,6 +57,8 @@ class RawFile {
   void enableReadCache(size_t slots, size_t fileBytes, size_t keepFree);
 
  private:
+  static constexpr size_t CacheBlockBytes = 32768;
+
   struct Block {
     int64_t number = -1;
     size_t length = 0;  // bytes of the file in it (short at the end)
@@ -57,12 +66,19 @@ class RawFile {
     std::vector<uint8_t> bytes;
   };
   int readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got);
+  const uint8_t* viewThroughCache(uint64_t offset, size_t len);
+  void forgetLastView() { lastNumber_ = -1; }
   Block* blockFor(int64_t number, int* rc);
 
   int fd_ = -1;
   std::vector<Block> blocks_;
   std::vector<int32_t> slotOf_;  // block number -> slot, -1 when not cached
   size_t hand_ = 0;              // the clock hand of replacement
+  // The block view() returned last, while no other block was brought in
+  // and nothing was written (it is still cached and referenced).
+  int64_t lastNumber_ = -1;
+  const uint8_t* lastBytes_ = nullptr;
+  size_t lastLength_ = 0;
   MemReservation cacheMemory_;
 };
 
