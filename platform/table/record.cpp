@@ -16,9 +16,11 @@ namespace {
 
 bool sameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Equal bytes need no case test: key makers look fields up by name for
+  // every record, mostly spelt as stored.
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
+    if (a[i] != b[i] && std::toupper(static_cast<unsigned char>(a[i])) !=
+                            std::toupper(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
