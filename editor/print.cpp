@@ -56,10 +56,16 @@ class PrintJob {
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
-  // Sends the bytes, asking to retry while the printer refuses them;
-  // false when the user aborts.
+  // Sends the bytes, asking to retry while the printer refuses one;
+  // false when the user aborts. A retry goes on from the refused byte,
+  // so what the printer took of the line is not printed twice.
   bool send(const std::string& bytes) {
-    while (!PrinterWrite(port_, bytes)) {
+    size_t next = 0;
+    while (next < bytes.size()) {
+      if (StateOfStatus(PrinterSend(port_, uint8_t(bytes[next]))) == PrinterState::Ready) {
+        ++next;
+        continue;
+      }
       if (EditorMessage("Printer not ready.;Retry or Abort?", "RA") == 'A') return false;
       // A refused byte ends the printer's job: the retry starts a new one.
       EndPrintJob(port_);

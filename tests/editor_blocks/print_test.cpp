@@ -139,6 +139,14 @@ TEST_F(PrintTest, RetryPrintsTheLineAgainAndAbortEnds) {
   EXPECT_TRUE(sawMessage("Retry or Abort?"));
   EXPECT_EQ(out, "ab\r\ncd\r\n\f");
 
+  // Refused in the middle of a line: the retry goes on from the refused
+  // byte, so the part already printed does not print twice.
+  out.clear();
+  SetPrinterDevice(0, std::make_unique<FlakyPrinter>(out, 6));  // the "d" of line 2
+  script({"y", "r"});
+  PrintDocument();
+  EXPECT_EQ(out, "ab\r\ncd\r\n\f");
+
   out.clear();
   SetPrinterDevice(0, std::make_unique<FlakyPrinter>(out, 5));
   script({"y", "a"});
