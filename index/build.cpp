@@ -341,6 +341,7 @@ class NodeSink {
     slots_.resize(slots);
     for (Slot& s : slots_) s.bytes.resize(perChunk_ * nodeSize_);
     state_.assign(chunks, NotSeen);
+    slotOfChunk_.assign(chunks, 0);
   }
   void put(const Node& node) {
     size_t index = size_t(node.nodeNo - 1);
@@ -362,6 +363,7 @@ class NodeSink {
  private:
   static constexpr size_t ChunkBytes = 65536;
   static constexpr size_t MaxChunkSlots = 64;
+  static_assert(MaxChunkSlots <= 256, "slot numbers are kept in bytes");
   enum : uint8_t { NotSeen, Held, Written };
   struct Slot {
     int64_t chunk = -1;
@@ -374,11 +376,9 @@ class NodeSink {
     if (state_[chunk] == Written) return nullptr;
     ++clock_;
     if (state_[chunk] == Held) {
-      for (Slot& s : slots_)
-        if (s.chunk == int64_t(chunk)) {
-          s.lastUse = clock_;
-          return s.bytes.data();
-        }
+      Slot& s = slots_[slotOfChunk_[chunk]];
+      s.lastUse = clock_;
+      return s.bytes.data();
     }
     Slot* victim = &slots_[0];
     for (Slot& s : slots_) {
@@ -391,6 +391,7 @@ class NodeSink {
     if (victim->chunk >= 0) flush(*victim);
     victim->chunk = int64_t(chunk);
     victim->lastUse = clock_;
+    slotOfChunk_[chunk] = uint8_t(victim - slots_.data());
     std::fill(victim->bytes.begin(), victim->bytes.end(), 0);
     state_[chunk] = Held;
     return victim->bytes.data();
@@ -414,6 +415,7 @@ class NodeSink {
   size_t perChunk_ = 1;
   std::vector<Slot> slots_;
   std::vector<uint8_t> state_;
+  std::vector<uint8_t> slotOfChunk_;  // the slot of each Held chunk
   uint64_t clock_ = 0;
   MemReservation memory_;
 };

@@ -47,9 +47,7 @@ void stepTaken(IndexControl& ic, bool forward, std::string_view from) {
 
 // Follows Left (or Right) links to the end; the walk is bounded so that a
 // damaged file with a cycle is reported instead of looping.
-void descendToEnd(int slot, bool left) {
-  IndexControl& ic = needIndex(slot);
-  Area& a = area();
+void descendToEnd(Area& a, IndexControl& ic, int slot, bool left) {
   long steps = 0;
   for (;;) {
     int32_t next = left ? ic.current->left : ic.current->right;
@@ -58,6 +56,8 @@ void descendToEnd(int slot, bool left) {
     loadNodeOf(a, ic, slot, next);
   }
 }
+
+void descendToEnd(int slot, bool left) { descendToEnd(area(), needIndex(slot), slot, left); }
 
 }  // namespace
 
@@ -118,7 +118,7 @@ uint32_t skipNext(int slot) {
   const KeptKey key(currentKey(ic));
   if (ic.current->right != 0) {
     loadNodeOf(a, ic, slot, ic.current->right);
-    descendToEnd(slot, true);
+    descendToEnd(a, ic, slot, true);
     stepTaken(ic, true, key);
     return uint32_t(ic.current->recordNo);
   }
@@ -156,7 +156,7 @@ uint32_t skipPrev(int slot) {
     const KeptKey from(currentKey(ic));
     const bool fromEnd = ic.current->nodeNo == EndNodeNo;
     loadNodeOf(a, ic, slot, ic.current->left);
-    descendToEnd(slot, false);
+    descendToEnd(a, ic, slot, false);
     if (!fromEnd) stepTaken(ic, false, from);
     return uint32_t(ic.current->recordNo);
   }
