@@ -70,13 +70,21 @@ void LineStart() {
 }
 
 // In word-wrap mode End stops on a soft line end; otherwise it goes just
-// after the last character (at most column 254).
+// after the last character (at most column 254). It moves right from
+// column 1, so a line that fits the window is shown from its start.
 void LineEnd() {
   if (!Store().hasStorage(cur().line)) return;
   std::string s = CurrentText();
   int target = int(s.size()) + 1;
   if (Ed().modes.wrap && endsWithSoftBreak(s)) target = int(s.size());
-  MoveToColumn(std::min(target, LineLimit));
+  target = std::min(target, LineLimit);
+  Cursor& c = cur();
+  int firstCol = std::max(1, target - Ed().win.width() + 1);
+  bool scrolled = firstCol != c.firstCol;
+  c.firstCol = firstCol;
+  c.col = target;
+  c.screenCol = target - firstCol + 1;
+  if (scrolled) Redraw();
 }
 
 void PageUp() {

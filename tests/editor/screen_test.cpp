@@ -101,6 +101,19 @@ TEST(TextArea, ShowsA255CharacterLineFromAnyFirstColumn) {
   EXPECT_EQ(TextRow(run, 1), line.substr(0, Width));
 }
 
+// End moves right from column 1, so a short line is shown from its
+// start even when the view was scrolled for a longer one.
+TEST(TextArea, EndOnAShortLineAfterAScrolledOneShowsItFromColumn1) {
+  EditRun run = RunEdit({std::string(100, 'x'), "abc"}, "<End><Down><End>");
+  EXPECT_EQ(run.snap.cur.col, 4);
+  EXPECT_EQ(run.snap.cur.firstCol, 1);
+  EXPECT_EQ(run.snap.cur.screenCol, 4);
+  EXPECT_EQ(TextRow(run, 2), Padded("abc"));
+  run = RunEdit({std::string(60, 'x'), std::string(40, 'y')}, "<End><Down><End>", {}, SmallWindow());
+  EXPECT_EQ(run.snap.cur.firstCol, 41 - 28 + 1) << "a line wider than the window ends in its last column";
+  EXPECT_EQ(run.snap.cur.screenCol, 28);
+}
+
 TEST(TextArea, SingleRowScrollsKeepTheRowsInOrder) {
   Lines doc;
   for (int i = 1; i <= 12; ++i) doc.push_back("line" + std::to_string(i));
