@@ -17,6 +17,8 @@ namespace {
 constexpr int BeepFreq = 2200, BeepMs = 30;
 constexpr int LimitFreqHigh = 990, LimitFreqLow = 770, LimitMs = 30;
 constexpr size_t PromptWidth = 60;
+// The longest answer a prompt takes; the field shows part of it.
+constexpr size_t MaxPromptAnswer = 255;
 
 // Message boxes take the palette's message pairs and open at the middle
 // row for the duration of one box.
@@ -55,25 +57,29 @@ bool AskYesNo(std::string_view question) { return EditorMessage(question, "YN") 
 std::string PromptLine(std::string_view prompt, std::string_view answer) {
   std::string shown(prompt);
   if (shown.size() < PromptWidth) shown.append(PromptWidth - shown.size(), ' ');
-  std::string value(answer);
+  // An answer longer than the field (a path in a deep directory) is kept
+  // whole and the field scrolls over it; cutting it would make Enter
+  // take another name than the one offered.
+  std::string value(answer.substr(0, std::min(answer.size(), MaxPromptAnswer)));
   {
     EditorMessageColours colours;
     BoxRect box = ShowMessage(shown);
     int fieldCol = box.left + 2 + int(prompt.size()) + 1;
     int fieldRow = box.top + 1;
     size_t width = size_t(std::max(1, 59 - int(prompt.size())));
-    if (value.size() > width) value.resize(width);
     uint8_t attr = PairAttr(Pair::Prompt);
     Console& con = TheConsole();
-    size_t pos = 0;
+    size_t pos = 0, first = 0;  // cursor in value, first character shown
     bool untouched = true;
     CursorShape shapeBefore = con.cursorShape();
     con.setCursorShape(CursorShape::Line);
     while (true) {
-      std::string field = value;
+      if (pos < first) first = pos;
+      if (pos >= first + width) first = pos - width + 1;
+      std::string field = value.substr(std::min(first, value.size()), width);
       field.append(width - field.size(), ' ');
       con.write(fieldCol, fieldRow, field, attr);
-      con.gotoXY(fieldCol + int(std::min(pos, width - 1)), fieldRow);
+      con.gotoXY(fieldCol + int(pos - first), fieldRow);
       Key k = con.readKey();
       if (!k.extended() && k.ch == Ch::Enter) break;
       if (!k.extended() && k.ch == Ch::Esc) {
@@ -92,9 +98,9 @@ std::string PromptLine(std::string_view prompt, std::string_view answer) {
         // The first character typed replaces the offered answer.
         if (untouched) {
           value.clear();
-          pos = 0;
+          pos = first = 0;
         }
-        if (value.size() < width) value.insert(pos++, 1, char(k.ch));
+        if (value.size() < std::max(width, MaxPromptAnswer)) value.insert(pos++, 1, char(k.ch));
       }
       untouched = false;
     }

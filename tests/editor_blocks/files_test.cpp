@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "editor/file_io.h"
 #include "editor/screen.h"
 #include "files_fixture.h"
@@ -169,6 +170,32 @@ TEST_F(FilesTest, SaveToAFileThatCannotBeCreatedFails) {
   Ed().modified = true;
   EXPECT_FALSE(Save(SaveKind::Document));
   EXPECT_TRUE(Ed().modified);
+}
+
+// A name longer than the prompt's field (a deep directory) is offered
+// whole: Enter takes it as it is, not cut to the field's width.
+TEST_F(FilesTest, AnOfferedNameLongerThanTheFieldIsKeptWhole) {
+  ScriptedBackend& be = directEditor({"abcdef"});
+  std::string deep = path("a-directory-with-a-long-name/and-another-level-below-it");
+  std::filesystem::create_directories(deep);
+  Block& b = Ed().block;
+  b.startLine = 1, b.startCol = 1, b.endLine = 1, b.endCol = 4;
+  RecomputeBlock();
+  be.type(deep + "/part.txt<Enter>");
+  EXPECT_TRUE(Save(SaveKind::Block));
+  ASSERT_EQ(ReadBytes(deep + "/part.txt"), "abc\r\n");
+  b.startCol = 2;
+  RecomputeBlock();
+  be.type("<Enter>y");
+  EXPECT_TRUE(Save(SaveKind::Block));
+  EXPECT_EQ(ReadBytes(deep + "/part.txt"), "bc\r\n");
+
+  // Editing such an answer reaches both of its ends.
+  std::string longAnswer = std::string(60, 'x') + "yz";
+  be.type("<End><Backspace><Enter>");
+  EXPECT_EQ(PromptLine("Find:", longAnswer), std::string(60, 'x') + "y");
+  be.type("<End><Home><Del><Enter>");
+  EXPECT_EQ(PromptLine("Find:", longAnswer), std::string(59, 'x') + "yz");
 }
 
 TEST_F(FilesTest, WriteBlockKeepsTheDocumentsNameAndState) {
