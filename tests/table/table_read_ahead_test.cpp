@@ -1,5 +1,8 @@
 // Sequential reads served from the read-ahead window: whatever mix of
 // reads and writes, what a read gives is what the file holds.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -26,11 +29,20 @@ Header HeaderOf(const std::string& file) {
   return {b(4) | b(5) << 8 | b(6) << 16 | b(7) << 24, size_t(b(8) | b(9) << 8)};
 }
 
+// n bytes of the file at pos, as on disk ("" when it holds fewer).
+std::string BytesOnDisk(const std::string& table, uint64_t pos, size_t n) {
+  std::string bytes(n, '\0');
+  int fd = ::open(table.c_str(), O_RDONLY);
+  long got = fd >= 0 ? long(::pread(fd, bytes.data(), n, off_t(pos))) : -1;
+  if (fd >= 0) ::close(fd);
+  return got == long(n) ? bytes : "";
+}
+
+Header HeaderOnDisk(const std::string& table) { return HeaderOf(BytesOnDisk(table, 0, 12)); }
+
 // Record n as the file on disk holds it.
 std::string RecordOnDisk(const std::string& table, uint32_t n) {
-  std::string file = ReadFile(table);
-  size_t at = HeaderOf(file).length + (n - 1) * RecordLength;
-  return at + RecordLength <= file.size() ? file.substr(at, RecordLength) : "";
+  return BytesOnDisk(table, HeaderOnDisk(table).length + (n - 1) * RecordLength, RecordLength);
 }
 
 class ReadAheadTest : public TableTest {
@@ -64,7 +76,7 @@ TEST_F(ReadAheadTest, ReadsAgreeWithTheFileThroughWritesPackAndOtherAreas) {
   MakeTable(names[1], second, 300);
 
   int walks = 0;
-  for (int step = 0; step < 3000; ++step) {
+  for (int step = 0; step < 6000; ++step) {
     int area = 1 + int(rng() % 2);
     Select(area);
     Record& r = area == 1 ? rec : second;
@@ -110,10 +122,10 @@ TEST_F(ReadAheadTest, ReadsAgreeWithTheFileThroughWritesPackAndOtherAreas) {
       continue;
     }
     ASSERT_EQ(ErrorCode(), 0) << what << ": " << ErrorMessage();
-    ASSERT_EQ(HeaderOf(ReadFile(table)).count, RecCount()) << what;
+    ASSERT_EQ(HeaderOnDisk(table).count, RecCount()) << what;
     if (!dEOF()) ASSERT_EQ(r.bytes(), RecordOnDisk(table, RecNo())) << what << " at record " << RecNo();
   }
-  EXPECT_GT(walks, 500);
+  EXPECT_GT(walks, 1000);
 }
 
 // The writes that land inside the window, each read back from it.
