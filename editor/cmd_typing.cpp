@@ -27,6 +27,18 @@ void shiftBlockForTyping(int at) {
   if (b.endLine == line && b.endCol >= at && b.endCol != BlockToLineEnd) ++b.endCol;
 }
 
+// Splits the line at the cursor as Enter does in insert mode. Word wrap
+// breaks lines this way in overwrite mode too: Enter there only moves
+// down, which would leave the word behind and type the rest of it over
+// the next line (or over the start of the same one on the last line).
+void breakLineForWrap() {
+  Modes& m = Ed().modes;
+  bool insert = m.insert;
+  m.insert = true;
+  NewLine();
+  m.insert = insert;
+}
+
 // Breaks the line at the start of the word being typed once the cursor
 // reaches the wrap width.
 void wrapWhileTyping() {
@@ -42,10 +54,10 @@ void wrapWhileTyping() {
   }
   if (c.col == 1) {
     MoveToColumn(saved);
-    NewLine();
+    breakLineForWrap();
     return;
   }
-  NewLine();
+  breakLineForWrap();
   for (int i = 0; i < back; ++i) CursorRight();
 }
 

@@ -53,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         // word wrap while typing (width 10)
         EditCase{"wrap moves the word being typed", {"abcd efg"}, "<End>hi", true, 10, {"abcd ", "efghi"}, 2, 6},
         EditCase{"wrap of one long word breaks at the cursor", {""}, "abcdefghij", true, 10, {"abcdefghi", "j"}, 2, 2},
+        // in overwrite mode the break still opens a line: Enter there
+        // would leave the word behind and type over what follows
+        EditCase{"overwrite wrap on the last line keeps its text", {""}, "<Ins>abcdefghijk", true, 10, {"abcdefghi", "jk"}, 2, 3},
+        EditCase{"overwrite wrap moves the word being typed", {"abcd efg", "next"}, "<Ins><End>hi", true, 10, {"abcd ", "efghi", "next"}, 2, 6},
         // new line
         EditCase{"Enter splits the line", {"abcdef"}, "<Right><Right><Right><Enter>", false, 0, {"abc", "def"}, 2, 1},
         EditCase{"Enter in overwrite mode inserts no line", {"abc", "def"}, "<Ins><Right><Enter>", false, 0, {"abc", "def"}, 2, 1},
