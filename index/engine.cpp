@@ -159,13 +159,21 @@ static std::string invalidNodeMessage(int slot, int32_t n, const IndexControl& i
          ", Order " + std::to_string(slot) + " " + ic.name;
 }
 
-static void readRecord(IndexControl& ic, int32_t n, Node* into) {
+[[gnu::noinline]] static void readRecordFromFile(IndexControl& ic, uint64_t offset, Node* into);
+
+// Kept small so that every node load has it inline; what the cache cannot
+// answer goes the long way.
+static inline void readRecord(IndexControl& ic, int32_t n, Node* into) {
   ++engine().nodeReads;
   const uint64_t offset = uint64_t(n) * uint64_t(ic.nodeSize);
   if (const uint8_t* p = ic.file.view(offset, size_t(ic.nodeSize))) {
     into->decodeFrom(p, ic.keyLen);
     return;
   }
+  readRecordFromFile(ic, offset, into);
+}
+
+static void readRecordFromFile(IndexControl& ic, uint64_t offset, Node* into) {
   uint8_t buf[NodeImageSize];
   size_t got = 0;
   int rc = ic.file.readAt(offset, buf, size_t(ic.nodeSize), &got);

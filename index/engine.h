@@ -83,6 +83,11 @@ Area& area();  // of the table layer's current work area
 int areaNumber();
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
+// needIndex for a caller that holds the current area already.
+inline IndexControl& needIndexIn(Area& a, int slot) {
+  IndexControl* ic = slot >= 1 && slot <= MaxIndexSlots ? a.current[size_t(slot)] : nullptr;
+  return ic ? *ic : needIndex(slot);
+}
 
 // ---- Spec strings ----
 struct Spec {

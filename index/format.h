@@ -180,12 +180,27 @@ struct Node {
   }
 };
 
-// Keys compare as unsigned bytes.
+// Keys compare as unsigned bytes, eight at a time: every step of a walk
+// compares keys, which are too short to be worth a call of memcmp.
 inline int compareKeys(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
-  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-  if (c) return c < 0 ? -1 : 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* q = reinterpret_cast<const unsigned char*>(b.data());
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p + i, 8);
+    std::memcpy(&y, q + i, 8);
+    if (x != y) {
+      x = __builtin_bswap64(x);  // the first byte decides: most significant
+      y = __builtin_bswap64(y);
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i)
+    if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "compareKeys reads words as little-endian");
 
 }  // namespace vx::ind

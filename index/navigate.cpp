@@ -27,11 +27,13 @@ void positioned(IndexControl& ic) { ic.forwardRun = ic.backwardRun = 0; }
 // A key kept while the walk loads other nodes (no allocation per step).
 class KeptKey {
  public:
-  explicit KeptKey(std::string_view k) : len_(k.size()) { std::memcpy(bytes_, k.data(), k.size()); }
-  operator std::string_view() const { return {bytes_, len_}; }
+  explicit KeptKey(std::string_view k) : len_(k.size()) {
+    copyKeyBytes(bytes_, reinterpret_cast<const uint8_t*>(k.data()), k.size());
+  }
+  operator std::string_view() const { return {reinterpret_cast<const char*>(bytes_), len_}; }
 
  private:
-  char bytes_[MaxKeyLen];
+  uint8_t bytes_[MaxKeyLen];
   size_t len_;
 };
 
@@ -97,8 +99,8 @@ uint32_t goBottom(int slot, const char* routine) {
 }
 
 uint32_t skipNext(int slot) {
-  IndexControl& ic = needIndex(slot);
   Area& a = area();
+  IndexControl& ic = needIndexIn(a, slot);
   if (RecCount() == 0) {
     ic.bof = ic.eof = true;
     return uint32_t(ic.current->recordNo);
@@ -143,8 +145,8 @@ uint32_t skipNext(int slot) {
 }
 
 uint32_t skipPrev(int slot) {
-  IndexControl& ic = needIndex(slot);
   Area& a = area();
+  IndexControl& ic = needIndexIn(a, slot);
   if (RecCount() == 0) {
     ic.bof = ic.eof = true;
     return uint32_t(ic.current->recordNo);
