@@ -78,8 +78,11 @@ void TypeChar(uint8_t ch) {
   if (!Store().hasStorage(c.line)) Store().store(c.line, "");
   std::string s = CurrentText();
   if (c.col >= MaxColumn || int(s.size()) >= MaxLineLength) {
-    e.modes.literalNext = false;
     BeepLineLimit();
+    // The key meant as a character is taken all the same, so that it
+    // does not run as a command.
+    if (e.modes.literalNext) TheConsole().readKey();
+    e.modes.literalNext = false;
     return;
   }
   if (ch == 127 && !e.modes.literalNext) {

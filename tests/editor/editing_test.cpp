@@ -109,6 +109,15 @@ TEST(Typing, StopsAtTheLineLimitWithTwoTones) {
   EXPECT_EQ(run.beeps[1].freq, 770);
 }
 
+// The key after Ctrl-P belongs to it even when the line is full: it is
+// not run as a command (here Ctrl-Y would delete the line).
+TEST(Typing, LiteralNextAtTheLineLimitTakesItsKey) {
+  std::string full(255, 'a');
+  EditRun run = RunEdit({full, "b"}, "<Ctrl-P><Ctrl-Y>");
+  EXPECT_EQ(run.out.lines, (Lines{full, "b"}));
+  EXPECT_EQ(run.beeps.size(), 2u) << "only the two tones";
+}
+
 TEST(Typing, NoEditIgnoresTypingAndRefusesEditingCommandsSilently) {
   EditLinesOptions opt;
   opt.noEdit = true;
