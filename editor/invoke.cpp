@@ -109,6 +109,16 @@ bool canCreate(const std::string& name) {
   return RemoveFile(name);
 }
 
+// Where " WORD" stands as a word of its own (a blank or the end after
+// it), so that a name such as SHOWROOM.TXT or RULERS.REG stays a name.
+size_t findWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    size_t after = at + word.size();
+    if (after == text.size() || text[after] == ' ') return at;
+  }
+  return std::string::npos;
+}
+
 // What an edit changes of the toolkit and gives back at its end.
 class EditEnvironment {
  public:
@@ -242,7 +252,7 @@ EditCommandLine ParseEditCommand(std::string_view command) {
   };
   for (const OptionWord& w : OptionWords) {
     std::string word = std::string(" ") + w.word;
-    size_t at = up.find(word);
+    size_t at = findWord(up, word);
     if (at == std::string::npos) continue;
     cmd.opt.*(w.flag) = true;
     cut(at, word.size());
@@ -256,7 +266,7 @@ EditCommandLine ParseEditCommand(std::string_view command) {
     cmd.wrap = true;
     cut(at, end - at);
   }
-  at = up.find(" WRAP");
+  at = findWord(up, " WRAP");
   if (at != std::string::npos) {
     cmd.wrap = true;
     cut(at, 5);

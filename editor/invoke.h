@@ -5,7 +5,9 @@
 // "LETTER.REG WRAP RULER", "SHOW", "*.MEM WRAP=60 NOBACKUP". Each word is
 // found as a blank followed by the word anywhere in the string (the
 // string trimmed, upper-cased and given a leading blank), in a fixed
-// order, and cut out; what remains, trimmed, is the file name.
+// order, and cut out; what remains, trimmed, is the file name. A word
+// counts only on its own (a blank or the end after it), so a name such
+// as SHOWROOM.TXT is a name; WRAP=n takes the digits after it.
 #pragma once
 
 #include <cstdint>

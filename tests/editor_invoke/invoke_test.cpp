@@ -29,6 +29,11 @@ TEST(CommandString, OptionWordsAreCutOutAndTheNameKeepsItsCase) {
       {" plain show", "", false, -1, "PS"},
       {"My File.txt FULLSCREEN NOBACKUP AUTOSAVE NOSTATUS NORESIZE NORESTORE NOCREATE", "My File.txt", false, -1,
        "FBAtzrc"},
+      // An option word counts only as a word of its own: names that begin
+      // with one are names.
+      {"SHOWROOM.TXT", "SHOWROOM.TXT", false, -1, ""},
+      {"rulers.reg wrap", "rulers.reg", true, -1, ""},
+      {"WRAPUP.TXT PLAINS SHOW", "WRAPUP.TXT PLAINS", false, -1, "S"},
   };
   for (const Case& c : cases) {
     EditCommandLine cmd = ParseEditCommand(c.command);
