@@ -152,9 +152,12 @@ void NewLine() {
   }
   MarkModified();
   int line = c.line, col = c.col;
+  // Opening the last line the store can hold moves no text, and so no
+  // block bounds on this line either.
+  bool textMoves = LineCount() + 1 < int(capacity);
   Block& b = e.block;
-  bool startMoves = b.startLine == line && b.startCol >= col;
-  bool endMoves = b.endLine == line && b.endCol > col;
+  bool startMoves = textMoves && b.startLine == line && b.startCol >= col;
+  bool endMoves = textMoves && b.endLine == line && b.endCol > col;
   if (b.startLine > line) ++b.startLine;
   if (b.endLine > line) ++b.endLine;
   if (startMoves) {
@@ -170,7 +173,7 @@ void NewLine() {
   ++c.line;
   if (c.row < e.win.height()) ++c.row;
   c.col = c.screenCol = c.firstCol = 1;
-  if (LineCount() < int(capacity)) {
+  if (textMoves) {
     std::string head = s.substr(0, std::min(s.size(), size_t(col - 1)));
     std::string tail = size_t(col - 1) < s.size() ? s.substr(size_t(col - 1)) : std::string();
     // The tail is stored first so that a refusal leaves the old line whole.

@@ -176,6 +176,33 @@ TEST(NewLine, RefusedAtTheCapacityWithAMessage) {
   EXPECT_EQ(out.result, EditEnd::Unchanged);
 }
 
+// Enter that opens the last line the store can hold leaves the text
+// where it is, so the block stays with it.
+TEST(NewLine, OpeningTheLastLineKeepsTextAndBlockTogether) {
+  ScriptedBackend& be = UseScriptedConsole();
+  InitEditor();
+  editor::Ed().maxLines = 2;
+  editor::Block after;
+  int idles = 0;
+  be.onIdle = [&] {
+    editor::Block& b = editor::Ed().block;
+    if (++idles == 1) {
+      b.startLine = 1, b.startCol = 3, b.endLine = 1, b.endCol = 5;
+      editor::RecomputeBlock();
+      be.type("<Right><Enter>");
+    } else if (idles == 2) {
+      after = b;
+      be.type("<Esc>y");
+    }
+  };
+  EditOutcome out = EditLines({"abcdef"});
+  EXPECT_EQ(out.lines, (Lines{"abcdef", ""}));
+  EXPECT_TRUE(after.marked);
+  EXPECT_EQ(after.firstText, "cd");
+  EXPECT_EQ(after.startLine, 1);
+  EXPECT_EQ(after.endLine, 1);
+}
+
 // --- exits ------------------------------------------------------------
 
 struct ExitCase {
