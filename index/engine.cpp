@@ -161,6 +161,14 @@ static std::string invalidNodeMessage(int slot, int32_t n, const IndexControl& i
 
 [[gnu::noinline]] static void readRecordFromFile(IndexControl& ic, uint64_t offset, Node* into);
 
+// Every node on disk carries its own number; one that carries another
+// (the end-of-file mark -1 among them) comes only from a damaged file, and
+// trusting it would send walks and writes to the wrong node.
+[[gnu::noinline]] static void wrongNodeNumber(const IndexControl& ic, int32_t n, int32_t found) {
+  fail(Err::CorruptIndex, std::string("Index file corrupted. ") + CRLF + "Node " + std::to_string(n) +
+                              " is numbered " + std::to_string(found) + " in " + ic.name);
+}
+
 // Kept small so that every node load has it inline; what the cache cannot
 // answer goes the long way.
 static inline void readRecord(IndexControl& ic, int32_t n, Node* into) {
@@ -168,9 +176,14 @@ static inline void readRecord(IndexControl& ic, int32_t n, Node* into) {
   const uint64_t offset = uint64_t(n) * uint64_t(ic.nodeSize);
   if (const uint8_t* p = ic.file.view(offset, size_t(ic.nodeSize))) {
     into->decodeFrom(p, ic.keyLen);
-    return;
+  } else {
+    readRecordFromFile(ic, offset, into);
   }
-  readRecordFromFile(ic, offset, into);
+  if (into->nodeNo != n) {
+    int32_t found = into->nodeNo;
+    into->nodeNo = 0;  // a cache entry must not look valid
+    wrongNodeNumber(ic, n, found);
+  }
 }
 
 static void readRecordFromFile(IndexControl& ic, uint64_t offset, Node* into) {

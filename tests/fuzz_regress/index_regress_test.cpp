@@ -1,6 +1,4 @@
-// Index files the fuzzer found faults with. The index engine is still
-// being finished by its owner: the tests of faults not yet fixed there
-// are disabled (DISABLED_) until the check they need is in.
+// Index files the fuzzer found faults with.
 #include <string>
 #include <vector>
 
@@ -67,7 +65,7 @@ constexpr size_t NodeSize = 10 + vx::ind::NodeOverhead;  // key length 10
 // wrong node, spreading the damage silently. The check that is missing:
 // after reading record n, its NodeNo must be n, else "Index file
 // corrupted" (loadNode / readRecord in index/engine.cpp).
-TEST_F(IndexRegressTest, DISABLED_NodeWhoseNumberIsNotItsOwnIsDamage) {
+TEST_F(IndexRegressTest, NodeWhoseNumberIsNotItsOwnIsDamage) {
   std::string good = Build({"B", "A", "C", "E", "D"});
   ASSERT_EQ(good.size(), 6 * NodeSize);
   vx::CloseDatabases();
@@ -89,7 +87,7 @@ TEST_F(IndexRegressTest, DISABLED_NodeWhoseNumberIsNotItsOwnIsDamage) {
 // it (12 records, key length 15): node 10 is numbered -1. Walking back
 // onto it and stepping on copies its empty key from a null pointer
 // (KeptKey in index/navigate.cpp); the sanitizers stop the test there.
-TEST_F(IndexRegressTest, DISABLED_FuzzedFileWithNodeNumberedAsTheEnd) {
+TEST_F(IndexRegressTest, FuzzedFileWithNodeNumberedAsTheEnd) {
   static const char* const names[] = {"B", "A", "C", "E", "D", "MILLER", "ADAMS", "A"};
   vx::CreateDbf("NAMES", {{"NAME", 'C', 10, 0}});
   vx::USE("NAMES", rec_);
