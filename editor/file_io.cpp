@@ -165,16 +165,25 @@ void reportIncompleteRead(bool outOfMemory, bool atCapacity) {
 
 // The text after the cursor goes back after the inserted text: on the
 // last inserted line when it fits there (always for a one-line file),
-// else on a line of its own.
-void putBackTail(int last, bool oneLine, const std::string& tail) {
+// else on a line of its own. When memory runs short, inserted lines are
+// given up, the last first, until it can be stored: text that was in the
+// document is not lost for text the file would have added. Returns the
+// last inserted line kept; endCol gets the column after its inserted text.
+int putBackTail(int first, int last, const std::string& tail, int& endCol) {
   LineStore& st = Store();
-  if (tail.empty()) return;
-  std::string joined = std::string(st.text(last)) + tail;
-  if (oneLine && joined.size() <= size_t(MaxLineLength)) {
-    st.store(last, joined);
-    return;
+  for (;;) {
+    endCol = std::min(st.length(last) + 1, int(BlockToLineEnd));
+    if (tail.empty()) return last;
+    std::string joined = std::string(st.text(last)) + tail;
+    if (last == first && joined.size() <= size_t(MaxLineLength)) {
+      if (st.store(last, joined)) return last;
+    } else if (st.openLine(last + 1)) {
+      if (st.store(last + 1, tail)) return last;
+      st.removeLine(last + 1);
+    }
+    if (last == first) return last;
+    st.removeLine(last--);
   }
-  if (st.openLine(last + 1) && !st.store(last + 1, tail)) st.removeLine(last + 1);
 }
 
 // The lines a save writes, trailing blanks dropped.
@@ -297,13 +306,14 @@ bool InsertFileAsBlock(const std::string& name) {
   else if (!complete)
     reportIncompleteRead(st.outOfMemory(), stopped && st.lineCount() >= limit);
 
+  int endCol = 0;
+  const int kept = putBackTail(startLine, last, tail, endCol);
   Block& b = e.block;
   b.startLine = startLine;
   b.startCol = startCol;
-  b.endLine = last;
-  b.endCol = std::min(st.length(last) + 1, int(BlockToLineEnd));
+  b.endLine = kept;
+  b.endCol = endCol;
   b.partialEnd = true;
-  putBackTail(last, last == startLine, tail);
   RecomputeBlock();
 
   DrawStatusLine();

@@ -64,6 +64,30 @@ TEST_F(FilesTest, LoadReportsShortMemory) {
   EXPECT_EQ(Store().check(), "");
 }
 
+// Reading a block that memory cannot hold whole gives up inserted lines
+// rather than the text that stood after the cursor.
+TEST_F(FilesTest, InsertShortOfMemoryKeepsTheTextAfterTheCursor) {
+  directEditor({"keep-this-tail"});
+  std::string bytes;
+  for (int i = 1; i <= 200; ++i) bytes += std::string(100, 'm') + "\r\n";
+  WriteBytes(path("big.txt"), bytes);
+  Ed().cur.col = 5;
+  SetMemoryBudget(MemTaken() + 6000);
+  bool whole = InsertFileAsBlock(path("big.txt"));
+  ResetMemoryBudget();
+  EXPECT_FALSE(whole);
+  EXPECT_TRUE(sawMessage("Insufficient memory to read file."));
+  Lines lines = Store().lines();
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), "keep" + std::string(100, 'm'));
+  EXPECT_EQ(lines.back(), "-this-tail");
+  const Block& b = Ed().block;
+  EXPECT_TRUE(b.marked);
+  EXPECT_EQ(b.endLine, int(lines.size()) - 1);
+  EXPECT_EQ(b.endCol, 101);
+  EXPECT_EQ(Store().check(), "");
+}
+
 TEST_F(FilesTest, LoadOfAMissingFileReportsAReadError) {
   directEditor({"kept"});
   EXPECT_FALSE(InsertFileAsBlock(path("none.txt")));
