@@ -16,6 +16,8 @@ std::string withoutTrailingBlanks(std::string s) {
   return s;
 }
 
+bool documentEmpty() { return LineCount() == 1 && Store().length(1) == 0; }
+
 // Memo editing: the caller stores the text when it changed.
 void exitMemo() {
   EditorState& e = Ed();
@@ -43,7 +45,8 @@ void SaveAndExitSecond() {
   EditorState& e = Ed();
   if (e.memoMode) return exitMemo();
   e.exitFlag = true;
-  if (e.result == 2) return;
+  // An emptied document is not saved; text typed into it since is.
+  if (e.result == 2 && documentEmpty()) return;
   if (SaveDocument())
     e.result = 0;
   else

@@ -1,5 +1,12 @@
 // Typing and line editing through key scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <tuple>
 
 #include "editor/state.h"
 #include "harness.h"
@@ -249,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(uint8_t(ch))) ch = '_';
       return n;
     });
+
+// Text typed after the document was emptied is saved by Ctrl-End; only
+// a document that is still empty is left unsaved.
+TEST(Exits, CtrlEndSavesTextTypedAfterEmptying) {
+  std::string dir = testing::TempDir() + "vxeditXXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::string name = dir + "/NOTE.TXT";
+  for (auto [keys, want, result] : {std::tuple{"<Ctrl-Y>hello<Ctrl-End>", "hello\r\n", 0},
+                                    std::tuple{"<Ctrl-Y><Ctrl-End>", "", 2}}) {
+    ScriptedBackend& be = UseScriptedConsole();
+    InitEditor();
+    be.type(keys);
+    EditLinesOptions opt;
+    opt.name = name;
+    EditOutcome out = EditLines({"abc"}, {}, opt);
+    EXPECT_EQ(out.result, result) << keys;
+    std::ifstream in(name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, want) << keys;
+    std::remove(name.c_str());
+  }
+  std::remove((dir + "/NOTE.BAK").c_str());
+  rmdir(dir.c_str());
+}
 
 TEST(Exits, AbandonQuestionNamesTheDocument) {
   ScriptedBackend& be = UseScriptedConsole();
