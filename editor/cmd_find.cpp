@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "editor/commands.h"
 #include "editor/dialogs.h"
@@ -118,6 +119,17 @@ char askReplace(const std::string& shownFind, int line) {
   int row = e.win.textTop - 1;
   std::string shown = text;
   shown.append(size_t(width) - shown.size(), ' ');
+  // Without a status line the question stands on the window's top row
+  // (its border): that row is put back once the question is answered.
+  struct RowUnder {
+    int left, row, width;
+    bool keep;
+    std::vector<Cell> cells;
+    ~RowUnder() {
+      for (int i = 0; keep && i < width; ++i) TheConsole().putCell(left + i, row, cells[size_t(i)]);
+    }
+  } under{e.win.textLeft, row, width, !e.modes.status, {}};
+  for (int i = 0; under.keep && i < width; ++i) under.cells.push_back(con.cell(e.win.textLeft + i, row));
   con.write(e.win.textLeft, row, shown, PairAttr(Pair::Block));
   int matchCol = e.win.textLeft + e.cur.screenCol - 1, matchRow = e.win.textTop + e.cur.row - 1;
   int questionCol = e.win.textLeft + std::min(int(text.size()), width - 1);

@@ -86,6 +86,17 @@ TEST(Search, AsksOnTheStatusRowInTheBlockColour) {
   EXPECT_NE(run.snap.rows[2].find("\"x\" found on line 2 Replace [Y/N/Q] ?"), std::string::npos) << run.snap.rows[2];
 }
 
+// Without a status line the question stands on the window's top row,
+// which shows its border again afterwards.
+TEST(Search, WithoutAStatusLineTheQuestionRowComesBack) {
+  EditLinesOptions noStatus;
+  noStatus.noStatus = true;
+  const std::string border = RunEdit({"one", "two x"}, "", noStatus).snap.rows[1];
+  EditRun run = RunEdit({"one", "two x"}, "<Shift-F9>x<Enter>y<Enter><Enter>y", noStatus);
+  EXPECT_EQ(run.out.lines, (Lines{"one", "two y"}));
+  EXPECT_EQ(run.snap.rows[1], border);
+}
+
 TEST(Search, PromptsOfferTheLastTexts) {
   // The second replace takes every default answer: "b", "Q", "1N".
   EditRun run = RunEdit({"abcb"}, "<Shift-F9>b<Enter>Q<Enter>1N<Enter><Shift-F9><Enter><Enter><Enter>");
