@@ -17,6 +17,7 @@
 // page n in the U blocks from block n * U. It exists only while a build
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,31 @@ class PageDivider {
   uint64_t magic_;
 };
 
+// A failure reported with error display on ends the program without
+// unwinding the build, so the work file is also removed at exit. The
+// path is kept in a plain array that outlives every destructor.
+class WorkFileAtExit {
+ public:
+  static void created(const std::string& path) {
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      std::atexit(removePending);
+    }
+    size_t n = std::min(path.size(), sizeof pending_ - 1);
+    std::memcpy(pending_, path.data(), n);
+    pending_[n] = '\0';
+  }
+  static void removed() { pending_[0] = '\0'; }
+
+ private:
+  static void removePending() {
+    if (pending_[0]) RemoveFile(pending_);
+    pending_[0] = '\0';
+  }
+  static inline char pending_[4096] = {};
+};
+
 // The items of one build, in pages, some in buffers and the rest in the
 // work file.
 class ItemPages {
@@ -106,6 +132,7 @@ class ItemPages {
     if (work_.isOpen()) {
       work_.close();
       RemoveFile(WorkFileName);
+      WorkFileAtExit::removed();
     }
   }
 
@@ -177,6 +204,7 @@ class ItemPages {
 
   void createWorkFile() {
     if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
+    WorkFileAtExit::created(ExpandName(WorkFileName));
   }
 
   void writePage(size_t buffer) {

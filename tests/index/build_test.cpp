@@ -143,6 +143,23 @@ TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
   EXPECT_CLEAN(vx::CheckIndexFile("SMALLN.IND", NameKey()));
 }
 
+// With error display on, a failure ends the program without unwinding;
+// the spilled build's work file must still go.
+TEST_F(BuildTest, WorkFileGoesWhenAFailedBuildEndsTheProgram) {
+  std::vector<std::string> names(300, "AB");
+  MakeNames(names);
+  vx::KeyMaker shortAtTheEnd = [] { return vx::RecNo() == 290 ? std::string("X") : Pad("AB", 10); };
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        vx::SetMemoryBudget(vx::MemTaken() + 4000);
+        vx::SetErrorDisplay(true);
+        vx::MakeIndex("SPILL", shortAtTheEnd);
+      },
+      ::testing::ExitedWithCode(vx::Err::InvalidSize), "Incorrect keylength");
+  EXPECT_FALSE(vx::FileExists("843~~567.$$$"));
+}
+
 TEST_F(BuildTest, NodesWrittenThroughFewChunksGiveTheSameFile) {
   std::mt19937 rng(5);
   MakeNames({});
