@@ -37,6 +37,7 @@ void breakLineForWrap() {
   m.insert = true;
   NewLine();
   m.insert = insert;
+  DrawStatusLine();
 }
 
 // Breaks the line at the start of the word being typed once the cursor

@@ -125,6 +125,15 @@ TEST(Typing, LiteralNextAtTheLineLimitTakesItsKey) {
   EXPECT_EQ(run.beeps.size(), 2u) << "only the two tones";
 }
 
+TEST(Typing, OverwriteWrapKeepsOverwriteOnTheStatusLine) {
+  EditLinesOptions opt;
+  opt.wrap = true;
+  opt.wrapWidth = 10;
+  EditRun run = RunEdit({""}, "<Ins>abcdefghijk", opt);
+  EXPECT_NE(run.snap.rows[2].find("OverWrite"), std::string::npos) << run.snap.rows[2];
+  EXPECT_EQ(run.snap.shape, CursorShape::Line);
+}
+
 TEST(Typing, NoEditIgnoresTypingAndRefusesEditingCommandsSilently) {
   EditLinesOptions opt;
   opt.noEdit = true;
