@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/error.h"
@@ -20,11 +21,16 @@ int lastError() { return DosErrorFromErrno(errno); }
 
 }  // namespace
 
+// "." and ".." are resolved in the text, so that one file has one full
+// name: the test for an index already open compares these names.
 std::string ExpandName(const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
-  std::vector<char> buf(PATH_MAX);
-  std::string dir = ::getcwd(buf.data(), buf.size()) ? buf.data() : ".";
-  return (dir == "/" ? "" : dir) + "/" + name;
+  std::string full = name;
+  if (full.empty() || full[0] != '/') {
+    std::vector<char> buf(PATH_MAX);
+    std::string dir = ::getcwd(buf.data(), buf.size()) ? buf.data() : ".";
+    full = (dir == "/" ? "" : dir) + "/" + name;
+  }
+  return std::filesystem::path(full).lexically_normal().string();
 }
 
 int RawFile::open(const std::string& name) {

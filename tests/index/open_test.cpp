@@ -56,6 +56,16 @@ TEST_F(OpenTest, OpeningErrorsLeaveTheSlotEmpty) {
   EXPECT_FALSE(hooks().slotOpen(2));
   EXPECT_TRUE(hooks().slotOpen(1));
   EXPECT_CLEAN(vx::CheckIndex(1));
+  // The same file under another spelling of its path is the same file.
+  std::string sub = dir_.filename().string();
+  for (const std::string& other : std::vector<std::string>{"./NAMES", "../" + sub + "/names.ind", (dir_ / "." / "NAMES").string()}) {
+    SCOPED_TRACE(other);
+    vx::Set_Index_To(other, NameKey(), 2);
+    EXPECT_EQ(vx::ErrorCode(), vx::Err::InvalidParameter);
+    EXPECT_FALSE(hooks().slotOpen(2));
+    vx::MakeIndex(other, NameKey());
+    EXPECT_EQ(vx::ErrorCode(), vx::Err::FileInUse);
+  }
 
   const struct {
     int order;
