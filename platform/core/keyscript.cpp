@@ -21,7 +21,8 @@ constexpr NamedScan PlainKeys[] = {
 constexpr NamedScan CtrlKeys[] = {
     {"Left", Scan::CtrlLeft}, {"Right", Scan::CtrlRight}, {"Up", Scan::CtrlUp},
     {"Down", Scan::CtrlDown}, {"End", Scan::CtrlEnd},     {"PgDn", Scan::CtrlPgDn},
-    {"Home", Scan::CtrlHome}, {"PgUp", Scan::CtrlPgUp},
+    {"Home", Scan::CtrlHome}, {"PgUp", Scan::CtrlPgUp}, {"Ins", 146},
+    {"Del", 147},
 };
 
 // Alt scan codes by keyboard row, as the BIOS numbers them.
@@ -51,9 +52,12 @@ std::optional<int> functionNumber(std::string_view s) {
 }
 
 std::optional<Key> functionKey(int n, uint8_t modifier) {
-  if (n == 11 || n == 12) {
-    if (modifier != 0) return std::nullopt;
-    return ExtKey(n == 11 ? Scan::F11 : Scan::F12);
+  if (n == 11 || n == 12) {  // the enhanced keyboard's keys, numbered after the others
+    uint8_t scan = n == 11 ? Scan::F11 : Scan::F12;
+    if (modifier == ShiftRight) scan = uint8_t(scan + 2);
+    if (modifier == ShiftCtrl) scan = uint8_t(scan + 4);
+    if (modifier == ShiftAlt) scan = uint8_t(scan + 6);
+    return ExtKey(scan, modifier);
   }
   uint8_t base = Scan::F1;
   if (modifier == ShiftRight) base = Scan::ShiftF1;

@@ -37,6 +37,26 @@ TEST(KeyScript, ScriptMixesTextAndNamedKeys) {
   EXPECT_EQ(keys[5], CharKey('b'));
 }
 
+// The scan codes the terminal decoder gives for these keys, so a script
+// can stand for anything a user types.
+TEST(KeyScript, ModifiedF11F12AndCtrlInsDelHaveTheirPcScanCodes) {
+  struct Case {
+    const char* name;
+    uint8_t scan;
+    uint8_t shift;
+  } cases[] = {
+      {"Shift-F11", 135, ShiftRight}, {"Shift-F12", 136, ShiftRight}, {"Ctrl-F11", 137, ShiftCtrl},
+      {"Ctrl-F12", 138, ShiftCtrl},   {"Alt-F11", 139, ShiftAlt},     {"Alt-F12", 140, ShiftAlt},
+      {"Ctrl-Ins", 146, ShiftCtrl},   {"Ctrl-Del", 147, ShiftCtrl},
+  };
+  for (const auto& c : cases) {
+    auto k = KeyByName(c.name);
+    ASSERT_TRUE(k) << c.name;
+    EXPECT_EQ(*k, ExtKey(c.scan)) << c.name;
+    EXPECT_EQ(k->shift, c.shift) << c.name;
+  }
+}
+
 TEST(KeyScript, ShiftedArrowCarriesTheShiftFlag) {
   auto k = KeyByName("Shift-Up");
   ASSERT_TRUE(k);
