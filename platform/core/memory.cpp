@@ -1,6 +1,9 @@
 #include "platform/core/memory.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,12 +33,19 @@ size_t systemAvailable() {
   return avail;
 }
 
+// VENDALUX_MEMORY as a byte count: digits only (strtoull would take "-1"
+// as the largest number), and small enough to hold.
+std::optional<size_t> budgetFromVariable(const char* s) {
+  if (s == nullptr || *s < '0' || *s > '9') return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s, &end, 10);
+  if (*end != '\0' || errno == ERANGE || v > std::numeric_limits<size_t>::max()) return std::nullopt;
+  return size_t(v);
+}
+
 size_t budgetFromEnvironment() {
-  if (const char* s = std::getenv("VENDALUX_MEMORY")) {
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(s, &end, 10);
-    if (end != s && *end == '\0') return size_t(v);
-  }
+  if (auto v = budgetFromVariable(std::getenv("VENDALUX_MEMORY"))) return *v;
   return systemAvailable();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/core/memory.h"
 #include "platform/core/scripted.h"
 
@@ -66,6 +68,26 @@ TEST(MemoryBudget, TakesAndGivesBack) {
     EXPECT_FALSE(tooMuch.ok());
   }
   EXPECT_EQ(MemAvail(), before);
+  ResetMemoryBudget();
+}
+
+// VENDALUX_MEMORY sets the budget in bytes; a value that is not a byte
+// count (negative, too large, not a number) leaves the system's figure,
+// which is never near the top of size_t.
+TEST(MemoryBudget, VendaluxMemorySetsTheBudgetAndBadValuesAreIgnored) {
+  const size_t absurd = size_t(1) << 60;
+  struct Case {
+    const char* value;
+    bool taken;
+  } cases[] = {{"123456", true}, {"-1", false}, {"-123456", false}, {"99999999999999999999999", false},
+               {"12k", false},   {"", false}};
+  for (const auto& c : cases) {
+    setenv("VENDALUX_MEMORY", c.value, 1);
+    ResetMemoryBudget();
+    if (c.taken) EXPECT_EQ(MemAvail(), 123456u) << c.value;
+    else EXPECT_LT(MemAvail(), absurd) << c.value;
+  }
+  unsetenv("VENDALUX_MEMORY");
   ResetMemoryBudget();
 }
 
