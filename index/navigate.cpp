@@ -311,7 +311,6 @@ void seekNearest(const std::string& rawKey) {
   IndexControl& ic = needIndex(1);
   const std::string tk = transformSearchKey(ic, key);
   uint32_t r = uint32_t(ic.current->recordNo);
-  long steps = 0;
 
   bool visibleHere = false;
   auto goAndTest = [&] {
@@ -320,7 +319,10 @@ void seekNearest(const std::string& rawKey) {
     visibleHere = RecordVisible();
   };
   // Forward to the first visible entry that sorts at or after the key.
+  // Each walk visits an entry at most once, so each has its own bound: a
+  // walk back to the top and then on to the end is not a damaged tree.
   auto forward = [&] {
+    long steps = 0;
     for (;;) {
       int32_t before = currentNo(1);
       skipNext(1);
@@ -341,6 +343,7 @@ void seekNearest(const std::string& rawKey) {
     if (compareKeys(currentKey(ic), tk) < 0) {
       forward();
     } else {
+      long steps = 0;
       for (;;) {
         int32_t before = currentNo(1);
         skipPrev(1);

@@ -142,6 +142,27 @@ TEST_F(NavigateTest, SeekNearestLandsOnTheMatchOrWhatFollows) {
   EXPECT_EQ(vx::RecNo(), 4u);
 }
 
+// A match with only hidden records before and after it walks back to the
+// top and then forward to the end: a long walk, not a damaged index.
+TEST_F(NavigateTest, SeekNearestWalksPastHiddenRecordsOnBothSides) {
+  Open({"A1", "A2", "A3", "A4", "A5", "A6", "B", "C1", "C2", "C3", "D"});
+  vx::SetDeletedHidden(true);
+  for (uint32_t r = 1; r <= 10; ++r) {
+    vx::GO(r);
+    vx::DeleteRec();
+  }
+  vx::SeekNearest("B");
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_FALSE(vx::Found());
+  EXPECT_EQ(vx::RecNo(), 11u);
+  vx::GO(11);
+  vx::DeleteRec();
+  vx::SeekNearest("B");
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_TRUE(vx::dEOF());
+  EXPECT_CLEAN(vx::CheckIndex(1));
+}
+
 TEST_F(NavigateTest, SeekNearestRunsTheAfterMoveCallbackOnceAtTheEnd) {
   Open({"JONES", "SMITH"});
   int calls = 0;
