@@ -624,7 +624,10 @@ void reindex() {
   if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
   if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
   const int order = currentOrder();
-  setOrderTo(1);
+  // Every index back in the slot it was opened into. Without an index in
+  // slot 1 there is no order to change, and the rebuild goes on instead
+  // of failing (after a pack that would leave the indexes stale).
+  if (slotIndex(1)) setOrderTo(1);
   ClearError();
   for (int s = 1; s <= MaxIndexSlots; ++s) {
     IndexControl* ic = slotIndex(s);
@@ -641,7 +644,7 @@ void reindex() {
     if (!cached) spec += " NOCACHE";
     setIndexTo(spec, keyMaker, s);
   }
-  setOrderTo(order);
+  if (slotIndex(1)) setOrderTo(order);
 }
 
 }  // namespace vx::ind

@@ -247,5 +247,22 @@ TEST_F(BuildTest, ReindexKeepsSlotsOptionsAndOrder) {
   EXPECT_EQ(ReadBytes("BYDESC.IND"), ReadBytes("FRESHD.IND"));
 }
 
+// An area whose only index is in slot 2 has no controlling index to put
+// back in order; the rebuild still happens.
+TEST_F(BuildTest, ReindexWithoutASlotOneIndex) {
+  MakeNames({"C", "A", "B"});
+  vx::MakeIndex("TWO", NameKey());
+  vx::Set_Index_To("TWO", NameKey(), 2);
+  SetName(1, "D");
+  vx::REINDEX();
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_TRUE(vx::GetIndexHooks()->slotOpen(2));
+  EXPECT_FALSE(vx::GetIndexHooks()->slotOpen(1));
+  EXPECT_CLEAN(vx::CheckIndex(2));
+  vx::CloseIndexes();
+  vx::MakeIndex("FRESH", NameKey());
+  EXPECT_EQ(ReadBytes("TWO.IND"), ReadBytes("FRESH.IND"));
+}
+
 }  // namespace
 }  // namespace vxtest
