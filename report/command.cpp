@@ -13,9 +13,12 @@ constexpr size_t MaxWordValue = 10;
 constexpr size_t MaxOutputFile = 79;
 constexpr int LastPrinterPort = 4;  // PRINTER= reaches LPT1 .. LPT4
 
+// Rebuilt rather than replaced in place (commands are short): GCC warns
+// of an overlapping copy in std::string::replace here. The search goes on
+// from the replacement, so a replacement can join the text after it.
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at))
-    s.replace(at, from.size(), to);
+    s = s.substr(0, at) + std::string(to) + s.substr(at + from.size());
 }
 
 // Takes out a quoted value after keyword: the character after '=' counts

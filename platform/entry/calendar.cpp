@@ -56,7 +56,7 @@ void DrawMonth(const CivilDate& shown) {
     const int cell = lead + day - 1;
     const int col = FirstDayCol + (cell % 7) * DayCellWidth;
     const int row = FirstWeekRow + cell / 7;
-    char text[8];
+    char text[12];
     std::snprintf(text, sizeof text, "%2d", day);
     con.write(col, row, text, day == shown.day ? Colors().edit : Colors().get);
   }

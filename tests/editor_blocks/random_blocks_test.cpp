@@ -122,11 +122,15 @@ TEST(RandomBlocks, TextIsKeptAndTheBlockStaysConsistent) {
       ASSERT_EQ(CheckBlock(), "") << script << "\nlast " << key.keys << " block " << Ed().block.startLine << ","
                                   << Ed().block.startCol << "-" << Ed().block.endLine << "," << Ed().block.endCol
                                   << " lines " << LineCount() << " before " << blockBefore;
-      if (key.kind == Kind::Move) ASSERT_EQ(after, before) << script;
-      if (key.kind == Kind::Copy)
+      if (key.kind == Kind::Move) {
+        ASSERT_EQ(after, before) << script;
+      }
+      if (key.kind == Kind::Copy) {
         ASSERT_TRUE(after == before || after == before + inBlock) << script;
-      if (key.kind == Kind::Delete)
+      }
+      if (key.kind == Kind::Delete) {
         ASSERT_TRUE(after == before || after + inBlock == before) << script;
+      }
     }
     EndEdit();
   }

@@ -68,8 +68,12 @@ TEST_F(Memo, EndsByResult) {
   for (const Case& c : cases) {
     uint32_t start = memo_ = WriteMemoLines({"first line", "second line"});
     EditWith(c.script);
-    if (c.kept) EXPECT_EQ(memo_, start) << c.script;
-    if (c.zero) EXPECT_EQ(memo_, 0u) << c.script;
+    if (c.kept) {
+      EXPECT_EQ(memo_, start) << c.script;
+    }
+    if (c.zero) {
+      EXPECT_EQ(memo_, 0u) << c.script;
+    }
   }
 }
 

@@ -123,7 +123,9 @@ TEST_F(ReadAheadTest, ReadsAgreeWithTheFileThroughWritesPackAndOtherAreas) {
     }
     ASSERT_EQ(ErrorCode(), 0) << what << ": " << ErrorMessage();
     ASSERT_EQ(HeaderOnDisk(table).count, RecCount()) << what;
-    if (!dEOF()) ASSERT_EQ(r.bytes(), RecordOnDisk(table, RecNo())) << what << " at record " << RecNo();
+    if (!dEOF()) {
+      ASSERT_EQ(r.bytes(), RecordOnDisk(table, RecNo())) << what << " at record " << RecNo();
+    }
   }
   EXPECT_GT(walks, 1000);
 }
