@@ -111,6 +111,8 @@ def main():
         print("%-34s %10.3f %12.1f" % ("10,000 FIND", find["find"], find_kib / 1024))
         print("%-34s %10.3f %12.1f" % ("integrity check", values(out).get("check", check_t), check_kib / 1024))
         print()
+        # GNU time measures in hundredths: a small run can take "0.00".
+        sql_t = max(sql_t, 1e-9)
         build_ratio = inner.get("build", build_t) / sql_t
         walk_ratio = walk["walk"] / max(walk["sequential_read"], 1e-9)
         print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most 1)" % build_ratio)
