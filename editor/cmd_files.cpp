@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/commands.h"
+#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/file_io.h"
 #include "editor/help_file.h"
@@ -32,18 +33,6 @@ constexpr int PickLeft = 5, PickTop = 5, PickRight = 19, PickBottom = 20;
 bool& offerExtensionPattern() {
   static bool offer = false;
   return offer;
-}
-
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
 }
 
 std::string directoryOf(const std::string& name) {
@@ -104,7 +93,7 @@ bool saveBeforeLoading() {
 
 void loadNamed(const std::string& name) {
   EditorState& e = Ed();
-  if (e.opt.noCreate && upper(name) != upper(e.docName)) {
+  if (e.opt.noCreate && UpperAscii(name) != UpperAscii(e.docName)) {
     EditorNotice("Cannot create file other than " + e.docName);
     return;
   }
@@ -141,10 +130,10 @@ void WriteBlock() {
 void LoadFile() {
   EditorState& e = Ed();
   std::string offer = offerExtensionPattern() ? "*." + e.settings.defaultExtension
-                                              : offeredName(trimmed(e.docName));
+                                              : offeredName(Trimmed(e.docName));
   offerExtensionPattern() = false;
   std::string typed = PromptLine("Load File:", offer);
-  if (trimmed(typed).empty()) return;
+  if (Trimmed(typed).empty()) return;
   std::string name = chosenName(typed);
   if (!name.empty()) loadNamed(name);
   redrawAll();
@@ -153,7 +142,7 @@ void LoadFile() {
 void ReadBlock() {
   EditorState& e = Ed();
   std::string typed = PromptLine("Load Block:", offeredName(e.settings.blockFileName));
-  if (trimmed(typed).empty()) return;
+  if (Trimmed(typed).empty()) return;
   std::string name = chosenName(typed);
   if (!name.empty() && !FileExists(name)) {
     std::string picked = PickFile(directoryOf(name) + "*.*");
@@ -168,13 +157,13 @@ void ReadBlock() {
 
 void DefaultExtensionDialog() {
   EditorSettings& s = Ed().settings;
-  std::string typed = trimmed(PromptLine("Default Extension:", s.defaultExtension));
-  if (typed.empty() || upper(typed) == upper(s.defaultExtension)) return;
+  std::string typed = Trimmed(PromptLine("Default Extension:", s.defaultExtension));
+  if (typed.empty() || UpperAscii(typed) == UpperAscii(s.defaultExtension)) return;
   if (typed.size() > MaxExtension || typed.find_first_of(InvalidExtensionChars) != std::string::npos) {
     EditorMessage("Invalid extension...");
     return;
   }
-  s.defaultExtension = upper(typed);
+  s.defaultExtension = UpperAscii(typed);
   offerExtensionPattern() = true;
 }
 

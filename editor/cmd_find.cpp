@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/commands.h"
+#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
@@ -61,11 +62,6 @@ SearchOptions parseOptions(const std::string& text) {
   if (o.global) o.wanted = MaxGlobalMatches;
   if (number > 0) o.wanted = int(number);
   return o;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
 }
 
 std::string limited(std::string s) {
@@ -174,11 +170,11 @@ void search(SearchKind kind, bool repeat) {
     if (find.empty()) return;
     s.findText = limited(find);
     if (kind == SearchKind::Replace) s.replaceText = limited(PromptLine("Replace with:", s.replaceText));
-    s.findOptions = limited(upper(PromptLine("Options (BCGNUW):", s.findOptions)));
+    s.findOptions = limited(UpperAscii(PromptLine("Options (BCGNUW):", s.findOptions)));
   }
   rememberKind(kind);
-  const SearchOptions o = parseOptions(upper(s.findOptions));
-  const std::string find = o.ignoreCase ? upper(s.findText) : s.findText;
+  const SearchOptions o = parseOptions(UpperAscii(s.findOptions));
+  const std::string find = o.ignoreCase ? UpperAscii(s.findText) : s.findText;
   const std::string& replacement = s.replaceText;
   const bool replacing = kind == SearchKind::Replace;
 
@@ -195,7 +191,7 @@ void search(SearchKind kind, bool repeat) {
   bool stop = find.empty();
   while (!stop && line >= 1 && line <= LineCount() && counted < o.wanted) {
     std::string text(Store().text(line));
-    std::string hay = o.ignoreCase ? upper(text) : text;
+    std::string hay = o.ignoreCase ? UpperAscii(text) : text;
     size_t at = from <= hay.size() ? hay.find(find, from) : std::string::npos;
     if (at == std::string::npos) {
       line += o.backwards ? -1 : 1;

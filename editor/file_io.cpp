@@ -37,13 +37,6 @@ uint64_t freeSpaceIn(const std::string& directory) {
   return ec ? UINT64_MAX : info.available;
 }
 
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
 size_t lastSeparator(const std::string& name) { return name.find_last_of("\\/"); }
 
 std::string directoryOf(const std::string& name) {
@@ -88,11 +81,6 @@ bool creatable(const std::string& name) {
   if (fd < 0) return false;
   bool closed = close(fd) == 0;
   return RemoveFile(name) && closed;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
 }
 
 // Reads text lines under the rules of the file format.
@@ -216,7 +204,7 @@ bool writeLines(const std::string& name, const std::vector<std::string>& lines) 
 void makeBackup(const std::string& name) {
   std::string existing = ResolveFileName(name);
   std::string backup = BackupNameOf(existing);
-  if (upper(backup) == upper(existing)) return;
+  if (UpperAscii(backup) == UpperAscii(existing)) return;
   if (FileExists(backup)) RemoveFile(backup);
   RenameFile(existing, backup);
 }
@@ -241,10 +229,10 @@ std::string BackupNameOf(const std::string& fileName) {
 }
 
 std::string ExpandFileName(std::string_view typed) {
-  std::string name = trimmed(typed);
+  std::string name = Trimmed(typed);
   if (name.empty()) return name;
   std::string dir = directoryOf(name);
-  name = dir + upper(lastComponent(name));
+  name = dir + UpperAscii(lastComponent(name));
   return fullName(withDefaultExtension(name));
 }
 
@@ -344,7 +332,7 @@ std::string AskFileName(std::string_view prompt, const std::string& defaultName)
   }
   std::string answer = defaultName;
   while (true) {
-    std::string typed = trimmed(PromptLine(prompt, answer));
+    std::string typed = Trimmed(PromptLine(prompt, answer));
     if (typed.empty()) return {};
     answer = typed;
     std::string name = withDefaultExtension(typed);
@@ -358,7 +346,7 @@ std::string AskFileName(std::string_view prompt, const std::string& defaultName)
       continue;
     }
     if (FileExists(name) &&
-        EditorMessage("File " + upper(withDefaultExtension(typed)) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y')
+        EditorMessage("File " + UpperAscii(withDefaultExtension(typed)) + " exists. Overwrite [Y/N] ?", "YN\x1b") != 'Y')
       continue;
     return name;
   }

@@ -2,6 +2,7 @@
 // EditFile's start-up (screen environment, directory, options, window,
 // screen copy, store) and shut-down, the document name rules.
 #include "editor/invoke.h"
+#include "editor/text_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,18 +54,6 @@ constexpr OptionWord OptionWords[] = {
     {"RULER", &EditOptionFlags::ruler},           {"SHOW", &EditOptionFlags::show},
     {"PLAIN", &EditOptionFlags::plain},
 };
-
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = char(std::toupper(uint8_t(c)));
-  return s;
-}
 
 EditWindow fullScreenWindow() {
   EditWindow w;
@@ -195,7 +184,7 @@ void applyOptions(const EditCommandLine& cmd) {
 // file under the default name cannot be made: the edit ends at once.
 bool loadDocument() {
   EditorState& e = Ed();
-  std::string name = trimmed(e.docName);
+  std::string name = Trimmed(e.docName);
   if (!name.empty() && FileExists(name)) {
     bool defaultName = e.docName == DefaultDocumentName;
     FullLoad(name);  // a failure is shown there; the edit goes on with what was read
@@ -244,8 +233,8 @@ EditCommandLine ParseEditCommand(std::string_view command) {
   EditCommandLine cmd;
   // The words are looked for in the upper-cased text and cut out of both,
   // so that the file name keeps the case it was written in.
-  std::string text = " " + trimmed(command);
-  std::string up = upper(text);
+  std::string text = " " + Trimmed(command);
+  std::string up = UpperAscii(text);
   auto cut = [&](size_t at, size_t length) {
     text.erase(at, length);
     up.erase(at, length);
@@ -271,7 +260,7 @@ EditCommandLine ParseEditCommand(std::string_view command) {
     cmd.wrap = true;
     cut(at, 5);
   }
-  cmd.fileName = trimmed(text);
+  cmd.fileName = Trimmed(text);
   return cmd;
 }
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "editor/commands.h"
+#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr char DirectoryPrompt[] = "Default Directory:";
 constexpr int PromptFieldSpan = 59;  // the prompt and its entry field
 constexpr int SettingsWidth = 30, SettingsLines = 4;
-
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
 
 // The directory as it is offered: without the final separator, except
 // for the root.
@@ -50,7 +44,7 @@ std::string currentDirectory() {
 void DefaultDirectoryDialog() {
   EditorSettings& s = Ed().settings;
   std::string shown = shownDirectory(s.defaultDirectory);
-  std::string typed = trimmed(PromptLine(DirectoryPrompt, shown));
+  std::string typed = Trimmed(PromptLine(DirectoryPrompt, shown));
   // A directory longer than the field comes back cut; taking it
   // unchanged is no change.
   size_t field = size_t(PromptFieldSpan - int(sizeof DirectoryPrompt - 1));
@@ -66,7 +60,7 @@ void DefaultDirectoryDialog() {
 
 void HelpFileNameDialog() {
   EditorSettings& s = Ed().settings;
-  s.helpFileName = trimmed(PromptLine("Help File:", s.helpFileName));
+  s.helpFileName = Trimmed(PromptLine("Help File:", s.helpFileName));
 }
 
 void PrinterSettings() {
@@ -98,7 +92,7 @@ void PrinterSettings() {
   PopColors();
   CloseMessage();
   // The values are used as they were entered.
-  s.printerPort = trimmed(port);
+  s.printerPort = Trimmed(port);
   s.topMargin = top;
   s.leftMargin = left;
   s.linesPerPage = perPage;
