@@ -635,8 +635,13 @@ bool FilterActive() { return static_cast<bool>(areas[current].filter); }
 void SetAfterMove(MoveCallback callback) { areas[current].afterMove = std::move(callback); }
 MoveCallback GetAfterMove() { return areas[current].afterMove; }
 
-void GoTop() {
-  Area* ap = detail::NeedTable("GoTop");
+namespace {
+
+// GoTop and GoBottom: the first visible record from one end of the
+// current order; end of file (and Bof) when there is none.
+void goToEnd(bool top) {
+  const char* routine = top ? "GoTop" : "GoBottom";
+  Area* ap = detail::NeedTable(routine);
   if (!ap) return;
   Area& a = *ap;
   a.bof = false;
@@ -644,20 +649,20 @@ void GoTop() {
   bool any = false;
   if (a.count > 0) {
     if (idx) {
-      uint32_t r = idx->goTop();
-      if (r >= 1 && r <= a.count && !idx->eof()) {
-        if (!load(a, r, "GoTop")) return;
-        IndexWalk walk(a, "GoTop");
+      uint32_t r = top ? idx->goTop() : idx->goBottom();
+      if (r >= 1 && r <= a.count && !(top && idx->eof())) {
+        if (!load(a, r, routine)) return;
+        IndexWalk walk(a, routine);
         while (!(any = visible(a))) {
           if (!walk.step()) return;
-          r = idx->skipNext();
-          if (idx->eof() || r < 1 || r > a.count) break;
-          if (!load(a, r, "GoTop")) return;
+          r = top ? idx->skipNext() : idx->skipPrev();
+          if ((top ? idx->eof() : idx->bof()) || r < 1 || r > a.count) break;
+          if (!load(a, r, routine)) return;
         }
       }
     } else {
-      for (uint32_t r = 1; r <= a.count; ++r) {
-        if (!load(a, r, "GoTop")) return;
+      for (uint32_t k = 0; k < a.count; ++k) {
+        if (!load(a, top ? k + 1 : a.count - k, routine)) return;
         if ((any = visible(a))) break;
       }
     }
@@ -670,40 +675,10 @@ void GoTop() {
   finishMove(a);
 }
 
-void GoBottom() {
-  Area* ap = detail::NeedTable("GoBottom");
-  if (!ap) return;
-  Area& a = *ap;
-  a.bof = false;
-  IndexHooks* idx = activeIndex();
-  bool any = false;
-  if (a.count > 0) {
-    if (idx) {
-      uint32_t r = idx->goBottom();
-      if (r >= 1 && r <= a.count) {
-        if (!load(a, r, "GoBottom")) return;
-        IndexWalk walk(a, "GoBottom");
-        while (!(any = visible(a))) {
-          if (!walk.step()) return;
-          r = idx->skipPrev();
-          if (idx->bof() || r < 1 || r > a.count) break;
-          if (!load(a, r, "GoBottom")) return;
-        }
-      }
-    } else {
-      for (uint32_t r = a.count; r >= 1; --r) {
-        if (!load(a, r, "GoBottom")) return;
-        if ((any = visible(a))) break;
-      }
-    }
-  }
-  if (!any) {
-    reachEnd(a, idx);
-    a.bof = true;
-    if (idx) idx->setBof();
-  }
-  finishMove(a);
-}
+}  // namespace
+
+void GoTop() { goToEnd(true); }
+void GoBottom() { goToEnd(false); }
 
 namespace {
 
