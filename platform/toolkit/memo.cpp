@@ -140,7 +140,15 @@ void EditMemo(uint32_t& memo, std::string_view options) {
   EditorHook(command);
   u.side.setMemoMode(false);
   switch (u.side.editResult()) {
-    case 0: memo = WriteMemoLines(u.side.storeLines(), u.side.wordWrap()); break;
+    case 0: {
+      // A memo that could not be written leaves the old reference: with
+      // error display off the caller reads the error and the record still
+      // points at the memo it had.
+      ClearError();
+      uint32_t written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
+      if (ErrorCode() == 0) memo = written;
+      break;
+    }
     case 2: memo = 0; break;
     default: break;
   }

@@ -4,6 +4,11 @@
 // first lines.
 #include "platform/toolkit/memo.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "invoke_harness.h"
 #include "platform/table/table.h"
 
@@ -42,6 +47,27 @@ TEST_F(Memo, IsEditedInTheMemoWindowAndAChangeIsStoredAsANewMemo) {
   EXPECT_EQ(EditResult(), EditEnd::Saved);
   EXPECT_FALSE(editor::Ed().memoMode);
   EXPECT_FALSE(editor::Store().allocated()) << "the store is given back";
+}
+
+TEST_F(Memo, AMemoThatCannotBeWrittenKeepsTheOldReference) {
+  uint32_t old = memo_;
+  // The memo file may not grow: the new memo cannot be written.
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit full = saved;
+  full.rlim_cur = std::filesystem::file_size(MemoFileName());
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  {
+    QuietErrors quiet;
+    EditWith("new <Ctrl-End>");
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(ErrorCode(), 0) << "the failure is left for the caller";
+  EXPECT_EQ(memo_, old);
+  EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"first line", "second line"}));
+  ClearError();
 }
 
 TEST_F(Memo, TheEditorShowsItsMemoWindowAndStatus) {
