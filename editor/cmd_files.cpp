@@ -9,13 +9,13 @@
 #include <string>
 
 #include "editor/commands.h"
-#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/file_io.h"
 #include "editor/help_file.h"
 #include "editor/screen.h"
 #include "editor/session.h"
 #include "editor/state.h"
+#include "editor/text_ops.h"
 #include "platform/core/files.h"
 #include "platform/picker/picker.h"
 #include "platform/toolkit/window.h"

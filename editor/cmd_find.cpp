@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "editor/commands.h"
-#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "editor/text_ops.h"
 #include "platform/core/console.h"
 
 namespace vx::editor {

@@ -2,7 +2,6 @@
 // EditFile's start-up (screen environment, directory, options, window,
 // screen copy, store) and shut-down, the document name rules.
 #include "editor/invoke.h"
-#include "editor/text_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "editor/file_io.h"
 #include "editor/screen.h"
 #include "editor/session.h"
+#include "editor/text_ops.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -118,7 +118,8 @@ class EditEnvironment {
         cursorRow_(TheConsole().cursorRow()),
         shape_(TheConsole().cursorShape()),
         directory_(currentDirectory()),
-        maxLines_(Ed().maxLines) {
+        maxLines_(Ed().maxLines),
+        pickArea_(CurrentPickListArea()) {
     Settings().messageRow = ScreenRows / 2;
     SetPickListArea(PickLeft, PickTop, PickRight, PickBottom, PickFrame);
   }
@@ -140,6 +141,8 @@ class EditEnvironment {
     s.pickText = settings_.pickText;
     s.pickBar = settings_.pickBar;
     s.pickFrame = settings_.pickFrame;
+    SetPickListArea(pickArea_.left, pickArea_.top, pickArea_.right, pickArea_.bottom, pickArea_.frame,
+                    pickArea_.title);
   }
   EditEnvironment(const EditEnvironment&) = delete;
   EditEnvironment& operator=(const EditEnvironment&) = delete;
@@ -151,6 +154,7 @@ class EditEnvironment {
   CursorShape shape_;
   std::string directory_;
   uint16_t maxLines_;
+  PickListAreaSpec pickArea_;
 };
 
 // Message boxes and pick lists in the palette's pairs (once the palette

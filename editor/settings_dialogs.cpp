@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "editor/commands.h"
-#include "editor/text_ops.h"
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "editor/text_ops.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/entry.h"

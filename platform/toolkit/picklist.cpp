@@ -127,6 +127,11 @@ void SetPickListArea(int left, int top, int right, int bottom, int frame, std::s
   area() = Area{left, top, right, bottom, frame, std::string(title)};
 }
 
+PickListAreaSpec CurrentPickListArea() {
+  const Area& a = area();
+  return PickListAreaSpec{a.left, a.top, a.right, a.bottom, a.frame, a.title};
+}
+
 void SetPickListColors(uint8_t text, uint8_t bar) {
   Settings().pickText = text;
   Settings().pickBar = bar;

@@ -25,6 +25,13 @@ namespace vx {
 
 void SetPickListArea(int left, int top, int right, int bottom, int frame,
                      std::string_view title = {});
+// The area as last set, so that a caller that sets its own can put the
+// previous one back.
+struct PickListAreaSpec {
+  int left, top, right, bottom, frame;
+  std::string title;
+};
+PickListAreaSpec CurrentPickListArea();
 // Pick-list colours (also settable in Settings()).
 void SetPickListColors(uint8_t text, uint8_t bar);
 

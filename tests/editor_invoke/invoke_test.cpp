@@ -2,9 +2,13 @@
 // rules, the options that change how an edit starts and ends.
 #include "editor/invoke.h"
 
+#include <tuple>
+
 #include "editor/session.h"
 #include "invoke_harness.h"
 #include "platform/core/settings.h"
+#include "platform/toolkit/picklist.h"
+#include "platform/toolkit/window.h"
 
 namespace vx::invoketest {
 namespace {
@@ -239,6 +243,7 @@ TEST_F(EditFileTest, LowMemoryLowersTheCapacityForOneEdit) {
 TEST_F(EditFileTest, TheToolkitSettingsAndTheDirectoryComeBack) {
   Settings().messageRow = 3;
   Settings().pickBar = Attr(1, 2);
+  SetPickListArea(46, 7, 66, 11, Frame::Single, "Select Phone");
   SetColors(Attr(1, 0), Attr(2, 0), Attr(3, 0));
   TheConsole().gotoXY(7, 9);
   fs::create_directory("sub");
@@ -246,6 +251,10 @@ TEST_F(EditFileTest, TheToolkitSettingsAndTheDirectoryComeBack) {
   EXPECT_EQ(Ed().settings.defaultDirectory, (dir_ / "sub").string() + "/") << "the setting lasts";
   EXPECT_EQ(Settings().messageRow, 3);
   EXPECT_EQ(Settings().pickBar, Attr(1, 2));
+  PickListAreaSpec area = CurrentPickListArea();
+  EXPECT_EQ(std::make_tuple(area.left, area.top, area.right, area.bottom, area.frame, area.title),
+            std::make_tuple(46, 7, 66, 11, int(Frame::Single), std::string("Select Phone")))
+      << "the caller's pick-list area comes back";
   EXPECT_EQ(Colors().say, Attr(1, 0));
   EXPECT_EQ(TheConsole().cursorCol(), 7);
   EXPECT_EQ(TheConsole().cursorRow(), 9);
