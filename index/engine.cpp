@@ -117,7 +117,8 @@ Spec parseSpec(const std::string& spec) {
   return s;
 }
 
-// The specification as messages show it: upper-cased, options taken out.
+// The index specification string as messages show it: upper-cased,
+// options taken out.
 static std::string specForMessage(const std::string& spec) {
   Spec s;
   return takeOptions(trimRight(spec), &s);

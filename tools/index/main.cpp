@@ -41,7 +41,7 @@ int failed() {
 }
 
 struct Options {
-  std::string words;  // " SOUNDEX DESCENDING" as the spec string takes them
+  std::string words;  // " SOUNDEX DESCENDING", as an index specification string takes them
   vx::IndexFileOptions file;
   bool ok = true;
 };
