@@ -10,26 +10,14 @@
 #include <string>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/dbfread.h"
 
 namespace vx::e2e {
 namespace {
 
-// The Debian package installs into the system's python3, which a
-// python3 earlier on PATH may not see.
-std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-
-bool haveDbfread() { return std::system((python() + " -c 'import dbfread' >/dev/null 2>&1").c_str()) == 0; }
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using vxtest::HaveDbfread;
+using vxtest::Python;
+using vxtest::RunCommand;
 
 // One line per record: the fields a user typed, as dbfread gives them
 // (trailing blanks stripped), then the number of fields and the record
@@ -45,7 +33,7 @@ print(len(t.fields), t.header.recordlen, len(t.deleted))
 
 TEST(EndToEnd, AddTwoCustomersMoveBetweenThemAndQuit) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
 
   TmuxSession s(TmuxSession::Program());
   // A new directory opens on the entry form in add mode.
@@ -91,7 +79,7 @@ TEST(EndToEnd, AddTwoCustomersMoveBetweenThemAndQuit) {
   ASSERT_TRUE(s.waitForExit(&status)) << s.screenText();
   EXPECT_EQ(status, 0);
 
-  const std::string dump = run("cd '" + s.workDir() + "' && " + python() + DumpTable + " 2>&1");
+  const std::string dump = RunCommand("cd '" + s.workDir() + "' && " + Python() + DumpTable + " 2>&1");
   EXPECT_EQ(dump,
             "ACME CORP|1 MAIN ST|DENVER|CO||||None|None\n"
             "BOLT INC||BOULDER|CO|80301|SMITH|(303) 555-0123|None|None\n"

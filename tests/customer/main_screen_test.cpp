@@ -22,6 +22,8 @@
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
 namespace {
@@ -43,8 +45,7 @@ struct DbfFile {
 };
 
 DbfFile readDbf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string bytes = vxtest::ReadFile(path);
   DbfFile f;
   if (bytes.size() < 32) return f;
   auto u8 = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
@@ -102,13 +103,6 @@ class CountingHooks : public IndexHooks {
 class MainScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("vx_main_screen_" + std::to_string(getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    home_ = fs::current_path();
-    fs::current_path(dir_);
     con_ = &UseScriptedConsole();
     con_->onIdle = [this] { nextStep(); };
     SetFatalHandler(throwFatal);
@@ -118,8 +112,6 @@ class MainScreen : public ::testing::Test {
   void TearDown() override {
     SetIndexHooks(nullptr);
     CloseDatabases();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
   }
 
   // Keys typed when the program next waits for a key.
@@ -181,7 +173,7 @@ class MainScreen : public ::testing::Test {
 
   ScriptedBackend* con_ = nullptr;
   std::deque<std::function<void()>> steps_;
-  fs::path dir_, home_;
+  vxtest::ScratchDir scratch_{"vx_main_screen"};
 };
 
 TEST_F(MainScreen, NewDirectoryOpensTheAddFormAgainAfterEsc) {

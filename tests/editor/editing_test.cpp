@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
 #include "editor/state.h"
 #include "harness.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::editortest {
 namespace {
@@ -269,9 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Text typed after the document was emptied is saved by Ctrl-End; only
 // a document that is still empty is left unsaved.
 TEST(Exits, CtrlEndSavesTextTypedAfterEmptying) {
-  std::string dir = testing::TempDir() + "vxeditXXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  std::string name = dir + "/NOTE.TXT";
+  vxtest::ScratchDir dir("vxedit", vxtest::ScratchDir::Enter::No);
+  std::string name = dir.str() + "/NOTE.TXT";
   for (auto [keys, want, result] : {std::tuple{"<Ctrl-Y>hello<Ctrl-End>", "hello\r\n", 0},
                                     std::tuple{"<Ctrl-Y><Ctrl-End>", "", 2}}) {
     ScriptedBackend& be = UseScriptedConsole();
@@ -281,13 +280,10 @@ TEST(Exits, CtrlEndSavesTextTypedAfterEmptying) {
     opt.name = name;
     EditOutcome out = EditLines({"abc"}, {}, opt);
     EXPECT_EQ(out.result, result) << keys;
-    std::ifstream in(name, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = vxtest::ReadFile(name);
     EXPECT_EQ(text, want) << keys;
     std::remove(name.c_str());
   }
-  std::remove((dir + "/NOTE.BAK").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Exits, AbandonQuestionNamesTheDocument) {

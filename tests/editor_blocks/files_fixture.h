@@ -20,35 +20,19 @@
 #include "editor/state.h"
 #include "harness.h"
 #include "platform/core/scripted.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::editortest {
 
 using Lines = std::vector<std::string>;
 
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using vxtest::ReadFile;
+using vxtest::WriteFile;
 
 class FilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-edfiles-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    editor::Store().release();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { editor::Store().release(); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -93,10 +77,10 @@ class FilesTest : public testing::Test {
   }
 
   std::vector<std::string> seen;
-  std::string dir_;
+  vxtest::ScratchDir scratch_{"vx-edfiles"};
+  std::string dir_ = scratch_.str();
 
  private:
-  std::filesystem::path old_;
   int idles_ = 0;
   ScriptedBackend* be_ = nullptr;
   std::vector<std::string> parts_;

@@ -17,7 +17,7 @@ using namespace editor;
 TEST_F(FilesTest, LoadReadsLinesUnderTheFileRules) {
   directEditor();
   std::string longLine(300, 'x');
-  WriteBytes(path("a.txt"), "one\r\ntwo  \nthree\r" + longLine + "\r\nafter\x1aignored\r\n");
+  WriteFile(path("a.txt"), "one\r\ntwo  \nthree\r" + longLine + "\r\nafter\x1aignored\r\n");
   EXPECT_TRUE(FullLoad(path("a.txt")));
   EXPECT_EQ(Store().lines(), (Lines{"one", "two  ", "three", std::string(255, 'x'), "after"}));
   EXPECT_EQ(Ed().docName, path("a.txt"));
@@ -29,10 +29,10 @@ TEST_F(FilesTest, LoadReadsLinesUnderTheFileRules) {
 
 TEST_F(FilesTest, LoadOfEmptyAndOneBlankLineFiles) {
   directEditor({"old"});
-  WriteBytes(path("empty.txt"), "");
+  WriteFile(path("empty.txt"), "");
   EXPECT_TRUE(FullLoad(path("empty.txt")));
   EXPECT_EQ(Store().lines(), (Lines{""}));
-  WriteBytes(path("blank.txt"), "\r\n\r\n");
+  WriteFile(path("blank.txt"), "\r\n\r\n");
   EXPECT_TRUE(FullLoad(path("blank.txt")));
   EXPECT_EQ(Store().lines(), (Lines{"", ""}));
 }
@@ -41,7 +41,7 @@ TEST_F(FilesTest, LoadStopsAtMaxLinesWithItsMessage) {
   directEditor();
   std::string bytes;
   for (int i = 1; i <= 2000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  WriteBytes(path("big.txt"), bytes);
+  WriteFile(path("big.txt"), bytes);
   EXPECT_FALSE(FullLoad(path("big.txt")));
   EXPECT_EQ(LineCount(), 1024);
   EXPECT_EQ(Store().text(1024), "line 1024");
@@ -53,7 +53,7 @@ TEST_F(FilesTest, LoadReportsShortMemory) {
   directEditor();
   std::string bytes;
   for (int i = 1; i <= 200; ++i) bytes += std::string(100, 'm') + "\r\n";
-  WriteBytes(path("big.txt"), bytes);
+  WriteFile(path("big.txt"), bytes);
   SetMemoryBudget(MemTaken() + 6000);
   bool whole = FullLoad(path("big.txt"));
   ResetMemoryBudget();
@@ -70,7 +70,7 @@ TEST_F(FilesTest, InsertShortOfMemoryKeepsTheTextAfterTheCursor) {
   directEditor({"keep-this-tail"});
   std::string bytes;
   for (int i = 1; i <= 200; ++i) bytes += std::string(100, 'm') + "\r\n";
-  WriteBytes(path("big.txt"), bytes);
+  WriteFile(path("big.txt"), bytes);
   Ed().cur.col = 5;
   SetMemoryBudget(MemTaken() + 6000);
   bool whole = InsertFileAsBlock(path("big.txt"));
@@ -97,7 +97,7 @@ TEST_F(FilesTest, LoadOfAMissingFileReportsAReadError) {
 
 TEST_F(FilesTest, InsertIntoTheMiddleOfALineMarksTheInsertedText) {
   directEditor({"abcdef", "z"});
-  WriteBytes(path("b.txt"), "XX\r\nYY\r\n");
+  WriteFile(path("b.txt"), "XX\r\nYY\r\n");
   Ed().cur.col = 4;
   EXPECT_TRUE(InsertFileAsBlock(path("b.txt")));
   EXPECT_EQ(Store().lines(), (Lines{"abcXX", "YY", "def", "z"}));
@@ -114,7 +114,7 @@ TEST_F(FilesTest, InsertIntoTheMiddleOfALineMarksTheInsertedText) {
 
   // A one-line file: the tail stays on the same line.
   directEditor({"abcdef"});
-  WriteBytes(path("c.txt"), "XX");
+  WriteFile(path("c.txt"), "XX");
   Ed().cur.col = 4;
   EXPECT_TRUE(InsertFileAsBlock(path("c.txt")));
   EXPECT_EQ(Store().lines(), (Lines{"abcXXdef"}));
@@ -125,7 +125,7 @@ TEST_F(FilesTest, InsertAtCapacityKeepsTheTextAfterTheCursor) {
   Lines lines(1020, "x");
   lines[0] = "abcdef";
   directEditor(lines);
-  WriteBytes(path("b.txt"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  WriteFile(path("b.txt"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
   Ed().cur.col = 4;
   EXPECT_FALSE(InsertFileAsBlock(path("b.txt")));
   EXPECT_EQ(LineCount(), 1024);
@@ -139,30 +139,30 @@ TEST_F(FilesTest, SaveWritesCrLfWithoutTrailingBlanksAndKeepsABackup) {
   SetDocumentName(path("LETTER.REG"));
   Ed().modified = true;
   EXPECT_TRUE(Save(SaveKind::Document));
-  EXPECT_EQ(ReadBytes(path("LETTER.REG")), "first\r\n\r\nsecond\r\n");
+  EXPECT_EQ(ReadFile(path("LETTER.REG")), "first\r\n\r\nsecond\r\n");
   EXPECT_FALSE(std::filesystem::exists(path("LETTER.BAK")));
   EXPECT_FALSE(Ed().modified);
 
   Store().store(1, "changed");
   Ed().modified = true;
   EXPECT_TRUE(Save(SaveKind::Document));
-  EXPECT_EQ(ReadBytes(path("LETTER.REG")), "changed\r\n\r\nsecond\r\n");
-  EXPECT_EQ(ReadBytes(path("LETTER.BAK")), "first\r\n\r\nsecond\r\n");
+  EXPECT_EQ(ReadFile(path("LETTER.REG")), "changed\r\n\r\nsecond\r\n");
+  EXPECT_EQ(ReadFile(path("LETTER.BAK")), "first\r\n\r\nsecond\r\n");
 
   // Unchanged: nothing is written.
   Store().store(1, "not saved");
   EXPECT_TRUE(Save(SaveKind::Document));
-  EXPECT_EQ(ReadBytes(path("LETTER.REG")), "changed\r\n\r\nsecond\r\n");
+  EXPECT_EQ(ReadFile(path("LETTER.REG")), "changed\r\n\r\nsecond\r\n");
 }
 
 TEST_F(FilesTest, SaveWithNoBackupLeavesNoBak) {
-  WriteBytes(path("NOTE.TXT"), "old\r\n");
+  WriteFile(path("NOTE.TXT"), "old\r\n");
   directEditor({"new"});
   SetDocumentName(path("NOTE.TXT"));
   Ed().opt.noBackup = true;
   Ed().modified = true;
   EXPECT_TRUE(Save(SaveKind::Document));
-  EXPECT_EQ(ReadBytes(path("NOTE.TXT")), "new\r\n");
+  EXPECT_EQ(ReadFile(path("NOTE.TXT")), "new\r\n");
   EXPECT_FALSE(std::filesystem::exists(path("NOTE.BAK")));
 }
 
@@ -174,7 +174,7 @@ TEST_F(FilesTest, BackupNames) {
 }
 
 TEST_F(FilesTest, SaveRefusedForDiskSpaceKeepsTheFile) {
-  WriteBytes(path("NOTE.TXT"), "old\r\n");
+  WriteFile(path("NOTE.TXT"), "old\r\n");
   directEditor({"new"});
   SetDocumentName(path("NOTE.TXT"));
   Ed().modified = true;
@@ -183,7 +183,7 @@ TEST_F(FilesTest, SaveRefusedForDiskSpaceKeepsTheFile) {
   SetFreeSpaceProbe(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(sawMessage("Insufficient disk space."));
-  EXPECT_EQ(ReadBytes(path("NOTE.TXT")), "old\r\n");
+  EXPECT_EQ(ReadFile(path("NOTE.TXT")), "old\r\n");
   EXPECT_TRUE(Ed().modified);
 }
 
@@ -207,12 +207,12 @@ TEST_F(FilesTest, AnOfferedNameLongerThanTheFieldIsKeptWhole) {
   RecomputeBlock();
   be.type(deep + "/part.txt<Enter>");
   EXPECT_TRUE(Save(SaveKind::Block));
-  ASSERT_EQ(ReadBytes(deep + "/part.txt"), "abc\r\n");
+  ASSERT_EQ(ReadFile(deep + "/part.txt"), "abc\r\n");
   b.startCol = 2;
   RecomputeBlock();
   be.type("<Enter>y");
   EXPECT_TRUE(Save(SaveKind::Block));
-  EXPECT_EQ(ReadBytes(deep + "/part.txt"), "bc\r\n");
+  EXPECT_EQ(ReadFile(deep + "/part.txt"), "bc\r\n");
 
   // Editing such an answer reaches both of its ends.
   std::string longAnswer = std::string(60, 'x') + "yz";
@@ -231,7 +231,7 @@ TEST_F(FilesTest, WriteBlockKeepsTheDocumentsNameAndState) {
   RecomputeBlock();
   be.type("part<Enter>");
   EXPECT_TRUE(Save(SaveKind::Block));
-  EXPECT_EQ(ReadBytes(path("part.TXT")), "cdef\r\nmiddle\r\ngh\r\n");
+  EXPECT_EQ(ReadFile(path("part.TXT")), "cdef\r\nmiddle\r\ngh\r\n");
   EXPECT_EQ(Ed().docName, path("DOC.TXT"));
   EXPECT_EQ(Ed().displayName, "DOC.TXT     ");
   EXPECT_TRUE(Ed().modified);
@@ -242,17 +242,17 @@ TEST_F(FilesTest, WriteBlockKeepsTheDocumentsNameAndState) {
   RecomputeBlock();
   be.type("<Enter>y");  // the offered name, which exists: overwrite
   EXPECT_TRUE(Save(SaveKind::Block));
-  EXPECT_EQ(ReadBytes(path("part.TXT")), "id\r\n");
+  EXPECT_EQ(ReadFile(path("part.TXT")), "id\r\n");
   b.startLine = 1, b.startCol = 1, b.endLine = 2, b.endCol = BlockToLineEnd;
   RecomputeBlock();
   be.type("whole.txt<Enter>");
   EXPECT_TRUE(Save(SaveKind::Block));
-  EXPECT_EQ(ReadBytes(path("whole.txt")), "abcdef\r\nmiddle\r\n");
+  EXPECT_EQ(ReadFile(path("whole.txt")), "abcdef\r\nmiddle\r\n");
 }
 
 TEST_F(FilesTest, FileNameQuestion) {
   directEditor();
-  WriteBytes(path("EXISTS.TXT"), "x");
+  WriteFile(path("EXISTS.TXT"), "x");
   std::filesystem::create_directory(path("SUB.TXT"));
   // A directory, the reserved name, an existing file declined, then a new name.
   script({"sub<Enter>", "<Enter>noname<Enter>", "<Enter>exists<Enter>", "nfresh<Enter>"});
@@ -282,7 +282,7 @@ TEST_F(FilesTest, SavingNoNameAsksForOne) {
   EXPECT_TRUE(Ed().modified);
   be.type("named<Enter>");
   EXPECT_TRUE(Save(SaveKind::Document));
-  EXPECT_EQ(ReadBytes(path("named.TXT")), "text\r\n");
+  EXPECT_EQ(ReadFile(path("named.TXT")), "text\r\n");
   EXPECT_EQ(Ed().docName, path("named.TXT"));
   EXPECT_EQ(Ed().displayName, "NAMED.TXT   ");
 }
@@ -290,12 +290,12 @@ TEST_F(FilesTest, SavingNoNameAsksForOne) {
 // --- the commands, through key scripts -----------------------------------
 
 TEST_F(FilesTest, LoadFileCommandAsksToSaveThenLoads) {
-  WriteBytes(path("OTHER.TXT"), "other\r\n");
+  WriteFile(path("OTHER.TXT"), "other\r\n");
   EditLinesOptions opt;
   opt.name = path("FIRST.TXT");
   EditRun run = RunEdit({"first"}, "x<F3>other<Enter>y", opt);
   EXPECT_EQ(run.out.lines, (Lines{"other"}));
-  EXPECT_EQ(ReadBytes(path("FIRST.TXT")), "xfirst\r\n");
+  EXPECT_EQ(ReadFile(path("FIRST.TXT")), "xfirst\r\n");
   EXPECT_EQ(Ed().docName, path("OTHER.TXT"));
 }
 
@@ -307,13 +307,13 @@ TEST_F(FilesTest, LoadFileCommandCreatesANewDocument) {
 }
 
 TEST_F(FilesTest, LoadFileCommandPicksFromAPattern) {
-  WriteBytes(path("ONE.MEM"), "one\r\n");
+  WriteFile(path("ONE.MEM"), "one\r\n");
   EditRun run = RunEdit({"first"}, "<F3>*.mem<Enter><Enter>");
   EXPECT_EQ(run.out.lines, (Lines{"one"}));
 }
 
 TEST_F(FilesTest, ReadBlockCommandInsertsAtTheCursor) {
-  WriteBytes(path("PIECE.TXT"), "XX\r\n");
+  WriteFile(path("PIECE.TXT"), "XX\r\n");
   EditRun run = RunEdit({"abcd"}, "<Right><Right><Ctrl-K>rpiece<Enter>");
   EXPECT_EQ(run.out.lines, (Lines{"abXXcd"}));
   EXPECT_TRUE(Ed().block.marked);
@@ -382,7 +382,7 @@ TEST_F(FilesTest, HelpFileNameAndPrinterSettingsDialogs) {
 }
 
 TEST_F(FilesTest, HelpWithoutTopicsShowsAnEmptyMenu) {
-  WriteBytes(path("EDITOR.HLP"), "no topics here\r\n#\r\n");
+  WriteFile(path("EDITOR.HLP"), "no topics here\r\n#\r\n");
   EditRun run = RunEdit({"text"}, "<F1>");
   bool menu = false;
   // The menu is as wide as the longest title + 4: its title shows cut.
@@ -393,7 +393,7 @@ TEST_F(FilesTest, HelpWithoutTopicsShowsAnEmptyMenu) {
 }
 
 TEST_F(FilesTest, HelpShowsATopic) {
-  WriteBytes(path("EDITOR.HLP"), "*Blocks\r\nF7 marks the start\r\n#\r\n");
+  WriteFile(path("EDITOR.HLP"), "*Blocks\r\nF7 marks the start\r\n#\r\n");
   EditRun run = RunEdit({"text"}, "<F1><Enter>");
   bool topic = false;
   for (auto& r : run.snap.rows) topic |= r.find("F7 marks the start") != std::string::npos;

@@ -27,7 +27,7 @@ class PrintTest : public FilesTest {
     unsetenv("VENDALUX_LPT1");
     FilesTest::TearDown();
   }
-  std::string printed() { return ReadBytes(path("lpt1.out")); }
+  std::string printed() { return ReadFile(path("lpt1.out")); }
 };
 
 Lines Numbered(int n) {

@@ -5,13 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "platform/core/scripted.h"
 #include "platform/core/settings.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::editor {
 namespace {
@@ -181,11 +182,6 @@ class HelpTest : public ::testing::Test {
     Settings() = ToolkitSettings{};
     InitToolkit();
     ClearError();
-    std::string tmpl = (fs::temp_directory_path() / "vx_help_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-    was = fs::current_path();
-    fs::current_path(dir);
     const char* p = std::getenv("PATH");
     oldPath = p ? p : "";
     look.message = [this](std::string_view text, std::string_view) {
@@ -195,15 +191,12 @@ class HelpTest : public ::testing::Test {
   }
   void TearDown() override {
     ::setenv("PATH", oldPath.c_str(), 1);
-    fs::current_path(was);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     ResetMemoryBudget();
     InitToolkit();
   }
   void write(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    vxtest::WriteFile(path, bytes);
   }
   std::string at(int col, int row, int len) { return TheConsole().text(col, row, len); }
   uint8_t attr(int col, int row) { return TheConsole().cell(col, row).attr; }
@@ -223,7 +216,8 @@ class HelpTest : public ::testing::Test {
   }
 
   ScriptedBackend* backend = nullptr;
-  fs::path dir, was;
+  vxtest::ScratchDir scratch{"vx_help"};
+  const fs::path& dir = scratch.path();
   std::string oldPath;
   HelpLook look;
   std::vector<std::string> messages;

@@ -18,6 +18,8 @@
 #include "platform/core/scripted.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
+#include "tests/support/dbfread.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
 namespace {
@@ -30,28 +32,13 @@ struct Fatal {
 };
 void throwFatal(int code, const std::string& message) { throw Fatal{code, message}; }
 
-std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-bool haveDbfread() { return std::system((python() + " -c 'import dbfread' >/dev/null 2>&1").c_str()) == 0; }
-
-std::string runCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using vxtest::HaveDbfread;
+using vxtest::Python;
+using vxtest::RunCommand;
 
 class CustomerMemo : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vx-custmemo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    home_ = fs::current_path();
-    fs::current_path(dir_);
     con_ = &UseScriptedConsole();
     con_->onIdle = [this] {
       while (!steps_.empty() && con_->keysLeft() == 0) {
@@ -66,8 +53,6 @@ class CustomerMemo : public ::testing::Test {
   void TearDown() override {
     SetIndexHooks(nullptr);
     CloseDatabases();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
   }
   void keys(std::string script) {
     steps_.push_back([this, script] { con_->type(script); });
@@ -89,7 +74,7 @@ class CustomerMemo : public ::testing::Test {
 
   ScriptedBackend* con_ = nullptr;
   std::deque<std::function<void()>> steps_;
-  fs::path dir_, home_;
+  vxtest::ScratchDir scratch_{"vx-custmemo"};
 };
 
 TEST_F(CustomerMemo, IsEditedInBothWindowsAndStoredWithTheRecord) {
@@ -120,8 +105,8 @@ TEST_F(CustomerMemo, IsEditedInBothWindowsAndStoredWithTheRecord) {
   EXPECT_EQ(RunVendalux(), 0);
   EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
 
-  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
-  std::string out = runCommand(python() + R"( -c '
+  if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  std::string out = RunCommand(Python() + R"( -c '
 import dbfread
 for r in dbfread.DBF("VENDALUX.DBF", char_decode_errors="strict"):
     print(repr(r["CUSTOMER"]), repr(r["MEMO"]))
@@ -134,8 +119,8 @@ TEST_F(CustomerMemo, AChangedMemoIsReadBackByDbfread) {
   keys("EMfirst line<Enter>second line<Ctrl-End>");
   keys("Q");
   EXPECT_EQ(RunVendalux(), 0);
-  if (!haveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
-  std::string out = runCommand(python() + R"( -c '
+  if (!HaveDbfread()) GTEST_SKIP() << "python3-dbfread is not installed";
+  std::string out = RunCommand(Python() + R"( -c '
 import dbfread
 for r in dbfread.DBF("VENDALUX.DBF", char_decode_errors="strict"):
     print(repr(r["MEMO"]))

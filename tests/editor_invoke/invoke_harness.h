@@ -20,6 +20,8 @@
 #include "platform/core/scripted.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/editor/harness.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::invoketest {
 
@@ -28,30 +30,17 @@ namespace fs = std::filesystem;
 class InDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    before_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "vx-invoke-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
     be_ = &UseScriptedConsole();
     InitToolkit();
     InitEditor();
   }
   void TearDown() override {
     be_->onIdle = nullptr;
-    fs::current_path(before_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     ResetMemoryBudget();
   }
 
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
+  static void WriteFile(const std::string& name, const std::string& bytes) { vxtest::WriteFile(name, bytes); }
+  static std::string ReadFile(const std::string& name) { return vxtest::ReadFile(name); }
 
   struct Run {
     editortest::Snapshot snap;
@@ -93,7 +82,8 @@ class InDirectory : public ::testing::Test {
   }
 
   ScriptedBackend* be_ = nullptr;
-  fs::path before_, dir_;
+  vxtest::ScratchDir scratch_{"vx-invoke"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 }  // namespace vx::invoketest

@@ -15,6 +15,7 @@
 #include "platform/core/memory.h"
 #include "platform/core/scripted.h"
 #include "platform/table/table.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vxtest {
 
@@ -50,11 +51,6 @@ inline void Put32(std::string& b, size_t at, uint32_t v) {
 class RegressTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxregress-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
     keys_ = &vx::UseScriptedConsole();
     vx::SetErrorDisplay(false);
     vx::ClearError();
@@ -65,12 +61,10 @@ class RegressTest : public ::testing::Test {
     vx::ClearError();
     vx::SetErrorDisplay(true);
     vx::ResetMemoryBudget();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   vx::ScriptedBackend* keys_ = nullptr;
-  std::filesystem::path old_, dir_;
+  ScratchDir scratch_{"vxregress"};
 };
 
 }  // namespace vxtest

@@ -69,7 +69,7 @@ TEST_F(BuildTest, EmptyAndOneRecordTables) {
   EXPECT_EQ(e.nodes[1].recordNo, 0);
   EXPECT_EQ(e.nodes[1].keyLen, 10);
   EXPECT_EQ(e.key(1), std::string(10, '\0'));
-  std::string bytes = ReadBytes("EMPTY.IND");
+  std::string bytes = ReadFile("EMPTY.IND");
   EXPECT_EQ(bytes.substr(0, 2), "1T");
   EXPECT_CLEAN(vx::CheckIndexFile("EMPTY.IND", NameKey()));
 
@@ -87,7 +87,7 @@ TEST_F(BuildTest, KeyOfOneHundredBytesGivesTheLargestRecords) {
   MakeNames({"X", "Y"});
   vx::MakeIndex("WIDE", [] { return std::string(100, vx::CurrentRecord()->text("NAME")[0]); });
   ASSERT_EQ(vx::ErrorCode(), 0);
-  EXPECT_EQ(ReadBytes("WIDE.IND").size(), 3u * 121);
+  EXPECT_EQ(ReadFile("WIDE.IND").size(), 3u * 121);
   vx::MakeIndex("WIDER", [] { return std::string(101, 'x'); });
   EXPECT_EQ(vx::ErrorCode(), vx::Err::InvalidSize);
 }
@@ -118,9 +118,9 @@ TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
   MakeNames(names);
   vx::MakeIndex("BIG", AppKey());
   ASSERT_EQ(vx::ErrorCode(), 0);
-  const std::string inMemory = ReadBytes("BIG.IND");
+  const std::string inMemory = ReadFile("BIG.IND");
   vx::MakeIndex("BIGN", NameKey());
-  const std::string inMemoryDup = ReadBytes("BIGN.IND");
+  const std::string inMemoryDup = ReadFile("BIGN.IND");
 
   WorkFileWatch watch;
   vx::SetActivityListener(&watch);
@@ -131,12 +131,12 @@ TEST_F(BuildTest, SpilledBuildsWriteTheSameBytesAndRemoveTheWorkFile) {
     vx::SetMemoryBudget(vx::MemTaken() + budget);
     vx::MakeIndex("SMALL", AppKey());
     ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
-    EXPECT_EQ(ReadBytes("SMALL.IND"), inMemory);
+    EXPECT_EQ(ReadFile("SMALL.IND"), inMemory);
     if (budget < 10000) {
       EXPECT_TRUE(watch.seen);
     }
     vx::MakeIndex("SMALLN", NameKey());
-    EXPECT_EQ(ReadBytes("SMALLN.IND"), inMemoryDup);
+    EXPECT_EQ(ReadFile("SMALLN.IND"), inMemoryDup);
     EXPECT_FALSE(vx::FileExists("843~~567.$$$"));
   }
   vx::SetActivityListener(nullptr);
@@ -165,12 +165,12 @@ TEST_F(BuildTest, NodesWrittenThroughFewChunksGiveTheSameFile) {
   MakeNames({});
   for (int i = 0; i < 20000; ++i) AppendName(std::string(1, char('A' + rng() % 26)) + char('A' + rng() % 26) + char('A' + rng() % 26));
   vx::MakeIndex("ROOMY", NameKey());
-  const std::string roomy = ReadBytes("ROOMY.IND");
+  const std::string roomy = ReadFile("ROOMY.IND");
   // Room for the sort pages and a couple of 64 KiB chunks of nodes only.
   vx::SetMemoryBudget(vx::MemTaken() + 530000);
   vx::MakeIndex("TIGHT", NameKey());
   ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
-  EXPECT_EQ(ReadBytes("TIGHT.IND"), roomy);
+  EXPECT_EQ(ReadFile("TIGHT.IND"), roomy);
   EXPECT_CLEAN(vx::CheckIndexFile("TIGHT.IND", NameKey()));
 }
 
@@ -211,7 +211,7 @@ TEST_F(BuildTest, BuildErrors) {
   EXPECT_EQ(vx::ErrorMessage(), "Index filename not specified. [Index_On/MakeIndex]");
 
   vx::Index_On("T", NameKey());
-  const std::string before = ReadBytes("T.IND");
+  const std::string before = ReadFile("T.IND");
   vx::Select(2);
   vx::Record other;
   vx::CreateDbf("OTHER", {{"NAME", 'C', 10, 0}});
@@ -219,7 +219,7 @@ TEST_F(BuildTest, BuildErrors) {
   vx::MakeIndex("t.ind", NameKey());
   EXPECT_EQ(vx::ErrorCode(), vx::Err::FileInUse);
   EXPECT_EQ(vx::ErrorMessage(), (dir_ / "T.IND").string() + "  [MakeIndex/INDEX_ON]");
-  EXPECT_EQ(ReadBytes("T.IND"), before);
+  EXPECT_EQ(ReadFile("T.IND"), before);
   vx::Select(1);
 }
 
@@ -243,8 +243,8 @@ TEST_F(BuildTest, ReindexKeepsSlotsOptionsAndOrder) {
   vx::CloseIndexes();
   vx::MakeIndex("FRESH", NameKey());
   vx::MakeIndex("FRESHD DESCENDING", NameKey());
-  EXPECT_EQ(ReadBytes("BYNAME.IND"), ReadBytes("FRESH.IND"));
-  EXPECT_EQ(ReadBytes("BYDESC.IND"), ReadBytes("FRESHD.IND"));
+  EXPECT_EQ(ReadFile("BYNAME.IND"), ReadFile("FRESH.IND"));
+  EXPECT_EQ(ReadFile("BYDESC.IND"), ReadFile("FRESHD.IND"));
 }
 
 // An area whose only index is in slot 2 has no controlling index to put
@@ -261,7 +261,7 @@ TEST_F(BuildTest, ReindexWithoutASlotOneIndex) {
   EXPECT_CLEAN(vx::CheckIndex(2));
   vx::CloseIndexes();
   vx::MakeIndex("FRESH", NameKey());
-  EXPECT_EQ(ReadBytes("TWO.IND"), ReadBytes("FRESH.IND"));
+  EXPECT_EQ(ReadFile("TWO.IND"), ReadFile("FRESH.IND"));
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ class DamageTest : public IndexTest {
     MakeNames({"B", "A", "C", "E", "D"});
     vx::MakeIndex("NAMES", NameKey());
     ASSERT_EQ(vx::ErrorCode(), 0);
-    good_ = ReadBytes("NAMES.IND");
+    good_ = ReadFile("NAMES.IND");
   }
   // Writes a 32-bit field of node n (or of the header for n = 0).
   void Patch(int n, size_t offset, int32_t value) {
     std::string b = good_;
     putInt32(reinterpret_cast<uint8_t*>(b.data()) + size_t(n) * 31 + offset, value);
-    WriteBytes("NAMES.IND", b);
+    WriteFile("NAMES.IND", b);
   }
   // Opens and uses the damaged file with errors returned; every walk is
   // bounded so that a loop shows as a failure, not a hang.
@@ -64,14 +64,14 @@ TEST_F(DamageTest, EachDamageGivesItsError) {
     int code;
     std::string message;  // empty: only the code is fixed
   } cases[] = {
-      {"signature", [](DamageTest& t) { WriteBytes("NAMES.IND", "2T" + t.good_.substr(2)); }, vx::Err::IndexVersion,
+      {"signature", [](DamageTest& t) { WriteFile("NAMES.IND", "2T" + t.good_.substr(2)); }, vx::Err::IndexVersion,
        "Index file version mismatch: " + name},
       {"count", [](DamageTest& t) { t.Patch(0, 13, 4); }, vx::Err::CorruptIndex,
        "Index file corrupted. \r\nRecord count mismatch between " + name + " and " + std::string("NAMES.DBF")},
-      {"truncated", [](DamageTest& t) { WriteBytes("NAMES.IND", t.good_.substr(0, t.good_.size() - 10)); },
+      {"truncated", [](DamageTest& t) { WriteFile("NAMES.IND", t.good_.substr(0, t.good_.size() - 10)); },
        vx::Err::CorruptIndex, "Index file corrupted. \r\nFile size does not match the entry count of " + name},
-      {"empty file", [](DamageTest&) { WriteBytes("NAMES.IND", ""); }, vx::Err::IndexVersion, ""},
-      {"key length 0", [](DamageTest& t) { WriteBytes("NAMES.IND", t.good_.substr(0, 10) + '\0' + t.good_.substr(11)); },
+      {"empty file", [](DamageTest&) { WriteFile("NAMES.IND", ""); }, vx::Err::IndexVersion, ""},
+      {"key length 0", [](DamageTest& t) { WriteFile("NAMES.IND", t.good_.substr(0, 10) + '\0' + t.good_.substr(11)); },
        vx::Err::CorruptIndex, ""},
       {"left out of range", [](DamageTest& t) { t.Patch(1, 12, 999); }, vx::Err::Internal,
        "Invalid Node Number (999) in DBF Area 1, Order 1 " + name},
@@ -97,7 +97,7 @@ TEST_F(DamageTest, EachDamageGivesItsError) {
     vx::CloseIndexes();
     SetName(2, "A");
     vx::MakeIndex("NAMES", NameKey());
-    good_ = ReadBytes("NAMES.IND");
+    good_ = ReadFile("NAMES.IND");
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(DamageTest, RandomByteFlipsNeverCrashOrHang) {
     std::string b = good_;
     int flips = 1 + int(rng() % 4);
     for (int i = 0; i < flips; ++i) b[rng() % b.size()] = char(rng());
-    WriteBytes("NAMES.IND", b);
+    WriteFile("NAMES.IND", b);
     vx::ClearError();
     OpenAndUse();
     vx::CloseIndexes();

@@ -19,18 +19,10 @@
 #include "platform/core/memory.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vxtest {
-
-inline std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // An index file decoded without the engine.
 struct IndexFile {
@@ -40,7 +32,7 @@ struct IndexFile {
 
   static IndexFile Read(const std::string& name) {
     IndexFile f;
-    std::string b = ReadBytes(name);
+    std::string b = ReadFile(name);
     f.size = b.size();
     auto* p = reinterpret_cast<const uint8_t*>(b.data());
     f.header = vx::ind::Header::decode(p);
@@ -77,11 +69,6 @@ struct IndexFile {
 class IndexTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxindex-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
     vx::SetErrorDisplay(false);
     vx::ClearError();
     vx::SetMemoryBudget(size_t(64) << 20);
@@ -92,8 +79,6 @@ class IndexTest : public ::testing::Test {
     vx::SetDeletedHidden(false);
     vx::ClearError();
     vx::ResetMemoryBudget();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   // NAMES.DBF with NAME C10 and CITY C8, one record per name.
@@ -154,7 +139,8 @@ class IndexTest : public ::testing::Test {
   }
 
   vx::Record rec;
-  std::filesystem::path old_, dir_;
+  ScratchDir scratch_{"vxindex"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 #define EXPECT_CLEAN(findings)                                         \

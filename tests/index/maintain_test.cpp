@@ -48,12 +48,12 @@ TEST_F(MaintainTest, AppendsKeepFirstLastAndEqualKeysInOrder) {
 TEST_F(MaintainTest, ChangingAnotherFieldTouchesNoIndexFile) {
   MakeNames({"B", "A", "C"});
   vx::Index_On("NAMES", NameKey());
-  const std::string before = ReadBytes("NAMES.IND");
+  const std::string before = ReadFile("NAMES.IND");
   vx::GO(2);
   rec.setText("CITY", "ELSEWHERE");
   vx::Replace();
   vx::CloseIndexes();
-  EXPECT_EQ(ReadBytes("NAMES.IND"), before);
+  EXPECT_EQ(ReadFile("NAMES.IND"), before);
 }
 
 TEST_F(MaintainTest, TwoEntryTreesKeepTheirRootAtNodeOne) {

@@ -43,7 +43,7 @@ TEST_F(ReadCacheTest, WalksAgreeWithTheKeysWhileBlocksAreReused) {
   vx::SetMemoryBudget(vx::MemTaken() + (size_t(1) << 20) + 300000);
   vx::Set_Index_To("NAMES NOCACHE", NameKey(), 1);
   ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
-  ASSERT_GT(vxtest::ReadBytes("NAMES.IND").size(), size_t(3 * 32768));
+  ASSERT_GT(vxtest::ReadFile("NAMES.IND").size(), size_t(3 * 32768));
 
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

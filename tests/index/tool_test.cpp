@@ -69,9 +69,9 @@ TEST_F(ToolTest, BuildCheckAndDump) {
   EXPECT_NE(out.find("[ADAMS             2]"), std::string::npos) << out;
 
   // A key changed behind the tool's back, and a table that grew.
-  std::string b = ReadBytes("T.IND");
+  std::string b = ReadFile("T.IND");
   b[40 + 21] = 'X';
-  WriteBytes("T.IND", b);
+  WriteFile("T.IND", b);
   std::tie(rc, out) = Tool("check T.IND NAMES NAME");
   EXPECT_EQ(rc, 1);
   EXPECT_NE(out.find("but the record's key is"), std::string::npos) << out;

@@ -10,6 +10,7 @@
 #include "platform/core/scripted.h"
 #include "platform/core/settings.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx {
 namespace {
@@ -67,9 +68,6 @@ class PickFileTest : public ::testing::Test {
     InitToolkit();
     SetPickListColors(Attr(2, 0), Attr(0, 2));
     SetPickListArea(5, 8, 20, 17, 1, "Pick-File");
-    std::string tmpl = (fs::temp_directory_path() / "vx_picker_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
     for (const char* name : {"b.reg", "A.REG", "c.txt", ".hidden.reg", "Letters/Old/SMITH.MEM"}) {
       fs::create_directories((dir / name).parent_path());
       std::ofstream(dir / name) << "x\r\n";
@@ -77,15 +75,11 @@ class PickFileTest : public ::testing::Test {
     fs::create_directory(dir / "Archive.reg");
     prefix = dir.string() + "/";
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-
   std::string at(int col, int row, int len) { return TheConsole().text(col, row, len); }
 
   ScriptedBackend* backend = nullptr;
-  fs::path dir;
+  vxtest::ScratchDir scratch{"vx_picker", vxtest::ScratchDir::Enter::No};
+  const fs::path& dir = scratch.path();
   std::string prefix;
 };
 

@@ -17,6 +17,8 @@
 #include "platform/entry/dates.h"
 #include "report/form.h"
 #include "report/report.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::test {
 
@@ -86,11 +88,6 @@ class FakeRows : public ReportSource {
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vx_report_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     keys_ = &UseScriptedConsole();
     SetCountry(1);
     SetCentury(false);
@@ -99,8 +96,6 @@ class ReportTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockSource({});
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void writeForm(const std::string& file, const rpt::FormDefinition& def,
@@ -108,15 +103,8 @@ class ReportTest : public ::testing::Test {
                         std::string_view signature = rpt::SignatureV280) {
     writeFile(file, rpt::EncodeForm(def, cols, signature));
   }
-  static void writeFile(const std::string& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
-  static std::string readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void writeFile(const std::string& file, const std::string& bytes) { vxtest::WriteFile(file, bytes); }
+  static std::string readFile(const std::string& file) { return vxtest::ReadFile(file); }
 
   // Runs the command in batch mode and returns the screen text with its
   // CR LF shown as '\n'.
@@ -138,8 +126,8 @@ class ReportTest : public ::testing::Test {
     return r;
   }
 
-  std::string dir_;
-  std::filesystem::path old_;
+  vxtest::ScratchDir scratch_{"vx_report"};
+  std::string dir_ = scratch_.str();
   ScriptedBackend* keys_ = nullptr;
   std::string notices_;
 };

@@ -15,6 +15,8 @@
 #include "platform/core/error.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vxtest {
 
@@ -44,24 +46,9 @@ inline std::vector<vx::FieldSpec> ItemFields() {
           {"REORDER", 'N', 8, 0}};
 }
 
-inline std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxtable-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
     vx::SetErrorDisplay(false);
     vx::ClearError();
     unsetenv("COUNTRY");
@@ -73,8 +60,6 @@ class TableTest : public ::testing::Test {
     vx::CloseDatabases();
     vx::SetDeletedHidden(false);
     vx::ClearError();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   // A table of people with a memo: NAME C10, AGE N3, BORN D, OK L, NOTE M.
   void MakePeople(const std::vector<std::string>& names, const std::string& file = "PEOPLE") {
@@ -101,7 +86,8 @@ class TableTest : public ::testing::Test {
   }
 
   vx::Record rec;
-  std::filesystem::path old_, dir_;
+  ScratchDir scratch_{"vxtable"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 }  // namespace vxtest

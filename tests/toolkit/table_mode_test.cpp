@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/table/table.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/toolkit/fixture.h"
 
 namespace vx {
@@ -14,17 +15,10 @@ class TableModeTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxtoolkit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
     SetPickListArea(10, 5, 40, 9, Frame::Single, "People");  // three rows inside
   }
   void TearDown() override {
     CloseDatabases();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
     ToolkitTest::TearDown();
   }
   void makePeople(const std::vector<std::string>& names) {
@@ -43,7 +37,7 @@ class TableModeTest : public ToolkitTest {
   }
 
   Record rec;
-  std::filesystem::path old_, dir_;
+  vxtest::ScratchDir scratch_{"vxtoolkit"};
 };
 
 TEST_F(TableModeTest, ListsTheTableInItsOrderThroughItsFilter) {
