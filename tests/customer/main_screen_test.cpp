@@ -22,6 +22,7 @@
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
+#include "tests/support/fatal.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -30,12 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Fatal {
-  int code;
-  std::string message;
-};
-
-void throwFatal(int code, const std::string& message) { throw Fatal{code, message}; }
+using vxtest::Fatal;
 
 // The records of a DBF file as bytes, read without the table layer.
 struct DbfFile {
@@ -105,7 +101,7 @@ class MainScreen : public ::testing::Test {
   void SetUp() override {
     con_ = &UseScriptedConsole();
     con_->onIdle = [this] { nextStep(); };
-    SetFatalHandler(throwFatal);
+    SetFatalHandler(vxtest::ThrowFatal);
     Main() = MainState{};
     later::ForgetHandover();
   }

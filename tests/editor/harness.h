@@ -75,6 +75,13 @@ inline EditRun RunEdit(const std::vector<std::string>& lines, const std::string&
   return run;
 }
 
+// Whether the screen in the run's snapshot shows `text` on some row.
+inline bool Shows(const EditRun& run, const std::string& text) {
+  for (const std::string& row : run.snap.rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
 inline EditorWindowSpec SmallWindow() { return EditorWindowSpec{1, 1, 30, 8, 1, {}}; }  // text 28 x 5
 
 }  // namespace vx::editortest

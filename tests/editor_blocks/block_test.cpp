@@ -9,12 +9,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-bool Shows(const EditRun& run, const std::string& text) {
-  for (const std::string& row : run.snap.rows)
-    if (row.find(text) != std::string::npos) return true;
-  return false;
-}
-
 const Lines Five = {"one", "two", "three", "four", "five", "six"};
 
 struct BlockCase {

@@ -12,12 +12,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-bool Shows(const EditRun& run, const std::string& text) {
-  for (const std::string& row : run.snap.rows)
-    if (row.find(text) != std::string::npos) return true;
-  return false;
-}
-
 struct FindCase {
   const char* name;
   Lines before;

@@ -19,18 +19,13 @@
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "tests/support/dbfread.h"
+#include "tests/support/fatal.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Fatal {
-  int code;
-  std::string message;
-};
-void throwFatal(int code, const std::string& message) { throw Fatal{code, message}; }
 
 using vxtest::HaveDbfread;
 using vxtest::Python;
@@ -47,7 +42,7 @@ class CustomerMemo : public ::testing::Test {
         step();
       }
     };
-    SetFatalHandler(throwFatal);
+    SetFatalHandler(vxtest::ThrowFatal);
     Main() = MainState{};
   }
   void TearDown() override {
