@@ -113,6 +113,61 @@ bool ReadWholeFile(std::string_view name, std::string& out) {
   return true;
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+  return bytes.empty() || WriteAt(fd, bytes.data(), bytes.size(), static_cast<uint64_t>(FileSize(fd)));
+}
+
+// The directory part of a path, for the flush that makes a rename last.
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void flushDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceFileContent(std::string_view name, std::string_view bytes) {
+  std::string path = ResolveFileName(name);
+  std::string work = path + ".~vx" + std::to_string(::getpid());
+  int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat old;
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(work.c_str(), path.c_str()) == 0) {
+    flushDirectory(directoryOf(path));
+    return true;
+  }
+  if (ok) err = errno;
+  ::unlink(work.c_str());
+  errno = err;
+  return false;
+}
+
+bool AppendToFile(std::string_view name, std::string_view bytes) {
+  std::string path = ResolveFileName(name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  int64_t oldSize = FileSize(fd);
+  bool ok = oldSize >= 0 && writeAll(fd, bytes) && FlushToDisk(fd);
+  int err = errno;
+  if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) == 0) FlushToDisk(fd);
+  ::close(fd);
+  if (!ok) errno = err;
+  return ok;
+}
+
 long ReadAt(int fd, void* buf, size_t n, uint64_t pos) {
   size_t done = 0;
   auto* p = static_cast<char*>(buf);

@@ -40,6 +40,16 @@ std::FILE* OpenStream(std::string_view name, const char* mode);
 // Reads a whole file into `out`; false with errno set on failure.
 bool ReadWholeFile(std::string_view name, std::string& out);
 
+// Puts `bytes` in place of the file's content so that a failure or a
+// crash at any moment leaves either the old file whole or the new one
+// whole: written to a new file in the same directory, flushed, then
+// renamed over the old one. False with errno set; the old file is
+// untouched and no work file is left.
+bool ReplaceFileContent(std::string_view name, std::string_view bytes);
+// Appends `bytes` to the file (created when missing) and flushes it; on a
+// failure the file is cut back to its old length. False with errno set.
+bool AppendToFile(std::string_view name, std::string_view bytes);
+
 // pread/pwrite that retry until all bytes are moved. ReadAt returns the
 // bytes read (short only at end of file) or -1; WriteAt returns false on
 // failure with errno set.
