@@ -200,6 +200,20 @@ int CurrentArea();
 // The first area without a table (0 when all are in use).
 int FirstFreeArea();
 
+// Selects a work area for a scope and selects the one that was current
+// again when the scope ends, by return or by exception, so that work in
+// other areas always leaves the caller's table current.
+class AreaScope {
+ public:
+  explicit AreaScope(int area) : previous_(CurrentArea()) { Select(area); }
+  ~AreaScope() { Select(previous_); }
+  AreaScope(const AreaScope&) = delete;
+  AreaScope& operator=(const AreaScope&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Opens NAME.DBF (".DBF" added when the name has no extension; matched
 // without regard to case) in the current area bound to `record`, and its
 // memo file when the table has memo fields; positions on the first record

@@ -479,3 +479,18 @@ TEST_F(TableTest, PeekAndFieldQueriesLeaveTheTableWhereItIs) {
   GoTop();
   EXPECT_EQ(ErrorCode(), Err::NoDatabase);
 }
+
+TEST(AreaScope, RestoresTheCallersAreaOnReturnAndOnException) {
+  vx::Select(1);
+  {
+    vx::AreaScope scope(3);
+    EXPECT_EQ(vx::CurrentArea(), 3);
+  }
+  EXPECT_EQ(vx::CurrentArea(), 1);
+  try {
+    vx::AreaScope scope(2);
+    throw 42;
+  } catch (int) {
+  }
+  EXPECT_EQ(vx::CurrentArea(), 1);
+}
