@@ -42,10 +42,6 @@ void WaresList();
 
 // Options leaves.
 void ReportsMenu();
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text);
-void DialerSetup();
-void IncomingCall();
-void MemoLog();
 void DosGateway();
 void LettersMenu(const std::array<std::string, 8>& heading);
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
