@@ -35,7 +35,10 @@ Engine theEngine;
 
 int areaNumber() {
   int a = CurrentArea();
-  return a < 1 || a > MaxAreas ? 1 : a;
+  if (a < 1 || a > MaxAreas)
+    fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
+                            std::to_string(MaxAreas) + ".");
+  return a;
 }
 
 Area& area() { return engine().areas[size_t(areaNumber())]; }

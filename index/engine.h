@@ -13,10 +13,11 @@
 #include "index/node_file.h"
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/table/table.h"
 
 namespace vx::ind {
 
-constexpr int MaxAreas = 30;
+// The work areas are the table layer's (vx::MaxAreas): one slot table each.
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
 
@@ -78,6 +79,8 @@ struct Engine {
 extern Engine theEngine;
 inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
+// The table layer's current area; one outside 1..MaxAreas is reported
+// (254), never taken for another.
 int areaNumber();
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
