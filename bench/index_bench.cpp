@@ -27,7 +27,7 @@
 #include "platform/core/files.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
-#include "tools/index/field_key.h"
+#include "customer/index_set.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ constexpr int FindCalls = 10000;
 constexpr const char* Table = "BENCH";
 constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
 
-// The application's keys (tools/index/field_key.h) stop at record
+// The program's keys (customer/index_set.h) stop at record
 // 999,999, where the number outgrows its 6 characters; the benchmark's
 // millionth record wraps to 0 so that every key keeps 19 characters.
-std::string benchKey(const std::string& name, uint32_t recNo) { return vx::FieldKey(name, recNo % 1000000); }
+std::string benchKey(const std::string& name, uint32_t recNo) { return vx::customer::IndexKey(name, recNo % 1000000); }
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

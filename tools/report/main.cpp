@@ -4,8 +4,8 @@
 //   vendalux-report TABLE [--order INDEXFILE FIELD] "COMMAND"
 //
 // Opens TABLE, optionally in the order of INDEXFILE keyed on FIELD with
-// the application's key makers (the index is opened, or built when it
-// cannot be opened), and runs the report command from the first record.
+// the program's key makers (the index is opened, or built when it
+// cannot be opened; dates follow COUNTRY and VENDALUX_CENTURY), and runs the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts. Errors go
 // to standard error with their code as exit status (220 for bad
 // arguments); a report abandoned (printer not ready, file not writable,
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   vx::USE(table, record);
 
   if (!indexFile.empty()) {
-    vx::KeyMaker keys = vx::FieldKeyMaker(field);
+    vx::KeyMaker keys = vx::FieldKeyMaker(field, indexFile);
     if (!keys) {
       vx::RaiseError(vx::Err::InvalidParameter,
                      "Field " + field + " not in table " + vx::TableName() + " [vendalux-report]");
