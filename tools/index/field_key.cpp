@@ -1,5 +1,7 @@
 #include "tools/index/field_key.h"
 
+#include <algorithm>
+
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 
@@ -21,9 +23,9 @@ std::string YearFirst(const std::string& d) {
   return year + "." + d.substr(0, 2) + "." + d.substr(3, 2);
 }
 
-std::string FieldKey(const std::string& text, uint32_t recNo) {
+std::string FieldKey(const std::string& text, uint32_t recNo, size_t textWidth) {
   std::string key = text;
-  key.resize(FieldKeyTextWidth, ' ');
+  key.resize(textWidth, ' ');
   std::string number = std::to_string(recNo);
   if (number.size() < FieldKeyNumberWidth) number.insert(0, FieldKeyNumberWidth - number.size(), ' ');
   key += number;
@@ -37,12 +39,16 @@ KeyMaker FieldKeyMaker(const std::string& fieldName) {
   if (!layout) return {};
   int k = layout->find(fieldName);
   if (k == 0) return {};
-  bool isDate = layout->field(k).type == 'D';
-  return [k, isDate] {
+  const FieldInfo& field = layout->field(k);
+  bool isDate = field.type == 'D';
+  // A number is right-aligned in its field: cut to 13 it would lose its
+  // last digits, not its first.
+  size_t width = field.type == 'N' ? std::max(FieldKeyTextWidth, size_t(field.length)) : FieldKeyTextWidth;
+  return [k, isDate, width] {
     Record* rec = CurrentRecord();
     std::string text;
     if (rec) text = isDate ? YearFirst(rec->date(k)) : rec->raw(k);
-    return FieldKey(text, RecNo());
+    return FieldKey(text, RecNo(), width);
   };
 }
 

@@ -20,7 +20,9 @@ constexpr size_t FieldKeyNumberWidth = 6;
 KeyMaker FieldKeyMaker(const std::string& fieldName);
 
 // The key of a field text and a record number, as the key maker makes it.
-std::string FieldKey(const std::string& text, uint32_t recNo);
+// An N field wider than 13 characters is keyed at its full width (its key
+// is longer than 19), so that no digit of its number is cut off.
+std::string FieldKey(const std::string& text, uint32_t recNo, size_t textWidth = FieldKeyTextWidth);
 // A date text in the current national format, year first: the year, a
 // full stop, the month, a full stop, the day ("  .  .  " when empty); the
 // year-first format is used unchanged.
