@@ -7,12 +7,15 @@
 #include "customer/form.h"
 #include "customer/handover.h"
 #include "customer/index_set.h"
+#include "customer/leaves.h"
 #include "customer/later.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
+#include "customer/reports.h"
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -161,7 +164,7 @@ void drawEditSearchMenu() {
 void browseTable() {
   PushWindow(1, 1, ScreenCols, ScreenRows);
   ActivityIndicatorOff();
-  later::Browse(" ");
+  BROWSE(" ");
   ActivityIndicatorOn();
   PopWindow();
 }
@@ -176,9 +179,9 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Browse: browseTable(); break;
     case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
     case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
-    case EditSearchAction::Information: later::Information(); break;
+    case EditSearchAction::Information: ShowInformation(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
-    case EditSearchAction::Calendar: later::Calendar(); break;
+    case EditSearchAction::Calendar: ShowCalendar(); break;
     case EditSearchAction::WaresList: later::WaresList(); break;
   }
 }
@@ -194,7 +197,7 @@ void drawOptionsMenu() {
 void carryOutOption(int item) {
   const Record& c = CustomerRecord;
   switch (item) {
-    case 1: later::ReportsMenu(); break;
+    case 1: CustomerReports(); break;
     case 2: DialCustomer(); break;
     case 3:
       drawOptionsMenu();
@@ -205,7 +208,7 @@ void carryOutOption(int item) {
       later::IncomingCall();
       break;
     case 5: later::MemoLog(); break;
-    case 6: later::DosGateway(); break;
+    case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
     case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
@@ -298,6 +301,8 @@ void OptionsMenu() {
   if (dEOF()) GoBottom();
   TheConsole().fill(OptionsBlankLeft, OptionsBlankTop, OptionsBlankRight, OptionsBlankBottom, ' ', Colors().say);
 }
+
+void DrawOptionsMenu() { drawOptionsMenu(); }
 
 void DialCustomer() {
   drawOptionsMenu();
