@@ -16,6 +16,7 @@
 #include "editor/editor.h"
 #include "index/index.h"
 #include "platform/browse/browse.h"
+#include "phone/phone.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -201,13 +202,13 @@ void carryOutOption(int item) {
     case 2: DialCustomer(); break;
     case 3:
       drawOptionsMenu();
-      later::DialerSetup();
+      phone::DialerSetup();
       break;
     case 4:
       drawOptionsMenu();
-      later::IncomingCall();
+      phone::IncomingCall();
       break;
-    case 5: later::MemoLog(); break;
+    case 5: phone::MemoLog(); break;
     case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
     case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
@@ -310,7 +311,7 @@ void DialCustomer() {
                          int(PhoneChoices.size()), [](int i) { return std::string(PhoneChoices[size_t(i - 1)]); });
   std::string dialNumber(NoDialNumber);
   if (n >= 1 && n <= int(PhoneFields.size())) dialNumber = DialNumberFrom(CustomerRecord.text(PhoneFields[size_t(n - 1)]));
-  if (n != 0) later::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
+  if (n != 0) phone::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
 }
 
 void LetterHeading() {
