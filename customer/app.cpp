@@ -12,6 +12,7 @@
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
+#include "letters/letters.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -309,7 +310,7 @@ void LetterHeading() {
   const Record& c = CustomerRecord;
   const std::string customer = c.text("CUSTOMER"), street = c.text("STREET"), city = c.text("CITY"),
                     state = c.text("STATE"), zip = c.text("ZIP"), contact1 = c.text("CONTACT1");
-  later::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
+  letters::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
 }
 
 }  // namespace vx::customer

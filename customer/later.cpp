@@ -40,9 +40,6 @@ void DialerSetup() { note("DialerSetup"); }
 void IncomingCall() { note("IncomingCall"); }
 void MemoLog() { note("MemoLog"); }
 void DosGateway() { note("DosGateway"); }
-void LettersMenu(const std::array<std::string, 8>& heading) {
-  note("LettersMenu", std::vector<std::string>(heading.begin(), heading.end()));
-}
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state) {
   note("PurchasesMenu", {s(customer), s(street), s(city), s(state)});

@@ -47,7 +47,6 @@ void DialerSetup();
 void IncomingCall();
 void MemoLog();
 void DosGateway();
-void LettersMenu(const std::array<std::string, 8>& heading);
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state);
 
