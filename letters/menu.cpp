@@ -42,7 +42,12 @@ constexpr uint8_t EditFrame = Frame::DoubleSide;
 constexpr char RegularOptions[] = " WRAP RULER ";
 constexpr char HeadingOptions[] = " WRAP RULER";
 
-// The name question.
+// The name question: the window it saves, smaller for a regular letter
+// whose banner rows are saved already.
+struct Region {
+  int left, top, right, bottom;
+};
+constexpr Region RegularNameWindow{19, 11, 61, 19}, HeadingNameWindow{19, 7, 61, 18};
 constexpr int NameBoxLeft = 20, NameBoxTop = 12, NameBoxRight = 60, NameBoxBottom = 18;
 constexpr int PromptCol = 23, PromptRow = 14, FieldRow = 16;
 constexpr char PromptLine1[] = "Type in an 8 character filename or";
@@ -82,8 +87,8 @@ constexpr char NoMemoryMessage[] = "Sorry. Not enough memory for this function. 
 constexpr char BinaryFileMessage[] = "Sorry. That is a binary file. Press Enter.";
 constexpr char EnterKey[] = "\r";
 
-// The window (50,5)-(79,22) saved around writing a heading.
-constexpr int WritingLeft = 50, WritingTop = 5, WritingRight = 79, WritingBottom = 22;
+// Saved while a heading is written (and its messages shown).
+constexpr Region WritingWindow{50, 5, 79, 22};
 
 // --- settings the menu changes and gives back -----------------------------
 
@@ -121,10 +126,8 @@ std::optional<std::string> askName(LetterKind kind) {
   for (size_t i = 0; i < std::size(KindNames); ++i) SayAt(KindNamesCol, KindNamesRow + int(i), KindNames[i]);
   const bool regular = kind == LetterKind::Regular;
   PushWindow(1, 1, ScreenCols, regular ? BannerRows : ScreenRows - 1);
-  if (regular)
-    PushWindow(19, 11, 61, 19);
-  else
-    PushWindow(19, 7, 61, 18);
+  const Region& w = regular ? RegularNameWindow : HeadingNameWindow;
+  PushWindow(w.left, w.top, w.right, w.bottom);
   DrawBox(NameBoxLeft, NameBoxTop, NameBoxRight, NameBoxBottom, Frame::Single);
   SayAt(PromptCol, PromptRow, PromptLine1);
   SayAt(PromptCol, PromptRow + 1, PromptLine2);
@@ -203,19 +206,20 @@ void fileProblem(const std::string& name, const char* doing, int err) {
 // exists) and, for a memorandum, the distribution list after it. The old
 // letter stays whole until the new one is complete; on any failure it is
 // left as it was, the user is told, and false comes back.
-bool writeHeading(LetterKind kind, const std::string& file, bool existing, const LetterTexts& texts,
-                  LineStore& store) {
+// `name` is the letter as the user named it, for the messages.
+bool writeHeading(LetterKind kind, const std::string& name, const std::string& file, bool existing,
+                  const LetterTexts& texts, LineStore& store) {
   const std::string date = LongDateToday();
   std::vector<std::string> lines =
       kind == LetterKind::AddressHeading ? AddressHeading(texts, existing, date) : MemorandumHeading(existing, date);
   if (existing) {
     std::string bytes;
     if (!ReadWholeFile(file, bytes)) {
-      fileProblem(file, "read", errno);
+      fileProblem(name, "read", errno);
       return false;
     }
     if (!store.load(bytes)) {
-      MessageBox("Sorry. " + file + " has more than " + std::to_string(LineStoreLines) +
+      MessageBox("Sorry. " + name + " has more than " + std::to_string(LineStoreLines) +
                      " lines.;It is left as it is. Press Enter.",
                  EnterKey);
       return false;
@@ -231,7 +235,7 @@ bool writeHeading(LetterKind kind, const std::string& file, bool existing, const
     }
   }
   if (!ReplaceFileContent(file, JoinTextLines(lines))) {
-    fileProblem(file, "written", errno);
+    fileProblem(name, "written", errno);
     return false;
   }
   return true;
@@ -251,8 +255,8 @@ void headingLetter(LetterKind kind, const LetterTexts& texts, LineStore& store) 
   if (!name.empty()) {
     const std::string file = editedFile(name);
     const bool existing = FileExists(file);
-    PushWindow(WritingLeft, WritingTop, WritingRight, WritingBottom);
-    if (writeHeading(kind, file, existing, texts, store)) {
+    PushWindow(WritingWindow.left, WritingWindow.top, WritingWindow.right, WritingWindow.bottom);
+    if (writeHeading(kind, name, file, existing, texts, store)) {
       PushWindow(1, 1, ScreenCols, BannerRows);
       showHeadingBanner(kind, existing);
       edit(name + HeadingOptions);
@@ -304,7 +308,8 @@ void LettersMenu(const LetterTexts& texts) {
   for (;;) {
     setEditorWindow();
     SetPickListArea(KindListLeft, KindListTop, KindListRight, KindListBottom, Frame::Single);
-    const int item = PickList(int(std::size(KindItems)), [](int i) { return std::string(KindItems[i - 1]); }, PickOptions{.first = 1});
+    const int item = PickList(int(std::size(KindItems)), [](int i) { return std::string(KindItems[i - 1]); },
+                              PickOptions{.first = 1});
     if (item == 0) break;
     switch (item) {
       case RegularItem: regularLetter(); break;
