@@ -12,20 +12,10 @@
 #include "platform/entry/dates.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/files.h"
+#include "text_lines.h"
 
 namespace vx::e2e {
 namespace {
-
-std::string crlf(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-std::string times(const std::string& line, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += line + "\r\n";
-  return out;
-}
 
 TEST(LettersEndToEnd, AnAddressHeadingLetterTypedAndSaved) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
@@ -77,20 +67,21 @@ TEST(LettersEndToEnd, AnAddressHeadingLetterTypedAndSaved) {
   ASSERT_TRUE(s.waitForExit(&status)) << s.screenText();
   EXPECT_EQ(status, 0);
 
+  using letters::CrLfLines, letters::RepeatedLine;
   const std::string date = LongDateToday();
   const std::string blanks20(20, ' ');
   // What the letters menu wrote: a new file's heading, field texts at
   // their widths (no zip, no first contact).
   EXPECT_EQ(vxtest::ReadFile(s.workDir() + "/smith.BAK"),
-            times("  ", 8) + crlf({date}) + times("  ", 3) +
-                crlf({"ACME CORP" + std::string(11, ' '), "1 MAIN ST" + std::string(11, ' '),
-                      "DENVER" + std::string(14, ' ') + "CO" + std::string(10, ' ')}) +
-                times(" ", 2) + crlf({"Dear Mr(s)   " + blanks20, "  "}));
+            RepeatedLine("  ", 8) + CrLfLines({date}) + RepeatedLine("  ", 3) +
+                CrLfLines({"ACME CORP" + std::string(11, ' '), "1 MAIN ST" + std::string(11, ' '),
+                           "DENVER" + std::string(14, ' ') + "CO" + std::string(10, ' ')}) +
+                RepeatedLine(" ", 2) + CrLfLines({"Dear Mr(s)   " + blanks20, "  "}));
   // What the editor saved: the typed line first, trailing blanks dropped.
   EXPECT_EQ(vxtest::ReadFile(s.workDir() + "/smith.AHD"),
-            crlf({"Thank you."}) + times("", 7) + crlf({date}) + times("", 3) +
-                crlf({"ACME CORP", "1 MAIN ST", "DENVER              CO"}) + times("", 2) +
-                crlf({"Dear Mr(s)", ""}));
+            CrLfLines({"Thank you."}) + RepeatedLine("", 7) + CrLfLines({date}) + RepeatedLine("", 3) +
+                CrLfLines({"ACME CORP", "1 MAIN ST", "DENVER              CO"}) + RepeatedLine("", 2) +
+                CrLfLines({"Dear Mr(s)", ""}));
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 #include "letters/letters.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "editor/editor.h"
 #include "platform/core/error.h"
@@ -21,8 +19,11 @@
 #include "platform/entry/dates.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/fatal.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
+#include "tests/support/key_steps.h"
 #include "tests/support/scratch_dir.h"
+#include "text_lines.h"
 
 namespace vx::letters {
 namespace {
@@ -44,27 +45,16 @@ const LetterTexts Acme = {padded("ACME CORP", 20), padded("1 MAIN ST", 20), "",
 
 const std::string Date = "Monday, March 4th, 1991";
 
-std::string lines(std::initializer_list<std::string> ls) {
-  std::string out;
-  for (const std::string& l : ls) out += l + "\r\n";
-  return out;
-}
-std::string repeated(const std::string& line, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += line + "\r\n";
-  return out;
-}
-
 // The two headings, written out here line by line.
 std::string addressHeading(bool existing) {
-  return repeated("  ", 8) + lines({Date}) + repeated("  ", 3) +
-         lines({"ACME CORP           ", "1 MAIN ST           ",
+  return RepeatedLine("  ", 8) + CrLfLines({Date}) + RepeatedLine("  ", 3) +
+         CrLfLines({"ACME CORP           ", "1 MAIN ST           ",
                 existing ? "DENVER              CO 80202     " : "DENVER              CO80202     "}) +
-         repeated(existing ? "  " : " ", 2) + lines({"Dear Mr(s)   JOHN SMITH          ", "  "});
+         RepeatedLine(existing ? "  " : " ", 2) + CrLfLines({"Dear Mr(s)   JOHN SMITH          ", "  "});
 }
 std::string memorandumHeading(bool existing) {
-  return repeated("  ", 8) + lines({std::string(existing ? 30 : 31, ' ') + Date}) + repeated("  ", 2) +
-         lines({"TO:     ", "        ", "FROM:   ", "        ", "RE:     ", "        "});
+  return RepeatedLine("  ", 8) + CrLfLines({std::string(existing ? 30 : 31, ' ') + Date}) + RepeatedLine("  ", 2) +
+         CrLfLines({"TO:     ", "        ", "FROM:   ", "        ", "RE:     ", "        "});
 }
 
 // Menu keys: the kind's entry in the list.
@@ -75,36 +65,25 @@ class Letters : public ::testing::Test {
  protected:
   void SetUp() override {
     con_ = &UseScriptedConsole();
-    con_->onIdle = [this] { nextStep(); };
+    steps_ = std::make_unique<vxtest::KeySteps>(*con_);
     InitToolkit();
     InitEditor();
     SetFatalHandler(vxtest::ThrowFatal);
     SetClockSource([] { return ClockReading{{1991, 3, 4}, 9, 30, 0}; });
   }
   void TearDown() override {
-    con_->onIdle = nullptr;
+    steps_.reset();
     SetClockSource({});
     SetFatalHandler(nullptr);
     ResetMemoryBudget();
   }
 
-  // Keys typed when the menu next waits for a key.
-  void keys(std::string script) {
-    steps_.push_back([this, script] { con_->type(script); });
-  }
-  // A look at the screen at that point.
-  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
-  void nextStep() {
-    while (!steps_.empty() && con_->keysLeft() == 0) {
-      auto step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-    }
-  }
+  void keys(std::string script) { steps_->keys(std::move(script)); }
+  void check(std::function<void()> look) { steps_->check(std::move(look)); }
   void run(const LetterTexts& texts = Acme) {
     const int depth = WindowDepth();
     LettersMenu(texts);
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
+    EXPECT_TRUE(steps_->done()) << steps_->left() << " steps were not reached";
     EXPECT_EQ(WindowDepth(), depth) << "every window pushed is popped";
   }
 
@@ -122,7 +101,7 @@ class Letters : public ::testing::Test {
   }
 
   ScriptedBackend* con_ = nullptr;
-  std::deque<std::function<void()>> steps_;
+  std::unique_ptr<vxtest::KeySteps> steps_;
   vxtest::ScratchDir scratch_{"vx-letters"};
 };
 
@@ -158,7 +137,7 @@ TEST_F(Letters, AnExistingLetterKeepsItsTextAfterTheNewHeadingWithLongLinesCut) 
   });
   keys("<Esc><Esc>");
   run();
-  EXPECT_EQ(ReadFile("SMITH.AHD"), addressHeading(true) + lines({"Old line", std::string(80, 'x'), "last"}));
+  EXPECT_EQ(ReadFile("SMITH.AHD"), addressHeading(true) + CrLfLines({"Old line", std::string(80, 'x'), "last"}));
 }
 
 TEST_F(Letters, TheSecondStreetLineIsWrittenOnlyWhenNotBlank) {
@@ -181,9 +160,9 @@ TEST_F(Letters, MemorandumEndsWithTheDistributionListWhenThereIsOne) {
     std::string list, expectedBlock;
   } cases[] = {
       {"no CCFILE.CCF", false, "", ""},
-      {"an empty CCFILE.CCF", true, "", lines({"Distribution: "})},
-      {"names cut to 30", true, lines({padded("ANN LEE", 30), "A NAME THAT IS LONGER THAN THIRTY CHARACTERS"}),
-       lines({"Distribution: ", padded("ANN LEE", 30), "A NAME THAT IS LONGER THAN THI"})},
+      {"an empty CCFILE.CCF", true, "", CrLfLines({"Distribution: "})},
+      {"names cut to 30", true, CrLfLines({padded("ANN LEE", 30), "A NAME THAT IS LONGER THAN THIRTY CHARACTERS"}),
+       CrLfLines({"Distribution: ", padded("ANN LEE", 30), "A NAME THAT IS LONGER THAN THI"})},
   };
   for (const Case& c : cases) {
     vxtest::ScratchDir dir{"vx-letters-memo"};
@@ -197,7 +176,7 @@ TEST_F(Letters, MemorandumEndsWithTheDistributionListWhenThereIsOne) {
     keys("<Esc><Esc>");
     run();
     EXPECT_EQ(ReadFile("NEW.MEM"), memorandumHeading(false) + c.expectedBlock) << c.what;
-    EXPECT_EQ(ReadFile("OLD.MEM"), memorandumHeading(true) + lines({"Agenda"}) + c.expectedBlock) << c.what;
+    EXPECT_EQ(ReadFile("OLD.MEM"), memorandumHeading(true) + CrLfLines({"Agenda"}) + c.expectedBlock) << c.what;
     if (c.haveList) {
       EXPECT_EQ(ReadFile("CCFILE.CCF"), c.list) << "MEMORANDUM only reads the list";
     }
@@ -209,13 +188,13 @@ TEST_F(Letters, ChangeDistReplacesTheListAndEscKeepsTheOldOne) {
     const char* keys;
     std::string expected;
   } cases[] = {
-      {"smith<Enter>n", lines({padded("SMITH", 30)})},
-      {"ann lee<Enter>ybo<Enter>n", lines({padded("ANN LEE", 30), padded("BO", 30)})},
-      {"ann lee<Enter>y<Esc>", lines({"OLD NAME"})},
+      {"smith<Enter>n", CrLfLines({padded("SMITH", 30)})},
+      {"ann lee<Enter>ybo<Enter>n", CrLfLines({padded("ANN LEE", 30), padded("BO", 30)})},
+      {"ann lee<Enter>y<Esc>", CrLfLines({"OLD NAME"})},
   };
   for (const Case& c : cases) {
     vxtest::ScratchDir dir{"vx-letters-cc"};
-    WriteFile("CCFILE.CCF", lines({"OLD NAME"}));
+    WriteFile("CCFILE.CCF", CrLfLines({"OLD NAME"}));
     keys(ChangeDist);
     check([] { EXPECT_EQ(at(22, 13, 36), "Create new distribution name :      "); });
     keys(c.keys);
@@ -225,34 +204,18 @@ TEST_F(Letters, ChangeDistReplacesTheListAndEscKeepsTheOldOne) {
   }
 }
 
-// Holds files to a size for a scope, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
-
 TEST_F(Letters, AFailedWriteOfTheListStopsTheProgramAndKeepsTheOldList) {
-  WriteFile("CCFILE.CCF", lines({"OLD NAME"}));
+  WriteFile("CCFILE.CCF", CrLfLines({"OLD NAME"}));
   keys(ChangeDist + "smith<Enter>n");
   try {
-    FileSizeLimit limit(8);
+    vxtest::FileSizeLimit limit(8);
     run();
     ADD_FAILURE() << "the program went on";
   } catch (const vxtest::Fatal& f) {
     EXPECT_EQ(f.code, Err::DiskWrite);
     EXPECT_NE(f.message.find("CCFILE.CCF"), std::string::npos) << f.message;
   }
-  EXPECT_EQ(ReadFile("CCFILE.CCF"), lines({"OLD NAME"}));
+  EXPECT_EQ(ReadFile("CCFILE.CCF"), CrLfLines({"OLD NAME"}));
   EXPECT_EQ(files(), std::vector<std::string>{"CCFILE.CCF"}) << "no work file is left";
 }
 
@@ -298,7 +261,7 @@ TEST_F(Letters, EscLeavesEveryFileAsItWas) {
 TEST_F(Letters, ALetterTooLongForTheLineStoreIsRefusedWhole) {
   for (int count : {265, 266}) {
     vxtest::ScratchDir dir{"vx-letters-long"};
-    const std::string old = repeated("line", count);
+    const std::string old = RepeatedLine("line", count);
     WriteFile("BIG.AHD", old);
     keys(Address + "BIG<Enter>");
     if (count > 265) {
