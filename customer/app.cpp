@@ -17,6 +17,7 @@
 #include "index/index.h"
 #include "platform/browse/browse.h"
 #include "phone/phone.h"
+#include "letters/letters.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -318,7 +319,7 @@ void LetterHeading() {
   const Record& c = CustomerRecord;
   const std::string customer = c.text("CUSTOMER"), street = c.text("STREET"), city = c.text("CITY"),
                     state = c.text("STATE"), zip = c.text("ZIP"), contact1 = c.text("CONTACT1");
-  later::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
+  letters::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
 }
 
 }  // namespace vx::customer

@@ -29,9 +29,6 @@ void OtherSearch() { note("OtherSearch"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
 void WaresList() { note("WaresList"); }
 
-void LettersMenu(const std::array<std::string, 8>& heading) {
-  note("LettersMenu", std::vector<std::string>(heading.begin(), heading.end()));
-}
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state) {
   note("PurchasesMenu", {s(customer), s(street), s(city), s(state)});

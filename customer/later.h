@@ -37,7 +37,6 @@ void UseAnotherIndex();
 void WaresList();
 
 // Options leaves.
-void LettersMenu(const std::array<std::string, 8>& heading);
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state);
 

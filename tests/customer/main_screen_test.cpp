@@ -388,15 +388,20 @@ TEST_F(MainScreen, LettersGetTheAddressHeading) {
   makeTable({{{"CUSTOMER", "ACME"}, {"CITY", "DENVER"}, {"ZIP", "80202"}}});
   keys("O");
   keys("L");
+  check([&] { EXPECT_TRUE(screenHas("ESC=>EXIT LETTERS")) << "the letters menu"; });
+  keys("<Down><Enter>ACME<Enter>");  // AUTO/HEADING into ACME.AHD
   check([&] {
-    const auto& h = later::LastHandover();
-    EXPECT_EQ(h.name, "LettersMenu");
-    ASSERT_EQ(h.args.size(), 8u);
-    EXPECT_EQ(h.args[2], "");
-    EXPECT_EQ(h.args[3], "DENVER" + std::string(14, ' '));
-    EXPECT_EQ(h.args[6], "Dear Mr(s)  ");
-    EXPECT_EQ(h.args[7], std::string(20, ' ')) << "no first contact: blanks";
+    const std::string heading = vxtest::ReadFile("ACME.AHD");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = heading.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(heading.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[12], "ACME" + std::string(16, ' '));
+    EXPECT_EQ(lines[14], "DENVER" + std::string(14 + 2, ' ') + "80202     ") << "no state, no second street line";
+    EXPECT_EQ(lines[17], "Dear Mr(s)   " + std::string(20, ' ')) << "no first contact: blanks";
   });
+  keys("<Esc>");  // the editor
+  keys("<Esc>");  // the letters menu
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
