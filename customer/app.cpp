@@ -6,13 +6,18 @@
 #include "customer/customer_table.h"
 #include "customer/form.h"
 #include "customer/handover.h"
+#include "customer/index_set.h"
+#include "customer/leaves.h"
 #include "customer/later.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
+#include "customer/reports.h"
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
+#include "platform/browse/browse.h"
 #include "phone/phone.h"
+#include "letters/letters.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -161,7 +166,7 @@ void drawEditSearchMenu() {
 void browseTable() {
   PushWindow(1, 1, ScreenCols, ScreenRows);
   ActivityIndicatorOff();
-  later::Browse(" ");
+  BROWSE(" ");
   ActivityIndicatorOn();
   PopWindow();
 }
@@ -176,9 +181,9 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Browse: browseTable(); break;
     case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
     case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
-    case EditSearchAction::Information: later::Information(); break;
+    case EditSearchAction::Information: ShowInformation(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
-    case EditSearchAction::Calendar: later::Calendar(); break;
+    case EditSearchAction::Calendar: ShowCalendar(); break;
     case EditSearchAction::WaresList: later::WaresList(); break;
   }
 }
@@ -194,7 +199,7 @@ void drawOptionsMenu() {
 void carryOutOption(int item) {
   const Record& c = CustomerRecord;
   switch (item) {
-    case 1: later::ReportsMenu(); break;
+    case 1: CustomerReports(); break;
     case 2: DialCustomer(); break;
     case 3:
       drawOptionsMenu();
@@ -205,7 +210,7 @@ void carryOutOption(int item) {
       phone::IncomingCall();
       break;
     case 5: phone::MemoLog(); break;
-    case 6: later::DosGateway(); break;
+    case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
     case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
@@ -218,6 +223,7 @@ void runFunctionKeys() { later::FunctionKeys(); }
 
 void StartUp() {
   InitToolkit();
+  InitIndexEngine();
   InitEditor();
   InitDates();
   ReloadDateFormat();
@@ -270,6 +276,7 @@ int RunVendalux() {
 }
 
 void EditSearchMenu() {
+  ReindexIfPending();
   PushWindow(EditSearchLeft, EditSearchTop, EditSearchRight, EditSearchBottom);
   drawEditSearchMenu();
   MenuResult choice = BarMenu(EditSearchItemCol, EditSearchFirstRow, EditSearchBoxRight - 1,
@@ -297,6 +304,8 @@ void OptionsMenu() {
   TheConsole().fill(OptionsBlankLeft, OptionsBlankTop, OptionsBlankRight, OptionsBlankBottom, ' ', Colors().say);
 }
 
+void DrawOptionsMenu() { drawOptionsMenu(); }
+
 void DialCustomer() {
   drawOptionsMenu();
   const int n = PickList(PhonePickLeft, PhonePickTop, PhonePickRight, PhonePickBottom, Frame::Single, "Select Phone",
@@ -310,7 +319,7 @@ void LetterHeading() {
   const Record& c = CustomerRecord;
   const std::string customer = c.text("CUSTOMER"), street = c.text("STREET"), city = c.text("CITY"),
                     state = c.text("STATE"), zip = c.text("ZIP"), contact1 = c.text("CONTACT1");
-  later::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
+  letters::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
 }
 
 }  // namespace vx::customer
