@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 #include "platform/toolkit/memo.h"
 #include "platform/toolkit/toolkit.h"
+#include "purchases/menu.h"
 
 namespace vx::customer {
 
@@ -178,7 +179,7 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Information: later::Information(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
     case EditSearchAction::Calendar: later::Calendar(); break;
-    case EditSearchAction::WaresList: later::WaresList(); break;
+    case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }
 }
 
@@ -206,7 +207,7 @@ void carryOutOption(int item) {
     case 5: later::MemoLog(); break;
     case 6: later::DosGateway(); break;
     case 7: LetterHeading(); break;
-    case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
+    case 8: purchases::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
   }
 }

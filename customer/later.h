@@ -38,7 +38,6 @@ void Browse(std::string_view options);
 void Information();
 void UseAnotherIndex();
 void Calendar();
-void WaresList();
 
 // Options leaves.
 void ReportsMenu();
@@ -48,7 +47,5 @@ void IncomingCall();
 void MemoLog();
 void DosGateway();
 void LettersMenu(const std::array<std::string, 8>& heading);
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state);
 
 }  // namespace vx::customer::later
