@@ -6,6 +6,7 @@
 #include "customer/customer_table.h"
 #include "customer/form.h"
 #include "customer/handover.h"
+#include "customer/index_set.h"
 #include "customer/later.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
@@ -218,6 +219,7 @@ void runFunctionKeys() { later::FunctionKeys(); }
 
 void StartUp() {
   InitToolkit();
+  InitIndexEngine();
   InitEditor();
   InitDates();
   ReloadDateFormat();
@@ -270,6 +272,7 @@ int RunVendalux() {
 }
 
 void EditSearchMenu() {
+  ReindexIfPending();
   PushWindow(EditSearchLeft, EditSearchTop, EditSearchRight, EditSearchBottom);
   drawEditSearchMenu();
   MenuResult choice = BarMenu(EditSearchItemCol, EditSearchFirstRow, EditSearchBoxRight - 1,

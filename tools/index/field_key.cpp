@@ -1,10 +1,19 @@
 #include "tools/index/field_key.h"
 
+<<<<<<< HEAD
+#include "customer/index_set.h"
+=======
+#include <algorithm>
+
 #include "platform/entry/dates.h"
+>>>>>>> issue-15
 #include "platform/table/table.h"
 
 namespace vx {
 
+<<<<<<< HEAD
+KeyMaker FieldKeyMaker(const std::string& fieldName, const std::string& indexFile) {
+=======
 namespace {
 constexpr int DayFirstYearAt = 6;  // "25/12/91": the year starts at the seventh character
 }  // namespace
@@ -21,9 +30,9 @@ std::string YearFirst(const std::string& d) {
   return year + "." + d.substr(0, 2) + "." + d.substr(3, 2);
 }
 
-std::string FieldKey(const std::string& text, uint32_t recNo) {
+std::string FieldKey(const std::string& text, uint32_t recNo, size_t textWidth) {
   std::string key = text;
-  key.resize(FieldKeyTextWidth, ' ');
+  key.resize(textWidth, ' ');
   std::string number = std::to_string(recNo);
   if (number.size() < FieldKeyNumberWidth) number.insert(0, FieldKeyNumberWidth - number.size(), ' ');
   key += number;
@@ -33,17 +42,27 @@ std::string FieldKey(const std::string& text, uint32_t recNo) {
 }
 
 KeyMaker FieldKeyMaker(const std::string& fieldName) {
+>>>>>>> issue-15
   auto layout = CurrentLayout();
   if (!layout) return {};
-  int k = layout->find(fieldName);
+  const int k = layout->find(fieldName);
   if (k == 0) return {};
-  bool isDate = layout->field(k).type == 'D';
-  return [k, isDate] {
+<<<<<<< HEAD
+  const char type = layout->field(k).type;
+  return customer::FieldKeyMaker(fieldName, customer::KeyTextFor(indexFile, fieldName, type));
+=======
+  const FieldInfo& field = layout->field(k);
+  bool isDate = field.type == 'D';
+  // A number is right-aligned in its field: cut to 13 it would lose its
+  // last digits, not its first.
+  size_t width = field.type == 'N' ? std::max(FieldKeyTextWidth, size_t(field.length)) : FieldKeyTextWidth;
+  return [k, isDate, width] {
     Record* rec = CurrentRecord();
     std::string text;
     if (rec) text = isDate ? YearFirst(rec->date(k)) : rec->raw(k);
-    return FieldKey(text, RecNo());
+    return FieldKey(text, RecNo(), width);
   };
+>>>>>>> issue-15
 }
 
 }  // namespace vx
