@@ -11,29 +11,13 @@
 
 namespace vx {
 
-<<<<<<< HEAD
 // The key maker of the named field of the current table for the index
 // file: in one of the program's twelve files over its own field, the
 // program's key maker for that file (NALAST.IND and NADATE.IND key the
 // date as shown); otherwise the field's text, a date field year first.
+// A numeric field wider than 13 characters is keyed at its full width
+// (its key is longer than 19), so that no digit of its number is cut off.
 // Empty when the table has no such field.
 KeyMaker FieldKeyMaker(const std::string& fieldName, const std::string& indexFile);
-=======
-constexpr size_t FieldKeyTextWidth = 13;
-constexpr size_t FieldKeyNumberWidth = 6;
-
-// The key maker for the named field of the current table; empty when the
-// table has no such field.
-KeyMaker FieldKeyMaker(const std::string& fieldName);
-
-// The key of a field text and a record number, as the key maker makes it.
-// An N field wider than 13 characters is keyed at its full width (its key
-// is longer than 19), so that no digit of its number is cut off.
-std::string FieldKey(const std::string& text, uint32_t recNo, size_t textWidth = FieldKeyTextWidth);
-// A date text in the current national format, year first: the year, a
-// full stop, the month, a full stop, the day ("  .  .  " when empty); the
-// year-first format is used unchanged.
-std::string YearFirst(const std::string& display);
->>>>>>> issue-15
 
 }  // namespace vx
