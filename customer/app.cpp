@@ -15,15 +15,16 @@
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
-#include "platform/browse/browse.h"
-#include "phone/phone.h"
 #include "letters/letters.h"
+#include "phone/phone.h"
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/memo.h"
 #include "platform/toolkit/toolkit.h"
+#include "purchases/menu.h"
 
 namespace vx::customer {
 
@@ -184,7 +185,7 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Information: ShowInformation(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
     case EditSearchAction::Calendar: ShowCalendar(); break;
-    case EditSearchAction::WaresList: later::WaresList(); break;
+    case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }
 }
 
@@ -212,7 +213,7 @@ void carryOutOption(int item) {
     case 5: phone::MemoLog(); break;
     case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
-    case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
+    case 8: purchases::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
   }
 }
