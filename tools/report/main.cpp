@@ -7,14 +7,15 @@
 // the application's key makers (the index is opened, or built when it
 // cannot be opened), and runs the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts. Errors go
-// to standard error with their code as exit status (220 for bad
-// arguments); a report abandoned (printer not ready, file not writable,
-// a print job the print command refused) exits with 1.
+// to standard error with their code as exit status; a report abandoned
+// (printer not ready, file not writable, a print job the print command
+// refused) exits with 1; wrong arguments get the usage and 2.
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "index/index.h"
+#include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
@@ -26,17 +27,25 @@
 namespace {
 
 constexpr int ExitAbandoned = 1;
-constexpr int ExitUsage = vx::Err::InvalidParameter;  // bad arguments, like a bad parameter
+constexpr std::string_view Usage =
+    "usage: vendalux-report TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
+constexpr std::string_view Help =
+    "usage: vendalux-report TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "Runs one report command over TABLE from its first record, in the order of\n"
+    "INDEXFILE keyed on FIELD (built when it cannot be opened).\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 done, 1 the report was abandoned (printer not ready, file not\n"
+    "writable, print job refused), 2 a wrong argument, otherwise the error code.\n";
 
-int usage() {
-  std::cerr << "usage: vendalux-report TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
-               "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
-  return ExitUsage;
-}
+int usage() { return vx::cli::UsageError("vendalux-report", Usage); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-report", Help)) return 0;
   std::string table, indexFile, field, command;
   if (argc == 3) {
     table = argv[1];
