@@ -239,15 +239,16 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
   return true;
 }
 
-std::string percentEncoded(std::string_view s) {
+// Letters and digits as they are, every other byte as "_" and two hex
+// digits: a UID that calendars keep as it is, also as a file name.
+std::string uidPart(std::string_view s) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
       out += char(c);
     } else {
-      out += '%';
+      out += '_';
       out += hex[c >> 4];
       out += hex[c & 15];
     }
@@ -312,10 +313,9 @@ bool AppointmentOf(const Contact& c, Appointment& a, std::string& warning) {
   // calendar that imports again updates the event instead of doubling it.
   std::string number = c.get(CustomerNumber);
   if (!number.empty())
-    a.uid = "custnumber-" + percentEncoded(number) + "@vendalux";
+    a.uid = "custnumber-" + uidPart(number) + "@vendalux";
   else
-    a.uid = "customer-" + percentEncoded(c.get(CardName)) + "-" + percentEncoded(c.get(FirstContactDate)) +
-            "@vendalux";
+    a.uid = "customer-" + uidPart(c.get(CardName)) + "-" + uidPart(c.get(FirstContactDate)) + "@vendalux";
   return true;
 }
 
