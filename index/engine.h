@@ -159,6 +159,7 @@ int currentOrder();
 // ---- Building (build.cpp) ----
 void makeIndex(const std::string& spec, KeyMaker keyMaker);
 void reindex();
+void setSortThreads(unsigned threads);
 
 // Keeps the engine's modes and working slot for a scope.
 class ModeGuard {
