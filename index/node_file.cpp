@@ -39,6 +39,12 @@ int RawFile::open(const std::string& name) {
   return fd_ < 0 ? lastError() : 0;
 }
 
+int RawFile::openForReading(const std::string& name) {
+  close();
+  fd_ = OpenFile(name, O_RDONLY);
+  return fd_ < 0 ? lastError() : 0;
+}
+
 int RawFile::create(const std::string& name) {
   close();
   fd_ = OpenFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
