@@ -16,8 +16,6 @@ namespace {
 
 // A short read is the Pascal runtime's "Disk read error".
 constexpr int ShortReadCode = Err::DiskRead;
-// A text whose length byte runs past its field, or too many columns.
-constexpr int BrokenFormCode = 218;
 
 class FormFile {
  public:
@@ -51,7 +49,8 @@ bool ReportRun::loadForm(const std::string& formName) {
     return false;
   };
   auto broken = [&](std::string_view what) {
-    RaiseError(BrokenFormCode, name + " is a damaged report file (" + std::string(what) + "). [ReportForm]");
+    // A text whose length byte runs past its field, or too many columns.
+    RaiseError(Err::InvalidFormat, name + " is a damaged report file (" + std::string(what) + "). [ReportForm]");
     return false;
   };
   if (!FileExists(name)) {
