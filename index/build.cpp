@@ -349,9 +349,9 @@ void quickSort(Items& items, int keyLen) {
 // items the build takes the quicksort, whose order among equals the files
 // have always had.
 struct SortEntry {
-  uint64_t hi = 0, lo = 0;
-  uint32_t last = 0;  // compared bytes 16 to 19
-  uint32_t item = 0;
+  uint64_t hi, lo;
+  uint32_t last;  // compared bytes 16 to 19
+  uint32_t item;
 };
 
 constexpr size_t EntryPrefixBytes = 20;
@@ -376,7 +376,8 @@ class FastOrder {
     const size_t n = size_t(items_.count());
     memory_ = MemReservation(n * sizeof(SortEntry));
     if (!memory_.ok()) return false;
-    entries_.resize(n);
+    entries_.reset(new SortEntry[n]);  // left unfilled: every entry is written next
+    count_ = n;
     for (size_t i = 0; i < n; ++i) entries_[i] = entryFor(uint32_t(i));
     ActivityTick();
     std::vector<size_t> bounds = spreadByFirstByte();
@@ -389,8 +390,8 @@ class FastOrder {
     return true;
   }
   const uint8_t* at(int64_t i) const {
-    if (sorted_.empty()) return items_.at(int64_t(entries_[size_t(i)].item));
-    return sorted_.data() + size_t(i) * items_.itemSize();
+    if (!sorted_) return items_.at(int64_t(entries_[size_t(i)].item));
+    return sorted_.get() + size_t(i) * items_.itemSize();
   }
 
  private:
@@ -418,7 +419,7 @@ class FastOrder {
   // returns the 257 bucket bounds.
   std::vector<size_t> spreadByFirstByte() {
     std::vector<size_t> bounds(ByteBuckets + 1, 0);
-    for (const SortEntry& e : entries_) ++bounds[firstByte(e) + 1];
+    for (size_t i = 0; i < count_; ++i) ++bounds[firstByte(entries_[i]) + 1];
     for (size_t b = 1; b <= ByteBuckets; ++b) bounds[b] += bounds[b - 1];
     std::vector<size_t> next(bounds.begin(), bounds.end() - 1);
     for (size_t b = 0; b < ByteBuckets; ++b) {
@@ -453,11 +454,11 @@ class FastOrder {
       auto less = [this](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; };
       for (size_t k; (k = taken.fetch_add(1)) < order.size();) {
         size_t b = order[k];
-        std::sort(entries_.begin() + ptrdiff_t(bounds[b]), entries_.begin() + ptrdiff_t(bounds[b + 1]), less);
+        std::sort(entries_.get() + bounds[b], entries_.get() + bounds[b + 1], less);
       }
     };
     const size_t minPerThread = 4096;  // below this a thread costs more than it saves
-    unsigned threads = unsigned(std::min<size_t>(sortThreads(), std::max<size_t>(1, entries_.size() / minPerThread)));
+    unsigned threads = unsigned(std::min<size_t>(sortThreads(), std::max<size_t>(1, count_ / minPerThread)));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
@@ -468,23 +469,24 @@ class FastOrder {
   // neighbours from neighbouring bytes; the reads ahead are announced, as
   // each lands far from the last.
   void gatherInOrder() {
-    const size_t n = entries_.size(), size = items_.itemSize();
+    const size_t n = count_, size = items_.itemSize();
     MemReservation memory(n * size);
     if (!memory.ok()) return;  // the tree build reads through the permutation then
-    sorted_.resize(n * size);
+    sorted_.reset(new uint8_t[n * size]);
     constexpr size_t Ahead = 16;
     for (size_t i = 0; i < n; ++i) {
       if (i + Ahead < n) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
-      std::memcpy(sorted_.data() + i * size, items_.at(entries_[i].item), size);
+      std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
     }
-    std::vector<SortEntry>().swap(entries_);
+    entries_.reset();
     memory_ = std::move(memory);
   }
   ItemsInMemory& items_;
   size_t len_;
   size_t tail_;
-  std::vector<SortEntry> entries_;
-  std::vector<uint8_t> sorted_;
+  std::unique_ptr<SortEntry[]> entries_;
+  size_t count_ = 0;
+  std::unique_ptr<uint8_t[]> sorted_;
   MemReservation memory_;
 };
 
