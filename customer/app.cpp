@@ -42,9 +42,6 @@ constexpr int OptionsBlankLeft = 58, OptionsBlankRight = 80, OptionsBlankTop = 2
 constexpr int PhonePickLeft = 46, PhonePickTop = 7, PhonePickRight = 66, PhonePickBottom = 11;
 
 constexpr int ExplodeStepMs = 15;
-// Opening the table takes no noticeable time here, so the title is held
-// long enough to be read, as long as the closing banner.
-constexpr int TitleHoldMs = 1000;
 constexpr int MemoTextPair = 3;
 
 // The colours of the submenus' bars: black on white.
@@ -233,8 +230,8 @@ void StartUp() {
   state.suppressAdd = false;
   state.lastCommand = ' ';
   state.appointments.assign(AppointmentSlots, std::string());
+  // The title stays up while the table and its indexes load, and no longer.
   ShowTitleScreen();
-  TheConsole().delay(TitleHoldMs);
   loadCustomerTable();
   state.indexLabel = StartIndexLabel;
 }
