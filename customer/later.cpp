@@ -27,11 +27,5 @@ void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }
 void OtherSearch() { note("OtherSearch"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
-void WaresList() { note("WaresList"); }
-
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state) {
-  note("PurchasesMenu", {s(customer), s(street), s(city), s(state)});
-}
 
 }  // namespace vx::customer::later
