@@ -369,10 +369,14 @@ TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
   rec_.setText("NAME", "\x80\x81 \xC9\xCD\xBB");  // Çü ╔═╗
   Append();
   CloseDatabases();
-  // The field names of forms match in any case; NOPE is not in the table.
-  writeForm("T.rpt", PlainForm(), {Column("name", "", 10), Column("NOPE", "", 2)});
+  // The field names of forms match in any case; NOPE and REGION are not
+  // in the table.
+  rpt::FormDefinition d = PlainForm();
+  d.GroupField = "REGION";
+  writeForm("T.rpt", d, {Column("name", "", 10), Column("NOPE", "", 2)});
   const std::string missing =
-      "vendalux-report: T.rpt: column 2 shows the field \"NOPE\", which PEOPLE.DBF does not have\n";
+      "vendalux-report: T.rpt: column 2 shows the field \"NOPE\", which PEOPLE.DBF does not have\n"
+      "vendalux-report: T.rpt: the group field \"REGION\" is not in PEOPLE.DBF, so the report has no groups\n";
 
   ToolRun utf8 = RunTool("PEOPLE 'T TO SCREEN'", "LC_ALL=C.UTF-8");
   EXPECT_EQ(utf8.status, 0);
