@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
 #include "report/decimal.h"
@@ -16,7 +17,8 @@
 namespace vx::rpt {
 
 // Thrown from a delivery when the report is abandoned; caught by the run.
-struct Abandon {};
+// The one type of the error path; this name is kept for code not yet moved.
+using Abandon = vx::Abandon;
 // Thrown when the rows cannot go on (ReportSource::failed); the error is
 // already with the error reporter.
 struct RowsFailed {};

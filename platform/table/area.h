@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
@@ -59,6 +60,6 @@ Area* NeedTable(const char* routine);
 void FileError(int err, const std::string& what, const std::string& file,
                const char* routine);
 
-constexpr int InvalidFormat = 218;  // "Invalid file format"
+constexpr int InvalidFormat = Err::InvalidFormat;
 
 }  // namespace vx::detail
