@@ -195,18 +195,23 @@ void ReportRun::columnHeadings() {
 
 // --- records ------------------------------------------------------------
 
-int ReportRun::bindGroupField(const std::string& name) {
+// A group field the table lacks turns its level off; a run without a
+// screen of its own says why.
+int ReportRun::bindGroupField(const std::string& name, std::string_view level) {
   if (TrimRight(name).empty()) return 0;
   int found = 0;
   for (int k = 1; k <= rows_.fieldCount(); ++k)
     if (SameFieldName(rows_.fieldName(k), name)) found = k;
+  if (found == 0)
+    tell(formName_ + ": the " + std::string(level) + " field \"" + name + "\" is not in " + rows_.fileName() +
+         ", so the report has no " + std::string(level) + "s");
   return found;
 }
 
 bool ReportRun::prepareTotals() {
   for (const FormColumn& c : cols_) totals_ = totals_ || c.Total;
-  groupField_ = bindGroupField(def_.GroupField);
-  subgroupField_ = bindGroupField(def_.SubgroupField);
+  groupField_ = bindGroupField(def_.GroupField, "group");
+  subgroupField_ = bindGroupField(def_.SubgroupField, "subgroup");
   if (!totals_) return true;
   haveSub_ = !TrimRight(def_.GroupField).empty();
   haveSubsub_ = !TrimRight(def_.SubgroupField).empty();

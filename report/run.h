@@ -111,7 +111,7 @@ class ReportRun {
   void printRecords();
   void printFinalTotals();
   bool prepareTotals();
-  int bindGroupField(const std::string& name);
+  int bindGroupField(const std::string& name, std::string_view level);
   std::string groupValue(int field);
   Out detailLine();
   Out continuationLine();
