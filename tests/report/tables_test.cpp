@@ -131,7 +131,9 @@ TEST_F(TableReports, Dbase4MemosPrintTheirTextWithoutBlockHeaders) {
     EXPECT_EQ(std::count(out.begin(), out.end(), 'y'), 511 + 2) << table;  // with Cy and Fay
     EXPECT_EQ(std::count(out.begin(), out.end(), 'z'), 1024) << table;
     EXPECT_EQ(out.find("\x1a"), std::string::npos) << table;
-    if (std::string(table) == "memo1024") EXPECT_EQ(out.find("\xFF\xFF"), std::string::npos) << out;
+    if (std::string(table) == "memo1024") {
+      EXPECT_EQ(out.find("\xFF\xFF"), std::string::npos) << out;
+    }
     USE("");
   }
 }
