@@ -160,10 +160,28 @@ void EditMemo(uint32_t& memo, std::string_view options) {
     case 0: {
       // A memo that could not be written leaves the old reference: with
       // error display off the caller reads the error and the record still
-      // points at the memo it had.
-      ClearError();
-      uint32_t written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
-      if (ErrorCode() == 0) memo = written;
+      // points at the memo it had. With it on, the user is told why and
+      // may write it again (after making room) or give it up; the text
+      // waits in the store meanwhile.
+      const bool ask = ErrorDisplay();
+      for (;;) {
+        ClearError();
+        uint32_t written;
+        {
+          QuietErrors quiet;
+          written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
+        }
+        if (ErrorCode() == 0) {
+          memo = written;
+          break;
+        }
+        if (!ask) break;
+        const std::string why = FailureText(ErrorMessage());
+        ClearError();
+        if (MessageBox("The memo could not be saved:;" + why + ";;R to try again, once there is room;Esc to give it up",
+                       "R\x1b") != 'R')
+          break;
+      }
       break;
     }
     case 2: memo = 0; break;

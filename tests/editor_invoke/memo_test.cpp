@@ -8,9 +8,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "invoke_harness.h"
 #include "platform/table/table.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::invoketest {
 namespace {
@@ -68,6 +70,41 @@ TEST_F(Memo, AMemoThatCannotBeWrittenKeepsTheOldReference) {
   EXPECT_EQ(memo_, old);
   EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"first line", "second line"}));
   ClearError();
+}
+
+// With error display on (the program's way), a memo that cannot be
+// written is told with the file and the reason, and waits in the store
+// to be written again once there is room, or given up: the memo file is
+// as it was.
+TEST_F(Memo, AMemoThatCannotBeWrittenCanBeWrittenAgainOrGivenUp) {
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "written again" : "given up");
+    const uint32_t old = memo_;
+    const std::string dbt = ReadFile(MemoFileName());
+    std::optional<vxtest::FileSizeLimit> full;
+    full.emplace(std::filesystem::file_size(MemoFileName()));
+    std::string shown;
+    be_->onIdle = [&] {
+      if (!shown.empty()) return;  // the next read throws
+      for (const std::string& row : editortest::TakeSnapshot().rows) shown += row + "\n";
+      full.reset();
+      be_->type(retry ? "r" : "<Esc>");
+    };
+    be_->type("new <Ctrl-End>");
+    EditMemo(memo_, "");
+    be_->onIdle = nullptr;
+    full.reset();
+    EXPECT_NE(shown.find("The memo could not be saved"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("NOTES.DBT (File too large)"), std::string::npos) << shown;
+    EXPECT_EQ(ErrorCode(), 0);
+    if (retry) {
+      EXPECT_NE(memo_, old);
+      EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"new first line", "second line"}));
+    } else {
+      EXPECT_EQ(memo_, old);
+      EXPECT_EQ(ReadFile(MemoFileName()), dbt);
+    }
+  }
 }
 
 TEST_F(Memo, TheEditorShowsItsMemoWindowAndStatus) {
