@@ -489,11 +489,15 @@ bool finishInterruptedPack(Area& a, const PackMark& m) {
                                  "cannot be finished and the table is not written.");
     return true;
   }
-  if (m.s <= a.count + 1 && replayJournal(a, m) && movePacked(a, m, true, "USE")) {
-    openNotices.push_back("A pack of " + file + " that was interrupted has been finished.");
-    return true;
+  // A stop after the count was written and before the mark was cleared
+  // leaves S past the new count: only the last phase is left to do.
+  if (m.k > a.count) {
+    RaiseError(InvalidFormat, "Table " + a.path + ": the mark of an interrupted pack is impossible [USE]");
+    return false;
   }
-  return false;
+  if (!replayJournal(a, m) || !movePacked(a, m, true, "USE")) return false;
+  openNotices.push_back("A pack of " + file + " that was interrupted has been finished.");
+  return true;
 }
 
 bool fail(int code, const std::string& path, const std::string& what) {

@@ -472,6 +472,11 @@ TEST_F(TableTest, InterruptedPackIsFinishedAtTheNextOpen) {
        journal(1, 0, originals, len).substr(0, 100), true},
       {"stopped before the end was cut", headMarkedEnd + packed + rec_(10) + "\x1A", "", true},
       {"stopped after the end was cut", headMarkedEnd + packed + "\x1A", "", true},
+      {"stopped after the count was written", [&] {
+         std::string h = headMarkedEnd;
+         h[4] = 9;
+         return h + packed + "\x1A";
+       }(), "", true},
       {"stopped before the journal was removed", headNine + packed + "\x1A", journal(1, 0, originals, len), false},
   };
   for (const Case& c : cases) {
