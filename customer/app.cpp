@@ -6,6 +6,7 @@
 #include "customer/customer_table.h"
 #include "customer/form.h"
 #include "customer/handover.h"
+#include "customer/index_set.h"
 #include "customer/leaves.h"
 #include "customer/later.h"
 #include "customer/memo_edit.h"
@@ -15,6 +16,8 @@
 #include "editor/editor.h"
 #include "index/index.h"
 #include "platform/browse/browse.h"
+#include "phone/phone.h"
+#include "letters/letters.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
@@ -200,13 +203,13 @@ void carryOutOption(int item) {
     case 2: DialCustomer(); break;
     case 3:
       drawOptionsMenu();
-      later::DialerSetup();
+      phone::DialerSetup();
       break;
     case 4:
       drawOptionsMenu();
-      later::IncomingCall();
+      phone::IncomingCall();
       break;
-    case 5: later::MemoLog(); break;
+    case 5: phone::MemoLog(); break;
     case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
     case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
@@ -220,6 +223,7 @@ void runFunctionKeys() { later::FunctionKeys(); }
 
 void StartUp() {
   InitToolkit();
+  InitIndexEngine();
   InitEditor();
   InitDates();
   ReloadDateFormat();
@@ -272,6 +276,7 @@ int RunVendalux() {
 }
 
 void EditSearchMenu() {
+  ReindexIfPending();
   PushWindow(EditSearchLeft, EditSearchTop, EditSearchRight, EditSearchBottom);
   drawEditSearchMenu();
   MenuResult choice = BarMenu(EditSearchItemCol, EditSearchFirstRow, EditSearchBoxRight - 1,
@@ -307,14 +312,14 @@ void DialCustomer() {
                          int(PhoneChoices.size()), [](int i) { return std::string(PhoneChoices[size_t(i - 1)]); });
   std::string dialNumber(NoDialNumber);
   if (n >= 1 && n <= int(PhoneFields.size())) dialNumber = DialNumberFrom(CustomerRecord.text(PhoneFields[size_t(n - 1)]));
-  if (n != 0) later::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
+  if (n != 0) phone::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
 }
 
 void LetterHeading() {
   const Record& c = CustomerRecord;
   const std::string customer = c.text("CUSTOMER"), street = c.text("STREET"), city = c.text("CITY"),
                     state = c.text("STATE"), zip = c.text("ZIP"), contact1 = c.text("CONTACT1");
-  later::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
+  letters::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
 }
 
 }  // namespace vx::customer

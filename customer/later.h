@@ -37,11 +37,6 @@ void UseAnotherIndex();
 void WaresList();
 
 // Options leaves.
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text);
-void DialerSetup();
-void IncomingCall();
-void MemoLog();
-void LettersMenu(const std::array<std::string, 8>& heading);
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state);
 

@@ -167,7 +167,7 @@ void REINDEX() {
 
 void FIND(const std::string& key) {
   ClearError();
-  guarded([&] { find(key, false); });
+  guarded([&] { find(key); });
 }
 
 void SeekNearest(const std::string& key) {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -284,6 +285,28 @@ bool fail(int code, const std::string& path, const std::string& what) {
   return false;
 }
 
+// Why a table of another kind is refused: what its version byte says it
+// is, so that the user knows which program to ask.
+std::string refusedVersion(uint8_t version) {
+  const char* kind = nullptr;
+  switch (version) {
+    case 0x02: kind = "a FoxBASE table"; break;
+    case 0x04:
+    case 0x8C: kind = "a dBase 7 table"; break;
+    case 0x05: kind = "a dBase 5 table"; break;
+    case 0x30:
+    case 0x31:
+    case 0x32: kind = "a Visual FoxPro table"; break;
+    case 0xE5: kind = "a Clipper (SIx driver) table"; break;
+    case 0xF5: kind = "a FoxPro table"; break;
+    default: break;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", version);
+  return std::string(kind ? kind : "an unknown kind of file") + " (version byte " + hex +
+         "), not dBase III";
+}
+
 // Reads and checks the header; fills a.layout and the lengths.
 bool readHeader(Area& a) {
   int64_t size = FileSize(a.fd);
@@ -294,9 +317,7 @@ bool readHeader(Area& a) {
   if (ReadAt(a.fd, h, sizeof h, 0) != static_cast<long>(sizeof h))
     return fail(Err::DiskRead, a.path, "cannot read the header");
   a.version = h[dbf::OffVersion];
-  if ((a.version & 0x07) != 0x03)
-    return fail(InvalidFormat, a.path, "not a dBase III table (version byte " +
-                                           std::to_string(a.version) + ")");
+  if ((a.version & 0x07) != 0x03) return fail(InvalidFormat, a.path, refusedVersion(a.version));
   a.count = dbf::get32(h + dbf::OffRecCount);
   if (a.count > dbf::MaxRecords)
     return fail(InvalidFormat, a.path, "impossible record count " + std::to_string(a.count));
@@ -362,6 +383,13 @@ bool openMemo(Area& a) {
   if (a.memoFd < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot open its memo file " + a.memoPath);
   int64_t size = FileSize(a.memoFd);
   if (size < 4) return fail(InvalidFormat, a.path, "its memo file " + a.memoPath + " is too short");
+  // dBase IV keeps its block size in the memo file's header.
+  a.memoBlockSize = dbf::MemoBlock;
+  unsigned char b[2];
+  if ((a.version & dbf::Dbase4MemoBit) &&
+      ReadAt(a.memoFd, b, sizeof b, dbf::Memo4OffBlockSize) == static_cast<long>(sizeof b) &&
+      dbf::get16(b) != 0)
+    a.memoBlockSize = dbf::get16(b);
   return true;
 }
 
@@ -561,6 +589,9 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   std::string img(dbf::HeaderSize + dbf::DescriptorSize * fields.size() + 2, '\0');
   auto* h = reinterpret_cast<unsigned char*>(img.data());
   h[dbf::OffVersion] = layout.hasMemo() ? dbf::VersionWithMemo : dbf::VersionPlain;
+  // Readers that honour the language byte decode the text as CP437; with
+  // 0 they guess, and most guess another code page.
+  h[dbf::OffLanguage] = dbf::LanguageCp437;
   todayBytes(h + dbf::OffDate);
   dbf::put32(h + dbf::OffRecCount, 0);
   dbf::put16(h + dbf::OffHeaderLen, static_cast<uint16_t>(img.size() - 1));
