@@ -65,7 +65,6 @@ class Leaves : public ::testing::Test {
     };
     SetFatalHandler(vxtest::ThrowFatal);
     Main() = MainState{};
-    InitIndexEngine();
   }
   void TearDown() override {
     SetIndexHooks(nullptr);
@@ -313,7 +312,7 @@ TEST_F(Leaves, FullBrowseEditsANameAndTheOpenIndexFollows) {
     EXPECT_TRUE(CheckIndex().empty()) << CheckIndex().front();
   });
   keys("Q");
-  run([] { Index_On("VENDALUX.IND", [] { return CustomerRecord.text("CUSTOMER"); }); });
+  run();
 }
 
 }  // namespace
