@@ -315,5 +315,22 @@ TEST_F(Leaves, FullBrowseEditsANameAndTheOpenIndexFollows) {
   run();
 }
 
+TEST_F(Leaves, FullBrowseEditsAMemoInTheMemoWindow) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  keys("EF");
+  std::string right;
+  for (int i = 1; i < 17; ++i) right += "<Right>";  // MEMO is the 17th field
+  keys(right);
+  check([&] { EXPECT_NE(TheConsole().rowText(4).find("memo"), std::string::npos) << TheConsole().rowText(4); });
+  keys("<Enter>");
+  check([&] { EXPECT_EQ(at(46, 15, 12), " >> MEMO << ") << "the editor in the memo window"; });
+  keys("call back in May<Ctrl-End>");
+  check([&] { EXPECT_NE(TheConsole().rowText(4).find("MEMO"), std::string::npos) << "the row shows a memo now"; });
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(at(46, 15, 16), "call back in May") << "the main screen shows the stored memo"; });
+  keys("Q");
+  run();
+}
+
 }  // namespace
 }  // namespace vx::customer
