@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "index/index.h"
@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/fatal.h"
+#include "tests/support/key_steps.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx {
@@ -30,13 +31,7 @@ class Browse : public ::testing::Test {
  protected:
   void SetUp() override {
     con_ = &UseScriptedConsole();
-    con_->onIdle = [this] {
-      while (!steps_.empty() && con_->keysLeft() == 0) {
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-      }
-    };
+    steps_ = std::make_unique<vxtest::KeySteps>(*con_);
     Settings() = ToolkitSettings{};
     SetColors(Attr(7, 0), Attr(7, 0), Attr(0, 7));
     InitToolkit();
@@ -65,20 +60,18 @@ class Browse : public ::testing::Test {
     GoTop();
   }
 
-  void keys(std::string script) {
-    steps_.push_back([this, script] { con_->type(script); });
-  }
-  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
+  void keys(std::string script) { steps_->keys(std::move(script)); }
+  void check(std::function<void()> look) { steps_->check(std::move(look)); }
   void browse(std::string_view options = " ") {
     BROWSE(options);
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
+    EXPECT_TRUE(steps_->done()) << steps_->left() << " steps were not reached";
     EXPECT_EQ(con_->keysLeft(), 0u);
   }
   std::string at(int col, int row, int len) const { return TheConsole().text(col, row, len); }
   std::string name(uint32_t recNo) const { return Peek(1, recNo); }
 
   ScriptedBackend* con_ = nullptr;
-  std::deque<std::function<void()>> steps_;
+  std::unique_ptr<vxtest::KeySteps> steps_;
   vxtest::ScratchDir scratch_{"vx-browse"};
   Record rec_;
 };
