@@ -123,5 +123,27 @@ TEST_F(LeavesEndToEnd, TheDosGatewayRunsAShellAndComesBackToTheSameScreen) {
   quit(s);  // keys work again: the program's modes are back
 }
 
+// An interactive shell with job control takes the terminal for its own
+// process group and gives it back when it ends.
+TEST_F(LeavesEndToEnd, AnInteractiveBashGivesTheTerminalBack) {
+  if (!fs::exists("/bin/bash")) GTEST_SKIP() << "no /bin/bash";
+  TmuxSession s(TmuxSession::Program(), options({"COMSPEC=/bin/bash"}));
+  ASSERT_TRUE(s.waitForAt(1, 1, "    TopFile  BottomFile")) << s.screenText();
+  s.sendText("O");
+  ASSERT_TRUE(s.waitForAt(60, 3, " View/print reports ")) << s.screenText();
+  const std::vector<std::string> before = s.screen();
+  s.sendKeys({"Down", "Down", "Down", "Down", "Enter"});
+  ASSERT_TRUE(s.waitUntil([](const std::vector<std::string>& rows) {
+    return rows[2].find_first_of("#$") != std::string::npos;  // the shell's prompt under the banner
+  })) << s.screenText();
+  s.sendText("echo here > there.txt; sleep 30 & exit");
+  s.sendKeys({"Enter"});
+  ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>& rows) { return rows == before; })) << s.screenText();
+  EXPECT_TRUE(fs::exists(dir_.path() / "there.txt"));
+  leaveOptions(s);
+  s.sendText("T");
+  quit(s);
+}
+
 }  // namespace
 }  // namespace vx::e2e
