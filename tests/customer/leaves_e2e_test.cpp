@@ -141,8 +141,7 @@ TEST_F(LeavesEndToEnd, AnInteractiveBashGivesTheTerminalBack) {
   ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>& rows) { return rows == before; })) << s.screenText();
   EXPECT_TRUE(fs::exists(dir_.path() / "there.txt"));
   leaveOptions(s);
-  s.sendText("T");
-  quit(s);
+  quit(s);  // keys reach the program again
 }
 
 }  // namespace
