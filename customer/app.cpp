@@ -15,15 +15,16 @@
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
-#include "platform/browse/browse.h"
-#include "phone/phone.h"
 #include "letters/letters.h"
+#include "phone/phone.h"
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/memo.h"
 #include "platform/toolkit/toolkit.h"
+#include "purchases/menu.h"
 
 namespace vx::customer {
 
@@ -41,9 +42,6 @@ constexpr int OptionsBlankLeft = 58, OptionsBlankRight = 80, OptionsBlankTop = 2
 constexpr int PhonePickLeft = 46, PhonePickTop = 7, PhonePickRight = 66, PhonePickBottom = 11;
 
 constexpr int ExplodeStepMs = 15;
-// Opening the table takes no noticeable time here, so the title is held
-// long enough to be read, as long as the closing banner.
-constexpr int TitleHoldMs = 1000;
 constexpr int MemoTextPair = 3;
 
 // The colours of the submenus' bars: black on white.
@@ -184,7 +182,7 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Information: ShowInformation(); break;
     case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
     case EditSearchAction::Calendar: ShowCalendar(); break;
-    case EditSearchAction::WaresList: later::WaresList(); break;
+    case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }
 }
 
@@ -212,7 +210,7 @@ void carryOutOption(int item) {
     case 5: phone::MemoLog(); break;
     case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
-    case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
+    case 8: purchases::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
   }
 }
@@ -232,8 +230,8 @@ void StartUp() {
   state.suppressAdd = false;
   state.lastCommand = ' ';
   state.appointments.assign(AppointmentSlots, std::string());
+  // The title stays up while the table and its indexes load, and no longer.
   ShowTitleScreen();
-  TheConsole().delay(TitleHoldMs);
   loadCustomerTable();
   state.indexLabel = StartIndexLabel;
 }

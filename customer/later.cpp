@@ -11,8 +11,6 @@ Handover& last() {
 
 void note(std::string name, std::vector<std::string> args = {}) { last() = Handover{std::move(name), std::move(args)}; }
 
-std::string s(std::string_view v) { return std::string(v); }
-
 }  // namespace
 
 const Handover& LastHandover() { return last(); }
@@ -27,11 +25,5 @@ void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }
 void OtherSearch() { note("OtherSearch"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
-void WaresList() { note("WaresList"); }
-
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state) {
-  note("PurchasesMenu", {s(customer), s(street), s(city), s(state)});
-}
 
 }  // namespace vx::customer::later

@@ -34,10 +34,5 @@ void LastContactSearch();
 void CustomerSearch();
 void OtherSearch();
 void UseAnotherIndex();
-void WaresList();
-
-// Options leaves.
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state);
 
 }  // namespace vx::customer::later

@@ -91,6 +91,8 @@ bool IsLetter(uint8_t c) {
          (c >= 160 && c <= 165) || c == 225;
 }
 
+}  // namespace
+
 uint8_t UpCase(uint8_t c) {
   if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 'A');
   switch (c) {
@@ -105,6 +107,8 @@ uint8_t UpCase(uint8_t c) {
     default: return c;
   }
 }
+
+namespace {
 
 bool IsNumberChar(uint8_t c, bool point) {
   return IsDigit(c) || c == ' ' || c == '-' || c == '+' || (point && c == '.');
