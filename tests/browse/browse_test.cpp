@@ -230,6 +230,41 @@ TEST_F(Browse, DelMarksAndUnmarksUnlessNodelete) {
   EXPECT_TRUE(Deleted()) << "NODELETE changes no mark";
 }
 
+TEST_F(Browse, ARecordMarkedWhileDeletedAreHiddenGoesOnceLeft) {
+  makeTable({"ADAMS", "BAKER", "CLARK"});
+  SetDeletedHidden(true);
+  keys("<Down><Del>");
+  check([&] { EXPECT_EQ(at(2, 5, 6), "*BAKER") << "still shown, marked"; });
+  keys("<Up>");
+  check([&] {
+    EXPECT_EQ(at(3, 4, 5), "ADAMS");
+    EXPECT_EQ(at(3, 5, 5), "CLARK") << "gone once left";
+  });
+  keys("<Esc>");
+  browse();
+  EXPECT_EQ(RecNo(), 1u);
+}
+
+// Bytes another program may have left in typed fields are shown as
+// stored, and editing such a field starts from the value it reads as.
+TEST_F(Browse, FieldsHoldingBytesOfNoValueAreShownAndEdited) {
+  makeTable({"ADAMS"});
+  rec_.setRaw("QTY", "x?1!");
+  rec_.setRaw("SEEN", "1991AB07");
+  rec_.setRaw("OK", "Q");
+  Replace();
+  keys("<Right>");
+  check([&] {
+    const std::string r = TheConsole().rowText(4);
+    EXPECT_NE(r.find("x?1!"), std::string::npos) << r;
+    EXPECT_NE(r.find("\xB3Q "), std::string::npos) << r;
+  });
+  keys("<Enter>42<Enter><Right><Right><Right>y<Esc>");
+  browse();
+  EXPECT_EQ(Peek(2, 1), "  42");
+  EXPECT_EQ(Peek(5, 1), "T");
+}
+
 TEST_F(Browse, AColumnWiderThanTheWindowScrollsAndIsEditedInIt) {
   makeTable({"ADAMS"});
   rec_.setText("NOTE", "start" + std::string(92, '.') + "END");
