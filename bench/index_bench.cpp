@@ -10,7 +10,8 @@
 //                               read of the index file, then a walk with
 //                               SKIP through the table layer (not with
 //                               "engine")
-//   vx_index_bench find DIR     10,000 FIND calls
+//   vx_index_bench find DIR     10,000 FIND calls (their keys also go to
+//                               find_keys.txt for the sqlite3 peer)
 //   vx_index_bench check DIR    the integrity check of the built file
 //
 // Each step prints "step seconds" lines on standard output.
@@ -206,6 +207,11 @@ int find() {
     uint32_t r = 1 + rng() % n;
     std::string key = benchKey(vx::Peek(1, r), r);
     keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
+  }
+  // The same keys for the sqlite3 peer (vx_sqlite_peer find).
+  if (std::FILE* out = std::fopen("find_keys.txt", "w")) {
+    for (const std::string& k : keys) std::fprintf(out, "%s\n", k.c_str());
+    std::fclose(out);
   }
   int found = 0;
   auto start = std::chrono::steady_clock::now();

@@ -26,21 +26,6 @@ void NextContactSearch() { note("NextContactSearch"); }
 void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }
 void OtherSearch() { note("OtherSearch"); }
-void Browse(std::string_view options) { note("Browse", {s(options)}); }
-void Information() { note("Information"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
-void Calendar() { note("Calendar"); }
-
-void ReportsMenu() { note("ReportsMenu"); }
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text) {
-  note("OutgoingCall", {s(dialNumber), s(customer), std::to_string(number), s(text)});
-}
-void DialerSetup() { note("DialerSetup"); }
-void IncomingCall() { note("IncomingCall"); }
-void MemoLog() { note("MemoLog"); }
-void DosGateway() { note("DosGateway"); }
-void LettersMenu(const std::array<std::string, 8>& heading) {
-  note("LettersMenu", std::vector<std::string>(heading.begin(), heading.end()));
-}
 
 }  // namespace vx::customer::later

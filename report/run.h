@@ -103,6 +103,8 @@ class ReportRun {
   // --- layout (layout.cpp) ---
   void pageHeading();
   void newPage();
+  // Writes out what the file's buffer holds; a failure abandons the report.
+  void flushFile();
   void centred(std::string_view text);
   void headingLines(std::string_view text);
   void columnHeadings();

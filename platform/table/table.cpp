@@ -33,6 +33,9 @@ Area areas[MaxAreas + 1];  // 1-based
 int current = 1;
 bool deletedHidden = false;
 IndexHooks* hooks = nullptr;
+// Pack moves records in blocks of about this size: few system calls, and
+// little memory whatever the table's size.
+constexpr size_t PackBlockBytes = size_t(1) << 20;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -103,6 +106,23 @@ const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine) {
 }
 
 // Reads record n into buf (recordLen bytes). False after reporting.
+// Records first .. first + n - 1 in one read, past the read-ahead.
+bool readRecords(Area& a, uint32_t first, uint32_t n, char* buf) {
+  const size_t bytes = size_t(n) * a.recordLen;
+  long got = ReadAt(a.fd, buf, bytes, a.headerLen + uint64_t(first - 1) * a.recordLen);
+  if (got < 0) {
+    detail::FileError(errno, "Error reading table", a.path, "Pack");
+    return false;
+  }
+  if (static_cast<size_t>(got) != bytes) {
+    uint32_t missing = first + uint32_t(size_t(got) / a.recordLen);
+    RaiseError(Err::UnexpectedEof, "Record " + std::to_string(missing) + " of " + a.path +
+                                       " is missing: the file is shorter than its header says [Pack]");
+    return false;
+  }
+  return true;
+}
+
 bool readRecord(Area& a, uint32_t n, char* buf, const char* routine) {
   const char* p = recordAt(a, n, buf, routine);
   if (p && p != buf) std::memcpy(buf, p, a.recordLen);
@@ -916,19 +936,31 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
-  // Records move only towards the front, so a record is copied before
-  // its place is reused; the header's count changes last.
-  std::string buf(a.recordLen, ' ');
+  // Records move only towards the front, a block at a time: a block is
+  // read whole before the kept records of it are written, always at or
+  // before where it was read, so no record is overwritten before it is
+  // copied; the header's count changes last.
+  if (a.readAhead.holding()) a.readAhead.drop();
+  const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
+  std::vector<char> block(size_t(perBlock) * a.recordLen);
   uint32_t kept = 0;
-  for (uint32_t r = 1; r <= a.count; ++r) {
-    if (!readRecord(a, r, buf.data(), "Pack")) return;
-    if (buf[0] == dbf::DeletedMark) continue;
-    ++kept;
-    if (kept != r) {
-      uint64_t pos = a.headerLen + uint64_t(kept - 1) * a.recordLen;
-      if (!writeBytes(a, buf.data(), buf.size(), pos, "Pack")) return;
-      ActivityTick();
+  for (uint32_t first = 1; first <= a.count; first += perBlock) {
+    const uint32_t n = std::min(perBlock, a.count - first + 1);
+    if (!readRecords(a, first, n, block.data())) return;
+    const uint32_t firstKept = kept + 1;
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const char* rec = block.data() + size_t(i) * a.recordLen;
+      if (rec[0] == dbf::DeletedMark) continue;
+      if (out != i) std::memmove(block.data() + size_t(out) * a.recordLen, rec, a.recordLen);
+      ++out;
     }
+    kept += out;
+    ActivityTick();
+    ActivityRecordRead(first + n - 1, a.count);
+    if (out == 0 || (firstKept == first && out == n)) continue;  // nothing moves
+    uint64_t pos = a.headerLen + uint64_t(firstKept - 1) * a.recordLen;
+    if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, "Pack")) return;
   }
   if (kept != a.count) {
     uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;

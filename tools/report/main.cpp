@@ -12,15 +12,16 @@
 // characters then show as they do on the PC's screen); --raw writes the
 // table's own CP437 bytes. TO FILE and printers always get CP437. A form
 // column whose field the table lacks is named on standard error. Errors
-// go to standard error with their code as exit status (220 for bad
-// arguments); a report abandoned (printer not ready, file not writable,
-// a print job the print command refused) exits with 1.
+// go to standard error with their code as exit status; a report
+// abandoned (printer not ready, file not writable, a print job the print
+// command refused) exits with 1; wrong arguments get the usage and 2.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "index/index.h"
+#include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
@@ -33,17 +34,26 @@
 namespace {
 
 constexpr int ExitAbandoned = 1;
-constexpr int ExitUsage = vx::Err::InvalidParameter;  // bad arguments, like a bad parameter
+constexpr std::string_view Usage =
+    "usage: vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
+constexpr std::string_view Help =
+    "usage: vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "Runs one report command over TABLE from its first record, in the order of\n"
+    "INDEXFILE keyed on FIELD (built when it cannot be opened).\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n"
+    "  --raw      TO SCREEN writes the table's own CP437 bytes, not UTF-8\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 done, 1 the report was abandoned (printer not ready, file not\n"
+    "writable, print job refused), 2 a wrong argument, otherwise the error code.\n";
 
-int usage() {
-  std::cerr << "usage: vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
-               "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
-  return ExitUsage;
-}
+int usage() { return vx::cli::UsageError("vendalux-report", Usage); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-report", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool raw = !args.empty() && args[0] == "--raw";
   if (raw) args.erase(args.begin());
