@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -88,9 +89,21 @@ void customerReport(std::string_view customer, std::string_view note, std::strin
   PopWindow();
 }
 
-// The table browser is not in the toolkit yet: the browses order the
-// table and set their filter, and show nothing.
-void browse(std::string_view) {}
+constexpr int BrowseLeft = 3, BrowseTop = 12, BrowseRight = 77, BrowseBottom = 25;
+constexpr int BrowseSavedTop = 8;
+
+// The purchase table in the browser's window below the menu; the
+// browser's window is the whole screen again afterwards, however the
+// browse ends.
+void browse(std::string_view options) {
+  SetBrowseWindow(BrowseLeft, BrowseTop, BrowseRight, BrowseBottom, Frame::Double);
+  struct WholeScreenAgain {
+    ~WholeScreenAgain() { SetBrowseWindow(1, 1, ScreenCols, ScreenRows, Frame::Single); }
+  } again;
+  PushWindow(1, BrowseSavedTop, ScreenCols, ScreenRows);
+  BROWSE(options);
+  PopWindow();
+}
 
 void carryOut(MenuAction action, std::string_view customer, std::string_view street, std::string_view city,
               std::string_view state) {
@@ -231,9 +244,7 @@ void DeleteItems() {
 void BrowseAllPurchases(std::string_view customer) {
   OrderPurchases();
   SetCustomerFilterText(customer);
-  PushWindow(1, 8, ScreenCols, ScreenRows);
   browse(" ");
-  PopWindow();
 }
 
 void BrowseClientPurchases(std::string_view customer) {
@@ -241,9 +252,7 @@ void BrowseClientPurchases(std::string_view customer) {
   SetCustomerFilterText(customer);
   FilterScope filter(SameCustomer);
   GoTop();
-  PushWindow(1, 8, ScreenCols, ScreenRows);
   browse("NODELETE");
-  PopWindow();
 }
 
 // --- reports ---------------------------------------------------------------------------

@@ -3,13 +3,15 @@
 // also when an error ends the work.
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/browse/browse.h"
 #include "purchases/menu.h"
 
 namespace vx::purchases::test {
 namespace {
 
-constexpr int ForAllClients = 1, AddItemsItem = 2, DeleteItemsItem = 3, EditItemsItem = 4, PrintAllItem = 7,
-              ForThisClient = 8, EnterPurchasesItem = 9, PrintPurchasesItem = 10, ListPurchasesItem = 11;
+constexpr int ForAllClients = 1, AddItemsItem = 2, DeleteItemsItem = 3, EditItemsItem = 4, BrowseAllItem = 5,
+              PrintAllItem = 7, ForThisClient = 8, EnterPurchasesItem = 9, PrintPurchasesItem = 10,
+              ListPurchasesItem = 11, BrowseClientItem = 12;
 
 class Menu : public PurchasesTest {
  protected:
@@ -160,6 +162,32 @@ TEST_F(Menu, AnErrorThatEndsTheWorkLeavesTheCustomerTableCurrentAndUnmoved) {
   }
   expectCustomerUnmoved();
   EXPECT_TRUE(storedLines().empty());
+}
+
+TEST_F(Menu, BrowseAllClientsCanDeleteAndBrowseThisClientShowsOnlyTheirLinesAndCannot) {
+  purchases({{"ZULU TRADING", "Z-900", 99, ""}, {"ACME CORP", "A-100", 10, ""}, {"ACME CORP", "B-200", 20, ""}});
+  keys(menuItem(BrowseClientItem));
+  check([&] {
+    EXPECT_EQ(at(3, 12, 1), "\xC9") << "a double frame at (3,12)";
+    EXPECT_TRUE(screenHas("A-100"));
+    EXPECT_TRUE(screenHas("B-200"));
+    EXPECT_FALSE(screenHas("Z-900"));
+  });
+  keys("<Del><Esc>");
+  check([&] {
+    EXPECT_EQ(CurrentBrowseWindow().top, 1) << "the browser's window is the whole screen again";
+    EXPECT_EQ(at(45, 8, 18), "For all clients...") << "the screen under the browse is back";
+  });
+  keys(menuItem(BrowseAllItem));
+  check([&] { EXPECT_TRUE(screenHas("Z-900")); });
+  keys("<Del><Esc>");  // the first line in Purchase.ind order: ACME CORP's A-100
+  keys("<Esc>");
+  runMenu();
+  const std::vector<PurchaseLine> lines = storedLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_FALSE(lines[0].deleted);
+  EXPECT_TRUE(lines[1].deleted);
+  EXPECT_FALSE(lines[2].deleted);
 }
 
 class Reports : public Menu {
