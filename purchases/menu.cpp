@@ -58,6 +58,18 @@ void noRecordsToEdit() {
   }
 }
 
+// Both tables in order and the item list's place set; false (after
+// saying so) when there is no item to choose.
+bool prepareItemChoice(std::string_view title, std::string_view hint) {
+  OrderPurchases();
+  OrderItems();
+  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, title);
+  SayAt(ItemHintCol, HintRow, hint);
+  if (!TableEmpty()) return true;
+  noRecordsToEdit();
+  return false;
+}
+
 // Message boxes at another row for a scope; the row the caller had comes
 // back at its end.
 class MessageRowScope {
@@ -187,14 +199,7 @@ void AddItems() {
 }
 
 void EditItems() {
-  OrderPurchases();
-  OrderItems();
-  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to edit");
-  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.  ");
-  if (TableEmpty()) {
-    noRecordsToEdit();
-    return;
-  }
+  if (!prepareItemChoice("Select item to edit", "Use cursors and then Enter to select.  ")) return;
   for (;;) {
     PushWindow(1, 1, ScreenCols - 1, ScreenRows - 1);
     WritePurchaseMenu();
@@ -212,14 +217,7 @@ void EditItems() {
 }
 
 void DeleteItems() {
-  OrderPurchases();
-  OrderItems();
-  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to delete");
-  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.");
-  if (TableEmpty()) {
-    noRecordsToEdit();
-    return;
-  }
+  if (!prepareItemChoice("Select item to delete", "Use cursors and then Enter to select.")) return;
   bool endedWithN = false;
   for (;;) {
     if (PickList(ItemRow) == 0) break;

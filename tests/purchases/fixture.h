@@ -166,23 +166,16 @@ class PurchasesTest : public ::testing::Test {
   }
 
   // The lines / items in record order, read with the side open.
-  std::vector<PurchaseLine> storedLines() {
-    std::vector<PurchaseLine> out;
+  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, PurchaseRecord, LineOf); }
+  std::vector<ItemLine> storedItems() { return stored(ItemArea, ItemRecord, ItemOf); }
+  template <typename Line>
+  std::vector<Line> stored(int area, const Record& rec, Line (*lineOf)(const Record&)) {
+    std::vector<Line> out;
     PurchaseFiles files;
-    AreaScope in(PurchaseArea);
+    AreaScope in(area);
     for (uint32_t r = 1; r <= RecCount(); ++r) {
       GO(r);
-      out.push_back(LineOf(PurchaseRecord));
-    }
-    return out;
-  }
-  std::vector<ItemLine> storedItems() {
-    std::vector<ItemLine> out;
-    PurchaseFiles files;
-    AreaScope in(ItemArea);
-    for (uint32_t r = 1; r <= RecCount(); ++r) {
-      GO(r);
-      out.push_back(ItemOf(ItemRecord));
+      out.push_back(lineOf(rec));
     }
     return out;
   }
