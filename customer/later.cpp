@@ -22,13 +22,8 @@ void InitApplicationUnits() { note("InitApplicationUnits"); }
 
 void FunctionKeys() { note("FunctionKeys"); }
 
-void NextContactSearch() { note("NextContactSearch"); }
-void LastContactSearch() { note("LastContactSearch"); }
-void CustomerSearch() { note("CustomerSearch"); }
-void OtherSearch() { note("OtherSearch"); }
 void Browse(std::string_view options) { note("Browse", {s(options)}); }
 void Information() { note("Information"); }
-void UseAnotherIndex() { note("UseAnotherIndex"); }
 void Calendar() { note("Calendar"); }
 void WaresList() { note("WaresList"); }
 

@@ -29,14 +29,9 @@ void InitApplicationUnits();
 void FunctionKeys();
 
 // Edit-Srch leaves.
-void NextContactSearch();
-void LastContactSearch();
-void CustomerSearch();
-void OtherSearch();
 // The table browser over the current table with its option text.
 void Browse(std::string_view options);
 void Information();
-void UseAnotherIndex();
 void Calendar();
 void WaresList();
 
