@@ -8,6 +8,7 @@
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "platform/core/text.h"
 
 namespace vx::editor {
 
@@ -20,8 +21,7 @@ bool endsWithSoftBreak(std::string_view s) { return !s.empty() && uint8_t(s.back
 
 // A decimal number surrounded by blanks; 0 for anything else.
 long ParseNumber(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  s = Trim(s);
   if (s.empty() || s.size() > 9) return 0;
   long n = 0;
   for (char ch : s) {

@@ -564,14 +564,14 @@ std::string buildKey(const KeyMaker& keyMaker, const Spec& spec) {
 bool openAnywhere(const std::string& name) {
   for (Area& a : engine().areas)
     for (auto& ic : a.opening)
-      if (ic && upperCase(ic->name) == upperCase(name)) return true;
+      if (ic && UpperAscii(ic->name) == UpperAscii(name)) return true;
   return false;
 }
 
 }  // namespace
 
 void makeIndex(const std::string& spec, KeyMaker keyMaker) {
-  if (trimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
+  if (TrimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   const Spec parsed = parseSpec(spec);
   const std::string name = completeName(parsed.name);
   if (!TableOpen())

@@ -281,7 +281,7 @@ std::vector<std::string> CheckIndexFile(const std::string& fileName, KeyMaker ke
   bool completed = false;
   guarded([&] {
     completed = true;
-    std::string name = completeName(trimRight(fileName));
+    std::string name = completeName(std::string(TrimRight(fileName)));
     Image im;
     if (!ReadWholeFile(name, im.bytes)) {
       out.add("cannot read " + name);

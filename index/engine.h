@@ -13,6 +13,7 @@
 #include "index/node_file.h"
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 
 namespace vx::ind {
@@ -97,8 +98,6 @@ struct Spec {
   bool soundex = false;
   bool descending = false;
 };
-std::string trimRight(std::string_view s);
-std::string upperCase(std::string_view s);
 // Upper-cases, takes out the option words and completes the name.
 Spec parseSpec(const std::string& spec);
 std::string completeName(const std::string& name);

@@ -12,6 +12,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 
 namespace vx {
@@ -197,12 +198,6 @@ std::optional<uint8_t> Accept(const Get& g, int pos, uint8_t c) {
 
 // --- reading the edited text back -------------------------------------
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // [sign] digits [. digits], at least one digit; blanks around only.
 bool WellFormedNumber(std::string_view s, bool point) {
   size_t i = 0;
@@ -220,7 +215,7 @@ bool WellFormedNumber(std::string_view s, bool point) {
 }
 
 std::optional<double> ReadReal(std::string_view text) {
-  std::string_view s = Trimmed(text);
+  std::string_view s = Trim(text);
   if (s.empty()) return 0.0;
   if (!WellFormedNumber(s, true)) return std::nullopt;
   const std::string z(s);
@@ -230,7 +225,7 @@ std::optional<double> ReadReal(std::string_view text) {
 }
 
 std::optional<int32_t> ReadInteger(std::string_view text) {
-  std::string_view s = Trimmed(text);
+  std::string_view s = Trim(text);
   if (s.empty()) return 0;
   if (!WellFormedNumber(s, false)) return std::nullopt;
   const std::string z(s);
@@ -247,7 +242,7 @@ bool TimeTextValid(const Get& g, std::string_view text) {
   const int limits[3] = {23, 59, 59};
   int blank = 0;
   for (int i = 0; i < 3; ++i) {
-    std::string_view p = Trimmed(parts[i]);
+    std::string_view p = Trim(parts[i]);
     if (p.empty()) {
       ++blank;
       continue;

@@ -19,6 +19,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
@@ -34,12 +35,6 @@ Area areas[MaxAreas + 1];  // 1-based
 int current = 1;
 bool deletedHidden = false;
 IndexHooks* hooks = nullptr;
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 std::string withExtension(std::string_view name, std::string_view ext) {
   std::string n(name);
@@ -335,7 +330,7 @@ bool readHeader(Area& a) {
     FieldInfo f;
     for (size_t i = 0; i < dbf::DescNameSize && d[i]; ++i) f.name += static_cast<char>(d[i]);
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
-    f.name = upper(f.name.substr(0, MaxFieldNameLen));
+    f.name = UpperAscii(f.name.substr(0, MaxFieldNameLen));
     f.type = static_cast<char>(std::toupper(d[dbf::DescType]));
     f.length = d[dbf::DescLength];
     f.decimals = f.type == 'N' || f.type == 'F' ? d[dbf::DescDecimals] : 0;
@@ -534,7 +529,7 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   std::set<std::string> names;
   for (const auto& s : specs) {
     FieldInfo f;
-    f.name = upper(s.name.substr(0, MaxFieldNameLen));
+    f.name = UpperAscii(s.name.substr(0, MaxFieldNameLen));
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
     f.length = s.length;
     f.decimals = s.decimals;
@@ -963,13 +958,6 @@ void ClearRecord() {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-  std::string u(s);
-  for (auto& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
 // Esc typed while a long walk runs (only when Esc is to end searches).
 // Other keys typed meanwhile are kept and given back afterwards, in order.
 class EscWatch {
@@ -999,7 +987,7 @@ bool recordHolds(const Record& rec, const std::string& needle) {
     const FieldInfo& f = layout.field(k);
     if (f.type == 'M') continue;
     std::string hay = f.type == 'D' ? DateDisplay(rec.raw(k)) : rec.raw(k);
-    if (upperAscii(hay).find(needle) != std::string::npos) return true;
+    if (UpperAscii(hay).find(needle) != std::string::npos) return true;
   }
   return false;
 }
@@ -1014,7 +1002,7 @@ bool Search(std::string_view text, bool fromTop) {
   Area* ap = detail::NeedTable("Search");
   if (!ap || !needRecord(*ap, "Search")) return false;
   Area& a = *ap;
-  std::string needle = upperAscii(text);
+  std::string needle = UpperAscii(text);
   if (needle.empty()) return false;
   uint32_t home = a.eof ? a.count + 1 : a.recNo;
   uint32_t start = fromTop ? 1 : (a.eof ? a.count + 1 : a.recNo + 1);

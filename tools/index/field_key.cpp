@@ -2,6 +2,7 @@
 
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "platform/core/text.h"
 
 namespace vx {
 
@@ -27,9 +28,7 @@ std::string FieldKey(const std::string& text, uint32_t recNo) {
   std::string number = std::to_string(recNo);
   if (number.size() < FieldKeyNumberWidth) number.insert(0, FieldKeyNumberWidth - number.size(), ' ');
   key += number;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return key;
+  return UpperAscii(key);
 }
 
 KeyMaker FieldKeyMaker(const std::string& fieldName) {

@@ -16,6 +16,7 @@
 #include "index/index.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 #include "tools/index/field_key.h"
 
@@ -28,12 +29,6 @@ const char* const Usage =
     "usage: vendalux-index build TABLE FIELD INDEXFILE [NOCACHE] [SOUNDEX] [DESCENDING]\n"
     "       vendalux-index check INDEXFILE TABLE FIELD [SOUNDEX] [DESCENDING]\n"
     "       vendalux-index dump INDEXFILE\n";
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
 
 int failed() {
   std::fprintf(stderr, "vendalux-index: error %d: %s\n", vx::ErrorCode(), vx::ErrorMessage().c_str());
@@ -49,7 +44,7 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& args, size_t from, bool allowNoCache) {
   Options o;
   for (size_t i = from; i < args.size(); ++i) {
-    std::string w = upper(args[i]);
+    std::string w = vx::UpperAscii(args[i]);
     if (w == "SOUNDEX") {
       o.file.soundex = true;
     } else if (w == "DESCENDING") {
