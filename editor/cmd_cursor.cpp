@@ -76,7 +76,9 @@ void LineEnd() {
   if (!Store().hasStorage(cur().line)) return;
   std::string s = CurrentText();
   int target = int(s.size()) + 1;
-  if (Ed().modes.wrap && endsWithSoftBreak(s)) target = int(s.size());
+  // With word wrap on End stops on the soft line end; with it off the
+  // mark's line leaves the cursor at column 1, as the key map has it.
+  if (endsWithSoftBreak(s)) target = Ed().modes.wrap ? int(s.size()) : 1;
   target = std::min(target, LineLimit);
   Cursor& c = cur();
   int firstCol = std::max(1, target - Ed().win.width() + 1);
