@@ -496,6 +496,25 @@ TEST(AreaScope, RestoresTheCallersAreaOnReturnAndOnException) {
   EXPECT_EQ(vx::CurrentArea(), 1);
 }
 
+// Work in other areas that fails (a table that is not there, then an
+// exception) leaves the caller's table current and where it was.
+TEST_F(TableTest, AnAreaScopeThatFailsLeavesTheCallersTableUnmoved) {
+  MakePeople({"A", "B", "C"});
+  GO(2);
+  try {
+    AreaScope purchases(2);
+    Record items;
+    USE("MISSING", items);
+    EXPECT_NE(ErrorCode(), 0);
+    EXPECT_EQ(CurrentArea(), 2);
+    throw std::runtime_error("abandoned");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(CurrentArea(), 1);
+  EXPECT_EQ(RecNo(), 2u);
+  EXPECT_EQ(rec.text("NAME"), "B         ");
+}
+
 // A work area whose state was broken on purpose, one rule at a time.
 TEST_F(TableTest, TheAreaCheckFindsEachBrokenRule) {
   MakePeople({"A", "B"});
