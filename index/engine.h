@@ -19,6 +19,8 @@
 namespace vx::ind {
 
 // The work areas are the table layer's (vx::MaxAreas): one slot table each.
+// The name is kept here for code not yet moved.
+using vx::MaxAreas;
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
 
@@ -90,6 +92,10 @@ inline IndexControl& needIndexIn(Area& a, int slot) {
   IndexControl* ic = slot >= 1 && slot <= MaxIndexSlots ? a.current[size_t(slot)] : nullptr;
   return ic ? *ic : needIndex(slot);
 }
+
+// Kept for code not yet moved onto platform/core/text.h.
+inline std::string trimRight(std::string_view s) { return std::string(TrimRight(s)); }
+inline std::string upperCase(std::string_view s) { return UpperAscii(s); }
 
 // ---- Spec strings ----
 struct Spec {
