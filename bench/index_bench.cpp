@@ -10,7 +10,8 @@
 //                               read of the index file, then a walk with
 //                               SKIP through the table layer (not with
 //                               "engine")
-//   vx_index_bench find DIR     10,000 FIND calls
+//   vx_index_bench find DIR     10,000 FIND calls (their keys also go to
+//                               find_keys.txt for the sqlite3 peer)
 //   vx_index_bench check DIR    the integrity check of the built file
 //
 // Each step prints "step seconds" lines on standard output.
@@ -27,7 +28,7 @@
 #include "platform/core/files.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
-#include "tools/index/field_key.h"
+#include "customer/index_set.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ constexpr int FindCalls = 10000;
 constexpr const char* Table = "BENCH";
 constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
 
-// The application's keys (tools/index/field_key.h) stop at record
+// The program's keys (customer/index_set.h) stop at record
 // 999,999, where the number outgrows its 6 characters; the benchmark's
 // millionth record wraps to 0 so that every key keeps 19 characters.
-std::string benchKey(const std::string& name, uint32_t recNo) { return vx::FieldKey(name, recNo % 1000000); }
+std::string benchKey(const std::string& name, uint32_t recNo) { return vx::customer::IndexKey(name, recNo % 1000000); }
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -206,6 +207,11 @@ int find() {
     uint32_t r = 1 + rng() % n;
     std::string key = benchKey(vx::Peek(1, r), r);
     keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
+  }
+  // The same keys for the sqlite3 peer (vx_sqlite_peer find).
+  if (std::FILE* out = std::fopen("find_keys.txt", "w")) {
+    for (const std::string& k : keys) std::fprintf(out, "%s\n", k.c_str());
+    std::fclose(out);
   }
   int found = 0;
   auto start = std::chrono::steady_clock::now();

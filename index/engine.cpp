@@ -18,7 +18,9 @@ const char* const CRLF = "\r\n";
 // Below the node cache, a read cache of file blocks per open index keeps a
 // walk from costing a system call per node; it only takes memory that
 // leaves the budget's low-memory decisions untouched.
-constexpr size_t ReadCacheBlocks = 64;
+// Room for the largest index (999,999 keys of 19 bytes: 40 MB) whole, so
+// that searches over it come to read each block of it once.
+constexpr size_t ReadCacheBlocks = 1280;
 constexpr size_t ReadCacheKeepFree = size_t(1) << 20;
 
 std::string pad3(int n) {

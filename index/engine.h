@@ -175,6 +175,7 @@ int currentOrder();
 // ---- Building (build.cpp) ----
 void makeIndex(const std::string& spec, KeyMaker keyMaker);
 void reindex();
+void setSortThreads(unsigned threads);
 
 // Runs a public operation or a hook: an Abandon ends it quietly.
 template <class F>

@@ -160,6 +160,8 @@ void MakeIndex(const std::string& spec, KeyMaker keyMaker) {
   guarded([&] { makeIndex(spec, keyMaker); });
 }
 
+void SetSortThreads(unsigned threads) { setSortThreads(threads); }
+
 void REINDEX() {
   ClearError();
   guarded([] { reindex(); });

@@ -248,18 +248,24 @@ void find(const std::string& key, const SearchMode& mode) {
   }
 
   e.found = true;
-  // Back to the first entry with this prefix in index order.
-  steps = 0;
-  for (;;) {
-    int32_t before = currentNo(slot);
-    skipPrev(slot);
+  // The first entry with this prefix in index order lies in the hit's
+  // subtree (its ancestors on the way down did not match, and the entries
+  // with the prefix are neighbours in index order): down the left
+  // subtree, keeping the last one that matches, as many steps as the tree
+  // is deep instead of one step for every earlier match.
+  int32_t first = ic.current->nodeNo;
+  int32_t next = ic.current->left;
+  while (next != 0) {
     guardSteps(ic, ++steps);
-    if (currentNo(slot) == before) break;
-    if (!samePrefix(currentKey(ic), k)) {
-      skipNext(slot);
-      break;
+    loadNode(slot, next);
+    if (samePrefix(currentKey(ic), k)) {
+      first = ic.current->nodeNo;
+      next = ic.current->left;
+    } else {
+      next = ic.current->right;
     }
   }
+  if (ic.current->nodeNo != first) loadNode(slot, first);
 
   if (slot == 1 && mode.moveTable) {
     engineLoad(uint32_t(ic.current->recordNo));

@@ -18,6 +18,11 @@ int RawFile::open(const std::string& name) {
   return file_.open(name, FileMode::ReadWrite);
 }
 
+int RawFile::openForReading(const std::string& name) {
+  close();
+  return file_.open(name, FileMode::Read);
+}
+
 int RawFile::create(const std::string& name) {
   close();
   return file_.open(name, FileMode::Create, 0666);
@@ -41,8 +46,9 @@ void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   if (slots == 0) return;
   cacheMemory_ = MemReservation(slots * CacheBlockBytes);
   if (!cacheMemory_.ok()) return;
+  // A block's bytes are taken when it is first filled: an index that is
+  // only maintained touches few blocks, one that is searched all of them.
   blocks_.resize(slots);
-  for (Block& b : blocks_) b.bytes.resize(CacheBlockBytes);
 }
 
 RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
@@ -62,6 +68,7 @@ RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
   hand_ = (hand_ + 1) % blocks_.size();
   if (b.number >= 0) slotOf_[size_t(b.number)] = -1;
   b.number = -1;
+  if (b.bytes.empty()) b.bytes.resize(CacheBlockBytes);
   size_t n = 0;
   if (int err = file_.readAt(uint64_t(number) * CacheBlockBytes, b.bytes.data(), CacheBlockBytes, &n)) {
     *rc = err;

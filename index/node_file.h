@@ -28,6 +28,8 @@ class RawFile {
 
   // Opens an existing file for reading and writing.
   int open(const std::string& name);
+  // Opens an existing file for reading only.
+  int openForReading(const std::string& name);
   // Creates the file (replacing one of that name) for reading and writing.
   int create(const std::string& name);
   int close();

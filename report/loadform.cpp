@@ -82,23 +82,27 @@ bool ReportRun::loadForm(const std::string& formName) {
     if (int rc = file.read(block, ColumnSize)) return readError(rc);
     auto col = DecodeColumn(block);
     if (!col) return broken("a text of a column record is longer than its field");
-    bindColumn(*col);
+    bindColumn(*col, i + 1);
     cols_.push_back(*col);
   }
   return true;
 }
 
-// The name must equal the table's exactly: same case, no trimming.
-void ReportRun::bindColumn(FormColumn& c) {
+// The name matches the table's without regard to case, with no
+// trimming. A column whose field the table lacks prints '?' characters;
+// a run without a screen of its own says why.
+void ReportRun::bindColumn(FormColumn& c, int number) {
   if (c.FieldRef == 0) return;
   int count = rows_.fieldCount();
   for (int k = 1; k <= count && k <= int(MaxColumns); ++k) {
-    if (rows_.fieldName(k) == c.FieldName) {
+    if (SameFieldName(rows_.fieldName(k), c.FieldName)) {
       c.FieldRef = uint8_t(k);
       return;
     }
   }
   c.FieldRef = FieldMissing;
+  tell(formName_ + ": column " + std::to_string(number) + " shows the field \"" + c.FieldName +
+       "\", which " + rows_.fileName() + " does not have");
 }
 
 }  // namespace vx::rpt

@@ -134,6 +134,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     printFinalTotals();
     writeCodes(ConvertCodes(opt_.PostCode));
     if (def_.EjectAfter) write(Out().text(std::string(1, char(FormFeed))));
+    flushFile();
     if (opt_.ToScreen && interactive()) {
       TheConsole().write(1, ScreenRows, EndPrompt, EraseAttr);
       TheConsole().readKey();

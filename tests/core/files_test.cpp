@@ -12,26 +12,13 @@
 #include <filesystem>
 
 #include "platform/core/error.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-// Holds files to a size for a scope, as a full disk would.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
-
- private:
-  rlimit old_{};
-};
+using vxtest::FileSizeLimit;
 
 TEST(ReplaceFileContent, ReplacesAndMatchesNameWithoutCase) {
   vxtest::ScratchDir dir;
