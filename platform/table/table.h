@@ -265,6 +265,14 @@ bool dBOF();
 uint32_t RecNo();
 uint32_t RecCount();
 
+// What is wrong with a work area's state ("" when nothing, or when no
+// table is open there): the record pointer within 0..RecCount()+1, the
+// end-of-file flag set exactly at RecCount()+1 (and at 0, between a PACK
+// and its GoTop), a bound record variable of the table's record size, and
+// a header count the file has room for unless the table was opened as
+// damaged. Builds with VX_STATE_CHECKS run it at the end of every move.
+std::string CheckWorkArea(int area);
+
 // The visibility test of the current record (see the top of this file).
 bool RecordVisible();
 // Deleted records hidden from movement (off: they are shown, as in dBase).
