@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "customer/index_set.h"
 #include "platform/core/files.h"
 
 namespace vx::customer {
@@ -21,6 +22,7 @@ void OpenCustomerTable() {
   if (!FileExists(dbf)) CreateDbf(dbf, CustomerFieldSpecs());
   Select(FirstFreeArea());
   USE(CustomerTableName, CustomerRecord);
+  OpenCustomerIndexes();
 }
 
 }  // namespace vx::customer

@@ -46,8 +46,10 @@ std::vector<FieldSpec> CustomerFieldSpecs();
 extern Record CustomerRecord;
 
 // Creates VENDALUX.DBF and VENDALUX.DBT when the table is missing, then
-// opens it in the first free work area bound to CustomerRecord. Failures
-// end the program through the error reporter.
+// opens it in the first free work area bound to CustomerRecord, with its
+// index set (OpenCustomerIndexes, customer/index_set.h): from then on the
+// table is in customer-name order. Failures end the program through the
+// error reporter.
 void OpenCustomerTable();
 
 }  // namespace vx::customer

@@ -6,6 +6,7 @@
 #include "customer/app_state.h"
 #include "customer/customer_table.h"
 #include "customer/form_layout.h"
+#include "customer/index_set.h"
 #include "platform/core/settings.h"
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
@@ -81,6 +82,7 @@ void finishAdd(const Record& copy) {
   if (EntryAccepted() && copy != CustomerRecord) {
     CustomerRecord = copy;
     Append();
+    ReindexAfterAdd();
   } else if (RecCount() > 0) {
     SKIP(0);
   } else {

@@ -12,8 +12,9 @@ enum class FormMode : char { Display = 'D', Add = 'A', Edit = 'E' };
 //   pointer is past the last record (an empty table) unless suppress-add
 //   is set.
 // - Add: starts blank; an accepted entry that changed any byte is
-//   appended and becomes current. Otherwise nothing is written and the
-//   record that was current is read back.
+//   appended, becomes current and the open index is re-indexed (a
+//   re-index stays pending for the next Edit-Srch). Otherwise nothing
+//   is written and the record that was current is read back.
 // - Edit: an accepted entry is written over the current record whether
 //   or not it changed; Esc writes nothing. On an empty table it adds.
 void CustomerForm(FormMode mode);

@@ -26,26 +26,6 @@ void NextContactSearch() { note("NextContactSearch"); }
 void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }
 void OtherSearch() { note("OtherSearch"); }
-void Browse(std::string_view options) { note("Browse", {s(options)}); }
-void Information() { note("Information"); }
 void UseAnotherIndex() { note("UseAnotherIndex"); }
-void Calendar() { note("Calendar"); }
-void WaresList() { note("WaresList"); }
-
-void ReportsMenu() { note("ReportsMenu"); }
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text) {
-  note("OutgoingCall", {s(dialNumber), s(customer), std::to_string(number), s(text)});
-}
-void DialerSetup() { note("DialerSetup"); }
-void IncomingCall() { note("IncomingCall"); }
-void MemoLog() { note("MemoLog"); }
-void DosGateway() { note("DosGateway"); }
-void LettersMenu(const std::array<std::string, 8>& heading) {
-  note("LettersMenu", std::vector<std::string>(heading.begin(), heading.end()));
-}
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state) {
-  note("PurchasesMenu", {s(customer), s(street), s(city), s(state)});
-}
 
 }  // namespace vx::customer::later

@@ -33,22 +33,6 @@ void NextContactSearch();
 void LastContactSearch();
 void CustomerSearch();
 void OtherSearch();
-// The table browser over the current table with its option text.
-void Browse(std::string_view options);
-void Information();
 void UseAnotherIndex();
-void Calendar();
-void WaresList();
-
-// Options leaves.
-void ReportsMenu();
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text);
-void DialerSetup();
-void IncomingCall();
-void MemoLog();
-void DosGateway();
-void LettersMenu(const std::array<std::string, 8>& heading);
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state);
 
 }  // namespace vx::customer::later

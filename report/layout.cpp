@@ -83,19 +83,6 @@ Segment wrapText(std::string_view t, int w, int s) {
 
 // --- numbers ----------------------------------------------------------
 
-std::string ReportRun::fixed(double v, int decimals) const {
-  int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
-  std::string s(size_t(std::max(n, 0)) + 1, '\0');
-  std::snprintf(s.data(), s.size(), "%.*f", decimals, v);
-  s.resize(size_t(std::max(n, 0)));
-  // A negative value that rounds to zero prints without its sign.
-  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  if (env_.decimalSeparator != '.')
-    for (char& c : s)
-      if (c == '.') c = env_.decimalSeparator;
-  return s;
-}
-
 std::string ReportRun::thousands(std::string_view text) const {
   std::string t = trimBoth(text);
   size_t dot = t.find(env_.decimalSeparator);
@@ -112,16 +99,16 @@ std::string ReportRun::thousands(std::string_view text) const {
   return out + rest;
 }
 
-std::string ReportRun::numberText(const FormColumn& c, double v, bool integer) {
-  std::string t = integer ? std::to_string(std::llround(v)) : fixed(v, c.Decimals);
+std::string ReportRun::numberText(const FormColumn& c, const Decimal& v, bool integer) {
+  std::string t = integer ? v.fixed(0) : v.fixed(c.Decimals, env_.decimalSeparator);
   if (c.Thousands) t = thousands(t);
   if (t.size() > c.Width) t = std::string(c.Width, '*');
   if (c.BlankZero && readsAsZero(t)) t = std::string(c.Width, ' ');
   return rightJustify(t, c.Width);
 }
 
-std::string ReportRun::formatTotal(const FormColumn& c, double v) const {
-  std::string t = rightJustify(fixed(v, c.Decimals), c.Width);
+std::string ReportRun::formatTotal(const FormColumn& c, const Decimal& v) const {
+  std::string t = rightJustify(v.fixed(c.Decimals, env_.decimalSeparator), c.Width);
   if (c.Thousands) t = rightJustify(thousands(t), c.Width);
   return t;
 }
@@ -212,7 +199,7 @@ int ReportRun::bindGroupField(const std::string& name) {
   if (TrimRight(name).empty()) return 0;
   int found = 0;
   for (int k = 1; k <= rows_.fieldCount(); ++k)
-    if (rows_.fieldName(k) == name) found = k;
+    if (SameFieldName(rows_.fieldName(k), name)) found = k;
   return found;
 }
 
@@ -226,9 +213,9 @@ bool ReportRun::prepareTotals() {
   size_t arrays = 1 + (haveSub_ ? 1 : 0) + (haveSubsub_ ? 1 : 0);
   totalsMemory_ = MemReservation(arrays * MaxColumns * sizeof(double));
   if (!totalsMemory_.ok()) return false;
-  grand_.assign(cols_.size(), 0);
-  if (haveSub_) sub_.assign(cols_.size(), 0);
-  if (haveSubsub_) subsub_.assign(cols_.size(), 0);
+  grand_.assign(cols_.size(), Decimal());
+  if (haveSub_) sub_.assign(cols_.size(), Decimal());
+  if (haveSubsub_) subsub_.assign(cols_.size(), Decimal());
   return true;
 }
 
@@ -237,9 +224,9 @@ std::string ReportRun::groupValue(int field) {
   switch (rows_.fieldType(field)) {
     case 'N': {
       int dec = rows_.fieldDecimals(field);
-      double v = rows_.number(field);
-      if (dec == 0) return std::to_string(std::llround(v));
-      return rightJustify(fixed(v, dec), size_t(rows_.fieldLength(field)));
+      Decimal v = Decimal::Parse(rows_.numberText(field));
+      if (dec == 0) return v.fixed(0);
+      return rightJustify(v.fixed(dec, env_.decimalSeparator), size_t(rows_.fieldLength(field)));
     }
     case 'L': return rows_.logical(field) ? "T" : "F";
     case 'M': return std::string(MemoGroupDashes, '-');
@@ -278,7 +265,8 @@ void ReportRun::printRecords() {
     }
     for (const FormColumn& c : cols_)
       if (c.FieldRef > 0 && c.FieldRef <= MaxColumns && rows_.fieldType(c.FieldRef) == 'M')
-        memo_[c.FieldRef].pos = uint64_t(rows_.memoBlock(c.FieldRef)) * 512;
+        memo_[c.FieldRef] = MemoState{rows_.memoText(c.FieldRef), 0};
+    if (rows_.failed()) throw RowsFailed{};
     Out line = detailLine();
     if (!def_.SummaryOnly) {
       writeLine(line);
@@ -316,9 +304,9 @@ std::string ReportRun::columnText(size_t i) {
       return std::string(size_t(left), ' ') + shown + std::string(size_t(right), ' ');
     }
     case 'N': {
-      double v = rows_.number(k);
+      Decimal v = Decimal::Parse(rows_.numberText(k));
       bool integer = rows_.fieldDecimals(k) == 0;
-      if (integer) v = double(std::llround(v));
+      if (integer) v = Decimal::Parse(v.fixed(0));
       if (c.Total) {
         if (!grand_.empty()) grand_[i] += v;
         if (!sub_.empty()) sub_[i] += v;
@@ -397,32 +385,31 @@ Out ReportRun::continuationLine() {
 }
 
 // A line of the memo from its read position: CR and soft returns are
-// dropped, LF or the end mark ends the line, at most 255 bytes are kept.
+// dropped, LF or the end mark ends the line. The whole line is kept, of
+// any length (other programs write a paragraph as one line): its column
+// wraps it, so nothing of it is lost.
 std::string ReportRun::readMemoLine(int field) {
   MemoState& m = memo_[size_t(field)];
   std::string line;
-  while (m.pos != 0) {
-    int b = rows_.memoByte(m.pos);
-    if (b < 0) {
-      m.pos = 0;
-      break;
-    }
+  while (m.pos < m.text.size()) {
+    uint8_t b = uint8_t(m.text[m.pos]);
+    if (b == MemoEnd) break;
     ++m.pos;
     if (b == '\r' || b == SoftReturn) continue;
-    if (b == '\n' || b == MemoEnd) break;
-    if (line.size() < MaxLine) line += char(b);
+    if (b == '\n') break;
+    line += char(b);
   }
   return line;
 }
 
 bool ReportRun::memoFinished(int field) {
-  MemoState& m = memo_[size_t(field)];
-  return m.pos == 0 || rows_.memoByte(m.pos) == MemoEnd;
+  const MemoState& m = memo_[size_t(field)];
+  return m.pos >= m.text.size() || uint8_t(m.text[m.pos]) == MemoEnd;
 }
 
 // --- totals ---------------------------------------------------------------
 
-void ReportRun::printSubtotals(std::vector<double>& acc, std::string_view caption) {
+void ReportRun::printSubtotals(std::vector<Decimal>& acc, std::string_view caption) {
   if (!totals_ || acc.empty()) return;
   if (paging_ && int(def_.PageLength) - pageLineCount_ < 1) newPage();
   writeLine(std::string(def_.MarginLeft > 0 ? def_.MarginLeft - 1 : 0, ' ') + std::string(caption));
@@ -433,7 +420,7 @@ void ReportRun::printSubtotals(std::vector<double>& acc, std::string_view captio
     if (i + 1 < cols_.size()) line += std::string(c.Gap, ' ');
   }
   writeLine(line);
-  std::fill(acc.begin(), acc.end(), 0.0);
+  std::fill(acc.begin(), acc.end(), Decimal());
 }
 
 void ReportRun::printGrandTotal() {

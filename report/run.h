@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
+#include "report/decimal.h"
 #include "report/form.h"
 #include "report/report.h"
 
 namespace vx::rpt {
 
 // Thrown from a delivery when the report is abandoned; caught by the run.
-struct Abandon {};
+// The one type of the error path; this name is kept for code not yet moved.
+using Abandon = vx::Abandon;
 // Thrown when the rows cannot go on (ReportSource::failed); the error is
 // already with the error reporter.
 struct RowsFailed {};
@@ -41,11 +44,24 @@ struct Out {
   bool blank() const { return bytes.find_first_not_of(' ') == std::string::npos; }
 };
 
-// Per memo field shown in a column.
+// Per memo field shown in a column: its text and where the next line
+// starts in it.
 struct MemoState {
-  uint64_t pos = 0;  // 0: the memo is finished
-  std::string line;
+  std::string text;
+  size_t pos = 0;
 };
+
+// Field names match as the table layer matches them: without regard to
+// case ("Customer" is CUSTOMER).
+inline bool SameFieldName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
 
 constexpr int ChannelBuffer = 256;
 constexpr size_t MaxLine = 255;
@@ -61,7 +77,7 @@ class ReportRun {
   bool parseAndOpen(std::string_view command);
   bool loadForm(const std::string& formName);
   bool reserveMemoBuffers();
-  void bindColumn(FormColumn& c);
+  void bindColumn(FormColumn& c, int number);
   void showMessage();
   void eraseMessage();
   void finish();
@@ -87,6 +103,8 @@ class ReportRun {
   // --- layout (layout.cpp) ---
   void pageHeading();
   void newPage();
+  // Writes out what the file's buffer holds; a failure abandons the report.
+  void flushFile();
   void centred(std::string_view text);
   void headingLines(std::string_view text);
   void columnHeadings();
@@ -98,11 +116,10 @@ class ReportRun {
   Out detailLine();
   Out continuationLine();
   std::string columnText(size_t i);
-  std::string numberText(const FormColumn& c, double v, bool integer);
-  std::string formatTotal(const FormColumn& c, double v) const;
+  std::string numberText(const FormColumn& c, const Decimal& v, bool integer);
+  std::string formatTotal(const FormColumn& c, const Decimal& v) const;
   std::string thousands(std::string_view text) const;
-  std::string fixed(double v, int decimals) const;
-  void printSubtotals(std::vector<double>& acc, std::string_view caption);
+  void printSubtotals(std::vector<Decimal>& acc, std::string_view caption);
   void printGrandTotal();
   std::string readMemoLine(int field);
   bool memoFinished(int field);
@@ -131,7 +148,7 @@ class ReportRun {
 
   // layout state
   bool totals_ = false;
-  std::vector<double> grand_, sub_, subsub_;
+  std::vector<Decimal> grand_, sub_, subsub_;
   bool haveSub_ = false, haveSubsub_ = false;
   MemReservation totalsMemory_;
   int groupField_ = 0, subgroupField_ = 0;

@@ -49,7 +49,7 @@ bool readMemo(uint32_t block, std::string& text) {
   Area* a = needMemo("ReadMemoText");
   if (!a) return false;
   int64_t size = FileSize(a->memoFd);
-  uint64_t pos = uint64_t(block) * dbf::MemoBlock;
+  uint64_t pos = uint64_t(block) * a->memoBlockSize;
   if (size < 0 || pos >= static_cast<uint64_t>(size)) {
     RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
                                   a->memoPath + " [ReadMemoText]");

@@ -1,29 +1,16 @@
 // The main screen end to end on the scripted console: start-up in a
-// directory, the command bar, the customer form and Quit. Keys are typed
-// step by step, each step when the program waits for a key, as a user
-// types after looking at the screen (the loop discards type-ahead).
-#include <gtest/gtest.h>
-#include <unistd.h>
-
+// directory, the command bar, the customer form and Quit.
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <map>
 
-#include "customer/app.h"
-#include "customer/app_state.h"
-#include "customer/customer_table.h"
-#include "customer/later.h"
-#include "index/index.h"
-#include "platform/core/error.h"
-#include "platform/core/scripted.h"
 #include "platform/table/index_hooks.h"
+#include "tests/customer/main_screen_fixture.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/fatal.h"
 #include "tests/support/files.h"
+#include "tests/support/pty.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
@@ -33,143 +20,42 @@ namespace fs = std::filesystem;
 
 using vxtest::Fatal;
 
-// The records of a DBF file as bytes, read without the table layer.
-struct DbfFile {
-  uint32_t count = 0;
-  uint16_t recordLength = 0;
-  std::vector<std::string> records;
-};
-
-DbfFile readDbf(const std::string& path) {
-  std::string bytes = vxtest::ReadFile(path);
-  DbfFile f;
-  if (bytes.size() < 32) return f;
-  auto u8 = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
-  f.count = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
-  const size_t header = u8(8) | u8(9) << 8;
-  f.recordLength = uint16_t(u8(10) | u8(11) << 8);
-  for (uint32_t i = 0; i < f.count; ++i) {
-    size_t at = header + size_t(i) * f.recordLength;
-    if (at + f.recordLength > bytes.size()) break;
-    f.records.push_back(bytes.substr(at, f.recordLength));
-  }
-  return f;
-}
-
-// A record as the file holds it, from field values by stored name; the
-// rest blank.
-std::string recordBytes(const std::map<std::string, std::string>& values) {
-  std::string rec = " ";
-  for (const FieldSpec& f : CustomerFieldSpecs()) {
-    std::string v = values.count(f.name) ? values.at(f.name) : "";
-    v.resize(size_t(f.length), ' ');
-    rec += v;
-  }
-  return rec;
-}
-
-// An index engine that holds no index but counts what the table layer
-// tells it: every Append and Replace reaches it.
+// The index engine's hooks, counting what the table layer tells them:
+// every Append and Replace reaches the engine through them.
 class CountingHooks : public IndexHooks {
  public:
+  explicit CountingHooks(IndexHooks* engine) : e_(engine) {}
   int appends = 0, replaces = 0;
-  bool indexActive() override { return false; }
-  uint32_t goTop() override { return 0; }
-  uint32_t goBottom() override { return 0; }
-  uint32_t skipNext() override { return 0; }
-  uint32_t skipPrev() override { return 0; }
-  bool bof() override { return false; }
-  bool eof() override { return false; }
-  void setBof() override {}
-  void setEof() override {}
-  void syncIndex() override {}
-  void captureKeys() override {}
-  bool anyIndexOpen() override { return true; }
-  void appendHook() override { ++appends; }
-  void replaceHook() override { ++replaces; }
-  void closeIndexes() override {}
-  void reindex() override {}
-  bool slotOpen(int) override { return false; }
-  std::string slotFileName(int) override { return {}; }
-  bool slotSoundex(int) override { return false; }
-  bool slotAscending(int) override { return true; }
-  std::string slotKey(int) override { return {}; }
-};
+  bool indexActive() override { return e_->indexActive(); }
+  uint32_t goTop() override { return e_->goTop(); }
+  uint32_t goBottom() override { return e_->goBottom(); }
+  uint32_t skipNext() override { return e_->skipNext(); }
+  uint32_t skipPrev() override { return e_->skipPrev(); }
+  bool bof() override { return e_->bof(); }
+  bool eof() override { return e_->eof(); }
+  void setBof() override { e_->setBof(); }
+  void setEof() override { e_->setEof(); }
+  void syncIndex() override { e_->syncIndex(); }
+  void captureKeys() override { e_->captureKeys(); }
+  bool anyIndexOpen() override { return e_->anyIndexOpen(); }
+  void appendHook() override {
+    ++appends;
+    e_->appendHook();
+  }
+  void replaceHook() override {
+    ++replaces;
+    e_->replaceHook();
+  }
+  void closeIndexes() override { e_->closeIndexes(); }
+  void reindex() override { e_->reindex(); }
+  bool slotOpen(int s) override { return e_->slotOpen(s); }
+  std::string slotFileName(int s) override { return e_->slotFileName(s); }
+  bool slotSoundex(int s) override { return e_->slotSoundex(s); }
+  bool slotAscending(int s) override { return e_->slotAscending(s); }
+  std::string slotKey(int s) override { return e_->slotKey(s); }
 
-class MainScreen : public ::testing::Test {
- protected:
-  void SetUp() override {
-    con_ = &UseScriptedConsole();
-    con_->onIdle = [this] { nextStep(); };
-    SetFatalHandler(vxtest::ThrowFatal);
-    Main() = MainState{};
-    later::ForgetHandover();
-  }
-  void TearDown() override {
-    SetIndexHooks(nullptr);
-    CloseDatabases();
-  }
-
-  // Keys typed when the program next waits for a key.
-  void keys(std::string script) {
-    steps_.push_back([this, script] { con_->type(script); });
-  }
-  // A look at the screen at that point (no key is typed for it).
-  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
-
-  void nextStep() {
-    while (!steps_.empty() && con_->keysLeft() == 0) {
-      auto step = std::move(steps_.front());
-      steps_.pop_front();
-      step();
-    }
-  }
-
-  int run() {
-    int rc = RunVendalux();
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
-    return rc;
-  }
-
-  // Customers written straight into a new table, before the program runs.
-  void makeTable(const std::vector<std::map<std::string, std::string>>& customers) {
-    CreateDbf("VENDALUX.DBF", CustomerFieldSpecs());
-    Record rec;
-    Select(1);
-    USE("VENDALUX", rec);
-    for (const auto& c : customers) {
-      ClearRecord();
-      for (const auto& [name, value] : c) {
-        if (name == "MEMO")
-          rec.setMemo(name, WriteMemoText(value));
-        else
-          rec.setText(name, value);
-      }
-      Append();
-    }
-    CloseDatabases();
-  }
-
-  std::string row(int r) const { return TheConsole().rowText(r); }
-  bool screenHas(std::string_view text) const {
-    for (int r = 1; r <= ScreenRows; ++r)
-      if (row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::string at(int col, int r, int len) const { return TheConsole().text(col, r, len); }
-  uint8_t attrAt(int col, int r) const { return TheConsole().cell(col, r).attr; }
-  std::string statusLine() const { return at(2, 24, 30); }
-  // The field being edited shows in the edit colour (red on light grey).
-  bool editingCustomerField() const { return attrAt(7 + 11, 5) == Attr(4, 7); }
-  size_t bells() const {
-    size_t n = 0;
-    for (const Beep& b : con_->beeps()) n += b.freq == 0;
-    return n;
-  }
-
-  ScriptedBackend* con_ = nullptr;
-  std::deque<std::function<void()>> steps_;
-  vxtest::ScratchDir scratch_{"vx_main_screen"};
+ private:
+  IndexHooks* e_;
 };
 
 TEST_F(MainScreen, NewDirectoryOpensTheAddFormAgainAfterEsc) {
@@ -286,13 +172,14 @@ TEST_F(MainScreen, OneRecordMovesWithoutTheBell) {
 }
 
 TEST_F(MainScreen, DownAndUpOnTheBarMoveWhateverIsHighlighted) {
+  // The main screen runs in customer-name order: ONE, THREE, TWO.
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}, {{"CUSTOMER", "THREE"}}});
   keys("<Down>");
-  check([&] { EXPECT_EQ(at(18, 5, 3), "TWO"); });
-  keys("<Right><Down>");  // Quit highlighted: still Next-Rec
   check([&] { EXPECT_EQ(at(18, 5, 5), "THREE"); });
-  keys("<Up>");
+  keys("<Right><Down>");  // Quit highlighted: still Next-Rec
   check([&] { EXPECT_EQ(at(18, 5, 3), "TWO"); });
+  keys("<Up>");
+  check([&] { EXPECT_EQ(at(18, 5, 5), "THREE"); });
   keys("Q");
   EXPECT_EQ(run(), 0);
 }
@@ -353,8 +240,9 @@ TEST_F(MainScreen, EmptyTableAnswersDelAndMovesWithAMessage) {
 
 TEST_F(MainScreen, EditAcceptedWithoutChangesStillWritesTheRecord) {
   makeTable({{{"CUSTOMER", "ONE"}}});
-  CountingHooks hooks;
-  SetIndexHooks(&hooks);
+  InitIndexEngine();
+  CountingHooks hooks(GetIndexHooks());
+  check([&] { SetIndexHooks(&hooks); });  // the program has started its index engine
   keys("E");
   keys("E");
   keys("<Ctrl-End>");
@@ -383,8 +271,13 @@ TEST_F(MainScreen, EditOnAnEmptyTableAdds) {
 }
 
 TEST_F(MainScreen, StatusLineWithAThousandRecords) {
+  // Names that sort in record order, so that the last in customer order
+  // is record 1,000.
   std::vector<std::map<std::string, std::string>> many(1000);
-  for (size_t i = 0; i < many.size(); ++i) many[i]["CUSTOMER"] = "C" + std::to_string(i + 1);
+  for (size_t i = 0; i < many.size(); ++i) {
+    std::string n = std::to_string(i + 1);
+    many[i]["CUSTOMER"] = "C" + std::string(4 - n.size(), '0') + n;
+  }
   makeTable(many);
   check([&] { EXPECT_EQ(at(2, 24, 20), "Record # :  1 of1000"); });
   keys("B");
@@ -434,7 +327,9 @@ TEST_F(MainScreen, MainScreenShowsBarIndexMemoAndTitle) {
   EXPECT_EQ(run(), 0);
 }
 
-TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
+TEST_F(MainScreen, DialCustomerDialsTheChosenPhone) {
+  vxtest::PtyPair modem;
+  setenv("VENDALUX_COM1", modem.slaveName().c_str(), 1);
   makeTable({{{"CUSTOMER", "ACME"}, {"MAINPHONE", "(303) 555-0123"}, {"CONT2PHONE", "(719) 555-0199"}}});
   keys("O");
   check([&] {
@@ -443,20 +338,22 @@ TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
   });
   keys("<Enter>");
   keys("<Enter>");  // The Main Phone
+  check([&] { EXPECT_EQ(at(20, 8, 42), "Please pick up receiver and press any key."); });
+  keys("x");
   check([&] {
-    const auto& h = later::LastHandover();
-    EXPECT_EQ(h.name, "OutgoingCall");
-    ASSERT_EQ(h.args.size(), 4u);
-    EXPECT_EQ(h.args[0], "3035550123");
-    EXPECT_EQ(h.args[1], "ACME" + std::string(16, ' '));
-    later::ForgetHandover();
+    EXPECT_EQ(at(27, 13, 25), "PH. # DIALED: 13035550123");
+    EXPECT_EQ(at(30, 19, 20), "ACME" + std::string(16, ' '));
+    EXPECT_EQ(modem.readAvailable(), "ATDT13035550123\rATC0\rATH1\r");
   });
+  keys("<Esc>");
   keys("<Enter>");
   keys("<Esc>");  // Esc in the phone choice dials nothing
-  check([&] { EXPECT_EQ(later::LastHandover().name, ""); });
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
+  unsetenv("VENDALUX_COM1");
+  EXPECT_EQ(modem.readAvailable(), "");
+  EXPECT_FALSE(fs::exists("MiniMemo.Dat")) << "the memo was left with Esc";
 }
 
 TEST_F(MainScreen, FunctionKeysOnTheBarAndOnlyF1InOptions) {
@@ -491,15 +388,20 @@ TEST_F(MainScreen, LettersGetTheAddressHeading) {
   makeTable({{{"CUSTOMER", "ACME"}, {"CITY", "DENVER"}, {"ZIP", "80202"}}});
   keys("O");
   keys("L");
+  check([&] { EXPECT_TRUE(screenHas("ESC=>EXIT LETTERS")) << "the letters menu"; });
+  keys("<Down><Enter>ACME<Enter>");  // AUTO/HEADING into ACME.AHD
   check([&] {
-    const auto& h = later::LastHandover();
-    EXPECT_EQ(h.name, "LettersMenu");
-    ASSERT_EQ(h.args.size(), 8u);
-    EXPECT_EQ(h.args[2], "");
-    EXPECT_EQ(h.args[3], "DENVER" + std::string(14, ' '));
-    EXPECT_EQ(h.args[6], "Dear Mr(s)  ");
-    EXPECT_EQ(h.args[7], std::string(20, ' ')) << "no first contact: blanks";
+    const std::string heading = vxtest::ReadFile("ACME.AHD");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = heading.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(heading.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[12], "ACME" + std::string(16, ' '));
+    EXPECT_EQ(lines[14], "DENVER" + std::string(14 + 2, ' ') + "80202     ") << "no state, no second street line";
+    EXPECT_EQ(lines[17], "Dear Mr(s)   " + std::string(20, ' ')) << "no first contact: blanks";
   });
+  keys("<Esc>");  // the editor
+  keys("<Esc>");  // the letters menu
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
@@ -534,8 +436,9 @@ TEST_F(MainScreen, SubmenusDrawTheirItemsInTheirBoxesAndOptionsLoops) {
     EXPECT_EQ(at(59, 11, 22), "\xC0" + std::string(20, '\xC4') + "\xD9");
   });
   keys("<Down><Down><Enter>");
+  check([&] { EXPECT_NE(row(5).find("INCOMING CALL"), std::string::npos) << row(5); });
+  keys("<Esc>");
   check([&] {
-    EXPECT_EQ(later::LastHandover().name, "IncomingCall");
     EXPECT_EQ(attrAt(61, 4), bar) << "back in the Options menu on item 2";
     EXPECT_NE(attrAt(61, 6), bar);
   });

@@ -9,6 +9,7 @@
 
 #include "exchange_fixture.h"
 #include "index/index.h"
+#include "customer/index_set.h"
 #include "tools/index/field_key.h"
 
 namespace vx::exchangetest {
@@ -354,7 +355,7 @@ TEST_F(ExchangeTest, IndexesAreCleanAfterAnImport) {
 
   Record rec;
   USE("VENDALUX", rec);
-  KeyMaker asShown = [&rec] { return FieldKey(rec.date("LASTCDATE"), RecNo()); };
+  KeyMaker asShown = customer::KeyLastContactText;
   std::vector<std::string> findings = CheckIndexFile("NALAST.IND", asShown);
   CloseDatabases();
   EXPECT_TRUE(findings.empty()) << findings.front();

@@ -5,7 +5,7 @@
 
 #include "index_fixture.h"
 #include "platform/entry/dates.h"
-#include "tools/index/field_key.h"
+#include "customer/index_set.h"
 
 namespace vxtest {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 class ToolTest : public IndexTest {
  protected:
   // Runs the tool in the test's directory: exit status and standard output.
-  std::pair<int, std::string> Tool(const std::string& args) {
-    std::string cmd = std::string(VX_BINARY_DIR) + "/tools/index/vendalux-index " + args + " 2>&1";
+  std::pair<int, std::string> Tool(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + std::string(VX_BINARY_DIR) + "/tools/index/vendalux-index " + args + " 2>&1";
     std::FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
@@ -24,33 +24,52 @@ class ToolTest : public IndexTest {
   }
 };
 
-TEST_F(ToolTest, KeysAreTheApplicationsKeys) {
-  EXPECT_EQ(vx::FieldKey("smith, john and sons", 42), "SMITH, JOHN A    42");
-  EXPECT_EQ(vx::FieldKey("LEE", 999999), "LEE          999999");
+// 15 June 1950 in every national format: the tool keys it as the program
+// does under the same COUNTRY and VENDALUX_CENTURY, and accepts the file
+// the program's key maker builds.
+TEST_F(ToolTest, DateKeysFollowTheCountryAsInTheProgram) {
   struct {
     int country;
     bool century;
-    const char* display;
-    const char* key;
-  } dates[] = {
-      {1, false, "12/25/91", "91.12.25"},  {1, false, "  /  /  ", "  .  .  "},
-      {44, false, "25/12/91", "91.12.25"}, {49, false, "25.12.91", "91.12.25"},
-      {81, false, "91/12/25", "91/12/25"}, {1, true, "12/25/1991", "1991.12.25"},
+    const char* yearFirst;  // DATE.IND
+    const char* shown;      // NADATE.IND
+  } cases[] = {
+      {1, false, "50.06.15", "06/15/50"},     {44, false, "50.06.15", "15/06/50"},
+      {49, false, "50.06.15", "15.06.50"},    {81, false, "50/06/15", "50/06/15"},
+      {1, true, "1950.06.15", "06/15/1950"}, {49, true, "1950.06.15", "15.06.1950"},
+      {81, true, "1950/06/15", "1950/06/15"},
   };
-  for (const auto& d : dates) {
-    vx::SetCountry(d.country);
-    vx::SetCentury(d.century);
-    EXPECT_EQ(vx::YearFirst(d.display), d.key) << d.country << " " << d.display;
+  vx::CreateDbf("CUST", {{"NAME", 'C', 20, 0}, {"NEXTCONTAC", 'D', 8, 0}});
+  vx::USE("CUST", rec);
+  vx::ClearRecord();
+  rec.setRaw("NEXTCONTAC", "19500615");
+  vx::Append();
+  vx::USE("");  // the table is locked while open
+  for (const auto& c : cases) {
+    const std::string env = "COUNTRY=" + std::to_string(c.country) + " VENDALUX_CENTURY=" + (c.century ? "ON" : "OFF") + " ";
+    SCOPED_TRACE(env);
+    for (const char* file : {"DATE.IND", "NADATE.IND"}) {
+      const std::string key = (file == std::string("DATE.IND") ? c.yearFirst : c.shown);
+      std::string expected = key + std::string(13 - key.size(), ' ') + "     1";
+      auto [rc, out] = Tool("build CUST NEXTCONTAC " + std::string(file), env);
+      ASSERT_EQ(rc, 0) << out;
+      std::tie(rc, out) = Tool("dump " + std::string(file), env);
+      EXPECT_NE(out.find("[" + expected + "]"), std::string::npos) << out;
+
+      // The program's own file, made in this process under the same setting.
+      vx::SetCountry(c.country);
+      vx::SetCentury(c.century);
+      vx::USE("CUST", rec);
+      vx::MakeIndex(file, file == std::string("DATE.IND") ? vx::KeyMaker(vx::customer::KeyNextContact)
+                                                          : vx::KeyMaker(vx::customer::KeyNextContactText));
+      ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+      vx::USE("");
+      std::tie(rc, out) = Tool("check " + std::string(file) + " CUST NEXTCONTAC", env);
+      EXPECT_EQ(rc, 0) << out;
+    }
   }
   vx::SetCountry(1);
   vx::SetCentury(false);
-  vx::CreateDbf("DATES", {{"NAME", 'C', 20, 0}, {"NEXT", 'D', 8, 0}});
-  vx::USE("DATES", rec);
-  vx::ClearRecord();
-  rec.setDate("NEXT", "12/30/91");
-  vx::Append();
-  EXPECT_EQ(vx::FieldKeyMaker("next")(), "91.12.30          1");
-  EXPECT_FALSE(vx::FieldKeyMaker("NOSUCH"));
 }
 
 TEST_F(ToolTest, BuildCheckAndDump) {

@@ -374,7 +374,7 @@ TEST_F(ShippedForms, ToolReportsErrorsWithTheirCode) {
       {"VENDALUX ' '", 220, "RPT file not specified. (ReportForm)"},
       {"MISSING 'REPORT1'", 2, "MISSING.DBF"},
       {"VENDALUX --order X.IND NOFIELD 'REPORT1'", 220, "Field NOFIELD not in table"},
-      {"VENDALUX", 2, "usage: vendalux-report TABLE"},
+      {"VENDALUX", 2, "usage: vendalux-report [--raw] TABLE"},
   };
   for (const auto& c : cases) {
     ToolRun r = RunTool(c.args);

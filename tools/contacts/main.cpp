@@ -141,7 +141,7 @@ bool openTable(const std::string& table, vx::Record& record) {
 }
 
 bool useOrder(const Arguments& a) {
-  vx::KeyMaker keys = vx::FieldKeyMaker(a.orderField);
+  vx::KeyMaker keys = vx::FieldKeyMaker(a.orderField, a.indexFile);
   if (!keys) {
     failed("table " + vx::TableName() + " has no field " + a.orderField);
     return false;

@@ -1,49 +1,33 @@
 #include "tools/index/field_key.h"
 
-#include "platform/entry/dates.h"
+#include "customer/index_set.h"
 #include "platform/table/table.h"
 
 namespace vx {
 
 namespace {
-constexpr int DayFirstYearAt = 6;  // "25/12/91": the year starts at the seventh character
+
+// A number is right-aligned in its field: cut to 13 it would lose its
+// last digits, not its first.
+KeyMaker wideNumberKey(int k) {
+  return [k] {
+    const Record* rec = CurrentRecord();
+    std::string key = rec ? rec->raw(k) : std::string();
+    std::string tail = customer::IndexKey("", RecNo());
+    return key + tail.substr(customer::KeyTextWidth);
+  };
+}
+
 }  // namespace
 
-std::string YearFirst(const std::string& d) {
-  if (d.size() < 8) return d;
-  if (d.find_first_not_of(' ') == std::string::npos) return "  .  .  ";
-  std::string year = d.substr(DayFirstYearAt);
-  switch (CurrentDateOrder()) {
-    case DateOrder::YearMonthDay: return d;
-    case DateOrder::DayMonthYear: return year + "." + d.substr(3, 2) + "." + d.substr(0, 2);
-    case DateOrder::MonthDayYear: break;
-  }
-  return year + "." + d.substr(0, 2) + "." + d.substr(3, 2);
-}
-
-std::string FieldKey(const std::string& text, uint32_t recNo) {
-  std::string key = text;
-  key.resize(FieldKeyTextWidth, ' ');
-  std::string number = std::to_string(recNo);
-  if (number.size() < FieldKeyNumberWidth) number.insert(0, FieldKeyNumberWidth - number.size(), ' ');
-  key += number;
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return key;
-}
-
-KeyMaker FieldKeyMaker(const std::string& fieldName) {
+KeyMaker FieldKeyMaker(const std::string& fieldName, const std::string& indexFile) {
   auto layout = CurrentLayout();
   if (!layout) return {};
-  int k = layout->find(fieldName);
+  const int k = layout->find(fieldName);
   if (k == 0) return {};
-  bool isDate = layout->field(k).type == 'D';
-  return [k, isDate] {
-    Record* rec = CurrentRecord();
-    std::string text;
-    if (rec) text = isDate ? YearFirst(rec->date(k)) : rec->raw(k);
-    return FieldKey(text, RecNo());
-  };
+  const FieldInfo& field = layout->field(k);
+  if (field.type == 'N' && size_t(field.length) > customer::KeyTextWidth) return wideNumberKey(k);
+  return customer::FieldKeyMaker(fieldName, customer::KeyTextFor(indexFile, fieldName, field.type));
 }
 
 }  // namespace vx

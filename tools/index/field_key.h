@@ -1,9 +1,8 @@
-// Keys made as the application's key makers make them, for any field of
-// the current table: the field's text cut or padded to 13 characters, then
-// the record number right-aligned in 6, the whole upper-cased. A D field
-// gives its date as shown, turned year first (12/25/91 -> 91.12.25), so the
-// order is chronological. vendalux-index and vendalux-report both key with
-// these, so an index one of them builds serves the other.
+// The key makers of the command-line tools: the program's own
+// (customer/index_set.h), so that an index a tool builds is the file the
+// program opens, and a tool accepts every file the program builds. Each
+// tool calls InitDates first, so that date keys follow COUNTRY and
+// VENDALUX_CENTURY as the program's do.
 #pragma once
 
 #include <string>
@@ -12,18 +11,13 @@
 
 namespace vx {
 
-constexpr size_t FieldKeyTextWidth = 13;
-constexpr size_t FieldKeyNumberWidth = 6;
-
-// The key maker for the named field of the current table; empty when the
-// table has no such field.
-KeyMaker FieldKeyMaker(const std::string& fieldName);
-
-// The key of a field text and a record number, as the key maker makes it.
-std::string FieldKey(const std::string& text, uint32_t recNo);
-// A date text in the current national format, year first: the year, a
-// full stop, the month, a full stop, the day ("  .  .  " when empty); the
-// year-first format is used unchanged.
-std::string YearFirst(const std::string& display);
+// The key maker of the named field of the current table for the index
+// file: in one of the program's twelve files over its own field, the
+// program's key maker for that file (NALAST.IND and NADATE.IND key the
+// date as shown); otherwise the field's text, a date field year first.
+// A numeric field wider than 13 characters is keyed at its full width
+// (its key is longer than 19), so that no digit of its number is cut off.
+// Empty when the table has no such field.
+KeyMaker FieldKeyMaker(const std::string& fieldName, const std::string& indexFile);
 
 }  // namespace vx

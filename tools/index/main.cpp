@@ -4,7 +4,11 @@
 //   vendalux-index check INDEXFILE TABLE FIELD [SOUNDEX] [DESCENDING]
 //   vendalux-index dump INDEXFILE
 //
-// Keys are made as the application makes them (tools/index/field_key.h).
+// Keys are made as the program makes them (tools/index/field_key.h): in
+// one of the program's index files over its own field, that file's key
+// (NALAST.IND and NADATE.IND key the date as shown); otherwise the field's
+// text, a date field year first. Dates follow COUNTRY and VENDALUX_CENTURY
+// as in the program.
 // Exit status: 0 done (check: no findings), 1 findings, 2 usage, otherwise
 // the error code of the failure.
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/entry/dates.h"
 #include "platform/table/table.h"
 #include "tools/index/field_key.h"
 
@@ -77,7 +82,8 @@ Options parseOptions(const std::vector<std::string>& args, size_t from, bool all
 }
 
 // Opens the table and finds the field; false after saying why.
-bool openTable(const std::string& table, const std::string& field, vx::Record& rec, vx::KeyMaker* keyMaker) {
+bool openTable(const std::string& table, const std::string& field, const std::string& indexFile, vx::Record& rec,
+               vx::KeyMaker* keyMaker) {
   if (!vx::FileExists(table) && !vx::FileExists(table + ".DBF")) {
     std::fprintf(stderr, "vendalux-index: no table %s\n", table.c_str());
     return false;
@@ -87,7 +93,7 @@ bool openTable(const std::string& table, const std::string& field, vx::Record& r
     failed();
     return false;
   }
-  *keyMaker = vx::FieldKeyMaker(field);
+  *keyMaker = vx::FieldKeyMaker(field, indexFile);
   if (!*keyMaker) {
     std::fprintf(stderr, "vendalux-index: table %s has no field %s\n", table.c_str(), field.c_str());
     return false;
@@ -101,7 +107,7 @@ int build(const std::vector<std::string>& a) {
   if (!o.ok) return std::fputs(Usage, stderr), ExitUsage;
   vx::Record rec;
   vx::KeyMaker km;
-  if (!openTable(a[1], a[2], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
+  if (!openTable(a[1], a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
   vx::MakeIndex(a[3] + o.words, km);
   if (vx::ErrorCode() != 0) return failed();
   std::printf("%s: %u entries\n", a[3].c_str(), vx::RecCount());
@@ -114,7 +120,7 @@ int check(const std::vector<std::string>& a) {
   if (!o.ok) return std::fputs(Usage, stderr), ExitUsage;
   vx::Record rec;
   vx::KeyMaker km;
-  if (!openTable(a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
+  if (!openTable(a[2], a[3], a[1], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
   std::vector<std::string> findings = vx::CheckIndexFile(a[1], km, o.file);
   for (const std::string& f : findings) std::printf("%s\n", f.c_str());
   if (!findings.empty()) return ExitFindings;
@@ -179,6 +185,7 @@ int main(int argc, char** argv) {
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-index", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   vx::SetErrorDisplay(false);
+  vx::InitDates();
   vx::InitIndexEngine();
   if (args.empty()) return std::fputs(Usage, stderr), ExitUsage;
   std::string cmd = args[0];

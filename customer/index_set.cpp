@@ -1,0 +1,139 @@
+// Opening, building and re-indexing the customer index set.
+#include <array>
+
+#include "customer/app_state.h"
+#include "customer/index_set.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/table/table.h"
+#include "platform/toolkit/message.h"
+
+namespace vx::customer {
+
+namespace {
+
+// Builds pass NOCACHE; later opens of the same files use the plain name.
+constexpr std::string_view BuildOption = " NOCACHE";
+constexpr std::string_view ReindexMessage = "Re-indexing active index... WITHSCALE";
+constexpr std::string_view RebuildCustomerMessage = "INDEXING VENDALUX... WITHSCALE";
+// Codes from 201 up are the toolkit's own errors (a damaged or stale
+// file); operating-system errors are not cured by a rebuild.
+constexpr int ToolkitErrorsAbove = 200;
+
+constexpr const char* CustomerIndex = "VENDALUX.IND";
+constexpr char StartCode = '1';
+
+struct StartUpBuild {
+  const char* file;
+  std::string (*keyMaker)();
+  std::string_view message;
+};
+
+// The files built at start-up when missing, in the order they are built.
+constexpr std::array<StartUpBuild, 7> StartUpBuilds{{
+    {"PHONE.IND", KeyPhone, "INDEXING PHONE... WITHSCALE"},
+    {"LAST.IND", KeyLastContact, "INDEXING DATE... WITHSCALE"},
+    {"NALAST.IND", KeyLastContactText, "INDEXING DATE... WITHSCALE"},
+    {"STATE.IND", KeyState, "INDEXING STATE... WITHSCALE"},
+    {"DATE.IND", KeyNextContact, "INDEXING CO DATE... WITHSCALE"},
+    {"NADATE.IND", KeyNextContactText, "INDEXING CO DATE... WITHSCALE"},
+    {"CITY.IND", KeyCity, "INDEXING CITY... WITHSCALE"},
+}};
+
+struct IndexSetState {
+  char currentCode = ' ';
+  bool reindexPending = false;
+};
+
+IndexSetState& state() {
+  static IndexSetState s;
+  return s;
+}
+
+void build(std::string_view file, const KeyMaker& keyMaker) {
+  MakeIndex(std::string(file) + std::string(BuildOption), keyMaker);
+}
+
+void buildUnderScale(std::string_view file, const KeyMaker& keyMaker, std::string_view message) {
+  ScaleBox(message);
+  ScaleOn();
+  build(file, keyMaker);
+  ScaleOff();
+}
+
+// Opens the file as order 1 with errors returned; the error code, 0 when
+// it opened.
+int openQuietly(std::string_view file, const KeyMaker& keyMaker) {
+  QuietErrors quiet;
+  Set_Index_To(std::string(file), keyMaker, 1);
+  const int code = ErrorCode();
+  ClearError();
+  return code;
+}
+
+}  // namespace
+
+void SetIndexLabel(std::string_view label) { Main().indexLabel = std::string(label); }
+const std::string& IndexLabel() { return Main().indexLabel; }
+
+char CurrentIndexCode() { return state().currentCode; }
+
+void OpenIndex(std::string_view file, KeyMaker keyMaker, char code) {
+  CloseIndexes();
+  const int failed = openQuietly(file, keyMaker);
+  state().currentCode = code;
+  // The rebuild runs with errors fatal again, so that a file that cannot
+  // be built is reported instead of leaving the table without an order.
+  if (failed != 0) RebuildCurrentIndex();
+}
+
+void RebuildCurrentIndex() {
+  const CustomerIndexFile* f = IndexFileForCode(state().currentCode);
+  if (!f) return;
+  CloseIndexes();
+  build(f->file, f->keyMaker);
+  if (ErrorCode() != 0) return;  // errors returned: the caller reads the code
+  Set_Index_To(f->file, f->keyMaker, 1);
+}
+
+void ReindexActive() {
+  ScaleBox(ReindexMessage);
+  if (CurrentOrder() == 0) return;
+  // Reopening the rebuilt file moves the table to its first record; the
+  // record the user was on (a customer just added) stays current.
+  const bool atEnd = dEOF();
+  const uint32_t here = RecNo();
+  ScaleOn();
+  REINDEX();
+  ScaleOff();
+  if (ErrorCode() == 0) GO(atEnd ? RecCount() + 1 : here);
+}
+
+void OpenCustomerIndexes() {
+  state().reindexPending = false;
+  for (const StartUpBuild& b : StartUpBuilds)
+    if (!FileExists(b.file)) buildUnderScale(b.file, b.keyMaker, b.message);
+  if (!FileExists(CustomerIndex)) build(CustomerIndex, KeyCustomer);
+  state().currentCode = StartCode;
+  const int failed = openQuietly(CustomerIndex, KeyCustomer);
+  if (failed == 0) return;
+  // The rebuild runs with errors fatal, so that its own failure is the
+  // one reported; an operating-system error is left to the open below.
+  if (failed > ToolkitErrorsAbove) buildUnderScale(CustomerIndex, KeyCustomer, RebuildCustomerMessage);
+  Set_Index_To(CustomerIndex, KeyCustomer, 1);
+}
+
+void ReindexAfterAdd() {
+  state().reindexPending = true;
+  ReindexActive();
+}
+
+void ReindexIfPending() {
+  if (!state().reindexPending) return;
+  state().reindexPending = false;
+  ReindexActive();
+}
+
+bool ReindexPending() { return state().reindexPending; }
+
+}  // namespace vx::customer
