@@ -165,6 +165,7 @@ std::string FoldLine(std::string_view line) {
     size_t cut = room;
     // Never inside a UTF-8 character.
     while (cut > 0 && isContinuationByte(static_cast<unsigned char>(line[cut]))) --cut;
+    if (cut == 0) cut = room;  // no character start at all: not UTF-8, cut anywhere
     out += line.substr(0, cut);
     out += Crlf;
     out += ' ';
