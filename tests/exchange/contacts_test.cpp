@@ -259,6 +259,40 @@ with open("foreign.csv", "w", encoding="utf-8", newline="") as f:
   EXPECT_EQ(t[2].memo, "");
 }
 
+// The spellings of dates, times and phones other tools write, each as
+// the form stores it.
+TEST_F(ExchangeTest, ImportReadsTheCommonSpellingsOfDatesTimesAndPhones) {
+  struct {
+    const char* date;
+    const char* time;
+    const char* phone;
+    const char* storedDate;
+    const char* storedTime;
+    const char* storedPhone;
+  } cases[] = {
+      {"1992-01-15", "10:30:00", "(617) 555-1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"19920115", "1030", "617-555-1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"1992-01-15T10:30:00Z", "103000", "+1 617 555 1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"20000229", "23:59", "617.555.1212", "20000229", "23:59:00  ", "(617) 555-1212"},
+  };
+  makeTable({});
+  std::string csv = "NEXTCONTAC,NEXTCONTTI,MAINPHONE\r\n";
+  for (const auto& c : cases) csv += std::string(c.date) + "," + c.time + "," + c.phone + "\r\n";
+  csv += ",  :  :,(   )    -\r\n";  // nothing in it: appends nothing, as an empty Add
+  WriteFile("spellings.csv", csv);
+  ToolRun r = contacts("import --format csv VENDALUX spellings.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 imported, 1 skipped, 0 characters replaced by \"?\"\n");
+  EXPECT_NE(r.err.find("left out line 6: it is empty"), std::string::npos) << r.err;
+  std::vector<Customer> t = readTable();
+  ASSERT_EQ(t.size(), std::size(cases));
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].fields["NEXTCONTAC"], cases[i].storedDate) << cases[i].date;
+    EXPECT_EQ(t[i].fields["NEXTCONTTI"], cases[i].storedTime) << cases[i].time;
+    EXPECT_EQ(t[i].fields["MAINPHONE"], cases[i].storedPhone) << cases[i].phone;
+  }
+}
+
 TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
   makeTable(Sample());
   WriteFile("one.csv", "CUSTOMER\r\nNEW ONE\r\n");

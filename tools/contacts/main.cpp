@@ -243,11 +243,19 @@ int importFile(const Arguments& a) {
     bad.push_back(std::string(unit) + " " + std::to_string(p.origin) + ": " + p.what);
   std::vector<Entry> entries;
   std::set<std::string> unknown;
+  vx::Record blank = *vx::CurrentRecord();
+  blank.clear();
+  std::vector<int> empty;
   for (const Contact& c : contacts) {
     Entry e{c.origin, {}};
     std::vector<FitProblem> problems;
     if (FitContact(c, e.fitted, problems, unknown)) {
-      entries.push_back(std::move(e));
+      // As an Add on the form with nothing typed, an empty card or row
+      // appends nothing.
+      if (e.fitted.record == blank && e.fitted.memo.empty())
+        empty.push_back(c.origin);
+      else
+        entries.push_back(std::move(e));
       continue;
     }
     for (const FitProblem& p : problems)
@@ -263,6 +271,8 @@ int importFile(const Arguments& a) {
     return ExitFailed;
   }
   for (const std::string& b : bad) std::fprintf(stderr, "%s: left out %s\n", input.c_str(), b.c_str());
+  for (int origin : empty)
+    std::fprintf(stderr, "%s: left out %s %d: it is empty\n", input.c_str(), unit, origin);
 
   int replaced = 0;
   for (const Entry& e : entries) replaced += e.fitted.replaced;
