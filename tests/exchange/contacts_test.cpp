@@ -131,6 +131,19 @@ for c in vobject.readComponents(open("out.vcf", encoding="utf-8", newline="").re
                            "state=BY\n", "zip=80331-1234\n", "workphone=(617) 555-1212\n", "phone=(617) 555-0000\n",
                            "workphone=(303) 555-0123\n"})
     EXPECT_NE(book.find(kept), std::string::npos) << kept << " in\n" << book;
+
+  // And back: abook's own vCard (2.1-style TEL;WORK and TEL;HOME) imported
+  // gives the names, addresses and phones we started from.
+  ToolRun back = run("HOME=$PWD/home abook --convert --informat abook --infile out.abook --outformat vcard --outfile abook.vcf");
+  ASSERT_EQ(back.status, 0) << back.err;
+  std::filesystem::create_directory("back");
+  ToolRun in = contacts("import --format vcard back/VENDALUX abook.vcf");
+  ASSERT_EQ(in.status, 0) << in.err;
+  std::vector<Customer> got = readTable("back/VENDALUX"), want = Live(readTable());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    for (const char* f : {"CUSTOMER", "STREET", "CITY", "STATE", "ZIP", "MAINPHONE", "SECPHONE"})
+      EXPECT_EQ(got[i].fields[f], want[i].fields[f]) << f << " of record " << i + 1;
 }
 
 TEST_F(ExchangeTest, KhalAndIcalendarReadOurCalendar) {
