@@ -306,6 +306,31 @@ TEST_F(ExchangeTest, ImportReadsTheCommonSpellingsOfDatesTimesAndPhones) {
   }
 }
 
+// A vCard 2.1 as older address books and phones write it: bare TYPE
+// parameters, quoted-printable values with soft line breaks, a Latin-1
+// note.
+TEST_F(ExchangeTest, ImportsAQuotedPrintableVCard21) {
+  WriteFile("old.vcf",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xC3\xBCller;Hans\r\n"
+            "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller GmbH\r\n"
+            "ADR;WORK;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1;Berlin;;10115;Germ=\r\nany\r\n"
+            "TEL;WORK;VOICE:+1 (212) 555-0100\r\n"
+            "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Erste Zeile=0D=0A=\r\nzweite mit =E4 und =80\r\n"
+            "END:VCARD\r\n");
+  makeTable({});
+  ToolRun r = contacts("import --format vcard VENDALUX old.vcf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 imported, 0 skipped, 1 characters replaced by \"?\"\n") << "U+0080 has no PC glyph";
+  std::vector<Customer> t = readTable();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].fields["CUSTOMER"], "M\x9ALLER GMBH         ");
+  EXPECT_EQ(t[0].fields["STREET"], "HAUPTSTRA\xE1" "E 1       ");
+  EXPECT_EQ(t[0].fields["CITY"].substr(0, 7), "BERLIN ");
+  EXPECT_EQ(t[0].fields["ZIP"], "10115     ");
+  EXPECT_EQ(t[0].fields["MAINPHONE"], "(212) 555-0100");
+  EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?");
+}
+
 TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
   makeTable(Sample());
   WriteFile("one.csv", "CUSTOMER\r\nNEW ONE\r\n");

@@ -346,7 +346,7 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
       unknown.insert(MemoColumn);
     } else {
       bool control = false;
-      out.memo = toCp437(c.memo, true, out.replaced, control);
+      out.memo = toCp437(memoLines(c.memo), true, out.replaced, control);
       // A Ctrl-Z would end the memo where it stands.
       std::replace(out.memo.begin(), out.memo.end(), '\x1A', Replacement);
     }
