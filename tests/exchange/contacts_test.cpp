@@ -97,6 +97,12 @@ TEST_F(ExchangeTest, ExportFollowsAnIndexAndWritesToStandardOutput) {
   EXPECT_LT(quoted, bolt);
   EXPECT_LT(bolt, zurich);
   EXPECT_EQ(r.out.find("GONE"), std::string::npos) << "deleted records are left out";
+
+  std::string dbf = ReadFile("VENDALUX.DBF");
+  ToolRun slip = contacts("export --format csv VENDALUX vendalux.dbf");
+  EXPECT_EQ(slip.status, 1);
+  EXPECT_NE(slip.err.find("is a table, memo or index file name"), std::string::npos) << slip.err;
+  EXPECT_EQ(ReadFile("VENDALUX.DBF"), dbf) << "an export never writes over the table";
 }
 
 TEST_F(ExchangeTest, VobjectAndAbookReadOurCards) {

@@ -159,7 +159,18 @@ bool useOrder(const Arguments& a) {
   return true;
 }
 
+// An output named like the program's own files would replace a table,
+// its memos or an index with text: surely a slip of the hand.
+bool outputIsADataFile(const std::string& output) {
+  std::string ext = vx::FileExtension(output);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return ext == ".DBF" || ext == ".DBT" || ext == ".IND";
+}
+
 int exportTable(const Arguments& a) {
+  if (a.files.size() == 2 && outputIsADataFile(a.files[1]))
+    return failed(a.files[1] + " is a table, memo or index file name; the export writes no such file");
   vx::Record record;
   if (!openTable(a.files[0], record)) return failedWithError();
   if (!a.indexFile.empty() && !useOrder(a)) return ExitFailed;
