@@ -11,8 +11,6 @@ Handover& last() {
 
 void note(std::string name, std::vector<std::string> args = {}) { last() = Handover{std::move(name), std::move(args)}; }
 
-std::string s(std::string_view v) { return std::string(v); }
-
 }  // namespace
 
 const Handover& LastHandover() { return last(); }

@@ -74,6 +74,7 @@ class TextReader {
 
   // Whether another line follows.
   bool more() {
+    if (!rest_.empty()) return true;
     if (ended_) return false;
     int c = std::fgetc(file_);
     if (c == EOF || c == TextEndOfFile) {
@@ -89,6 +90,7 @@ class TextReader {
   bool next(std::string& line) {
     line.clear();
     if (!more()) return false;
+    line.swap(rest_);
     while (true) {
       int c = std::fgetc(file_);
       if (c == EOF) {
@@ -106,12 +108,27 @@ class TextReader {
         if (d != '\n' && d != EOF) std::ungetc(d, file_);
         return true;
       }
-      if (line.size() < size_t(MaxLineLength)) line.push_back(char(c));
+      line.push_back(char(c));
+      if (line.size() > size_t(MaxLineLength)) {
+        splitLongLine(line);
+        return true;
+      }
     }
   }
 
  private:
+  // A line longer than a document line can be goes on in the next one,
+  // broken after its last blank (at 255 characters when it has none):
+  // the text is all kept, only a line end is added.
+  void splitLongLine(std::string& line) {
+    size_t blank = line.rfind(' ', size_t(MaxLineLength) - 1);
+    size_t keep = blank == std::string::npos || blank == 0 ? size_t(MaxLineLength) : blank + 1;
+    rest_ = line.substr(keep);
+    line.resize(keep);
+  }
+
   std::FILE* file_;
+  std::string rest_;  // what a split line carries into the next line
   bool ended_ = false;
   bool failed_ = false;
 };

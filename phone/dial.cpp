@@ -80,13 +80,16 @@ constexpr int DrainLimitMs = 1000;
 constexpr std::string_view FollowUpCommands = "ATC0\rATH1\r";
 
 // Each byte waits for the transmitter to empty and 10 ms more, as the
-// UART's transmit register was polled.
-void sendPaced(SerialLine& line, std::string_view bytes) {
+// UART's transmit register was polled. A line that refuses a byte is
+// given up on (a UART without a modem took every byte and lost it; a
+// device that fails would only make the user wait): false then.
+bool sendPaced(SerialLine& line, std::string_view bytes) {
   for (char c : bytes) {
     line.drain(DrainLimitMs);
     TheConsole().delay(ByteGapMs);
-    line.writeByte(uint8_t(c));
+    if (!line.writeByte(uint8_t(c))) return false;
   }
+  return true;
 }
 
 // A message box line holds 76 characters: a long device name puts the
@@ -161,10 +164,10 @@ void ModemDial(std::string_view dialed, const DialerSettings& s) {
   } else if (!line.open(device, s.baudRate)) {
     reportUnopenedPort(line.failedDevice(), line.failureReason());
   } else {
-    sendPaced(line, DialCommand(dialed, s.dialMode));
-    TheConsole().delay(DialWaitMs);
-    sendPaced(line, FollowUpCommands);
-    line.drain(DrainLimitMs);
+    if (sendPaced(line, DialCommand(dialed, s.dialMode))) {
+      TheConsole().delay(DialWaitMs);
+      if (sendPaced(line, FollowUpCommands)) line.drain(DrainLimitMs);
+    }
   }
   PopWindow();
 }

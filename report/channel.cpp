@@ -48,6 +48,11 @@ void ReportRun::write(const Out& out) {
   }
 }
 
+void ReportRun::endAndWriteLine(Out& out) {
+  out.text("\r\n");
+  write(out);
+}
+
 void ReportRun::writeLine(Out out) {
   out.text("\r\n");
   write(out);

@@ -195,18 +195,23 @@ void ReportRun::columnHeadings() {
 
 // --- records ------------------------------------------------------------
 
-int ReportRun::bindGroupField(const std::string& name) {
+// A group field the table lacks turns its level off; a run without a
+// screen of its own says why.
+int ReportRun::bindGroupField(const std::string& name, std::string_view level) {
   if (TrimRight(name).empty()) return 0;
   int found = 0;
   for (int k = 1; k <= rows_.fieldCount(); ++k)
     if (SameFieldName(rows_.fieldName(k), name)) found = k;
+  if (found == 0)
+    tell(formName_ + ": the " + std::string(level) + " field \"" + name + "\" is not in " + rows_.fileName() +
+         ", so the report has no " + std::string(level) + "s");
   return found;
 }
 
 bool ReportRun::prepareTotals() {
   for (const FormColumn& c : cols_) totals_ = totals_ || c.Total;
-  groupField_ = bindGroupField(def_.GroupField);
-  subgroupField_ = bindGroupField(def_.SubgroupField);
+  groupField_ = bindGroupField(def_.GroupField, "group");
+  subgroupField_ = bindGroupField(def_.SubgroupField, "subgroup");
   if (!totals_) return true;
   haveSub_ = !TrimRight(def_.GroupField).empty();
   haveSubsub_ = !TrimRight(def_.SubgroupField).empty();
@@ -239,6 +244,15 @@ void ReportRun::printRecords() {
   wrap_.assign(cols_.size(), 0);
   memoPending_.assign(cols_.size(), false);
   lineText_.assign(cols_.size(), std::string());
+  colType_.assign(cols_.size(), 0);
+  codesBefore_.clear();
+  codesAfter_.clear();
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    const FormColumn& c = cols_[i];
+    if (c.FieldRef > 0 && c.FieldRef <= MaxColumns) colType_[i] = rows_.fieldType(c.FieldRef);
+    codesBefore_.push_back(ConvertCodes(c.CodesBefore));
+    codesAfter_.push_back(ConvertCodes(c.CodesAfter));
+  }
   std::string groupIndent(def_.MarginLeft > 0 ? def_.MarginLeft - 1 : 0, ' ');
   while (!rows_.eof()) {
     std::string group = groupValue(groupField_);
@@ -267,9 +281,9 @@ void ReportRun::printRecords() {
       if (c.FieldRef > 0 && c.FieldRef <= MaxColumns && rows_.fieldType(c.FieldRef) == 'M')
         memo_[c.FieldRef] = MemoState{rows_.memoText(c.FieldRef), 0};
     if (rows_.failed()) throw RowsFailed{};
-    Out line = detailLine();
+    Out& line = detailLine();
     if (!def_.SummaryOnly) {
-      writeLine(line);
+      endAndWriteLine(line);
       while (anyPending()) writeLine(continuationLine());
       if (def_.DoubleSpace) writeLine("");
     }
@@ -284,24 +298,32 @@ bool ReportRun::anyPending() const {
   return false;
 }
 
-std::string ReportRun::columnText(size_t i) {
+void ReportRun::appendColumn(size_t i, Out& line) {
   FormColumn& c = cols_[i];
-  if (c.FieldRef == 0) return std::string(c.Width, ' ');
-  if (c.FieldRef > MaxColumns) return std::string(c.Width, '?');
+  if (c.FieldRef == 0) {
+    line.blanks(c.Width);
+    return;
+  }
+  if (c.FieldRef > MaxColumns) {
+    line.text(std::string(c.Width, '?'));
+    return;
+  }
   int k = c.FieldRef;
-  switch (rows_.fieldType(k)) {
+  switch (colType_[i]) {
     case 'D': {
       std::string d = rows_.text(k).substr(0, DateColumnChars);
       // The empty date of any national format, not only "  /  /  ".
       if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d.clear();
-      return padCut(d, c.Width);
+      line.text(std::string_view(d).substr(0, c.Width)).blanks(c.Width - std::min<size_t>(d.size(), c.Width));
+      return;
     }
     case 'L': {
       bool v = rows_.logical(k);
       char shown = v ? 'T' : (c.BlankZero ? ' ' : 'F');
       int left = c.Width / 2;
       int right = std::max(0, int(c.Width) - left - 1);
-      return std::string(size_t(left), ' ') + shown + std::string(size_t(right), ' ');
+      line.blanks(size_t(left)).text(std::string_view(&shown, 1)).blanks(size_t(right));
+      return;
     }
     case 'N': {
       Decimal v = Decimal::Parse(rows_.numberText(k));
@@ -312,37 +334,50 @@ std::string ReportRun::columnText(size_t i) {
         if (!sub_.empty()) sub_[i] += v;
         if (!subsub_.empty()) subsub_[i] += v;
       }
-      return numberText(c, v, integer);
+      line.text(numberText(c, v, integer));
+      return;
     }
     case 'M': {
       lineText_[i] = memoFinished(k) ? std::string() : readMemoLine(k);
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
       memoPending_[i] = !memoFinished(k);
-      return TrimRight(lineText_[i]).empty() ? std::string(c.Width, ' ') : s.text;
+      if (TrimRight(lineText_[i]).empty())
+        line.blanks(c.Width);
+      else
+        line.text(s.text);
+      return;
     }
     default: {
       lineText_[i] = rows_.text(k);
-      if (TrimRight(lineText_[i]).empty()) return std::string(c.Width, ' ');
+      std::string_view t = TrimRight(lineText_[i]);
+      // A text that fits its column is the whole of its first segment.
+      if (t.size() <= c.Width) {
+        line.text(t).blanks(c.Width - t.size());
+        return;
+      }
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
-      return s.text;
+      line.text(s.text);
+      return;
     }
   }
 }
 
-Out ReportRun::detailLine() {
-  Out line;
-  line.text(std::string(def_.MarginLeft, ' ')).text(rows_.deleted() ? "* " : "  ");
+Out& ReportRun::detailLine() {
+  Out& line = line_;
+  line.clear();
+  line.blanks(def_.MarginLeft).text(rows_.deleted() ? "* " : "  ");
   for (size_t i = 0; i < cols_.size(); ++i) {
     wrap_[i] = 0;
     memoPending_[i] = false;
   }
   for (size_t i = 0; i < cols_.size(); ++i) {
     const FormColumn& c = cols_[i];
-    line.codes(ConvertCodes(c.CodesBefore)).text(columnText(i));
-    if (i + 1 < cols_.size()) line.text(std::string(c.Gap, ' '));
-    line.codes(ConvertCodes(c.CodesAfter));
+    line.codes(codesBefore_[i]);
+    appendColumn(i, line);
+    if (i + 1 < cols_.size()) line.blanks(c.Gap);
+    line.codes(codesAfter_[i]);
   }
   // Cut first, as a line of at most 255 characters is built, so a cut
   // line loses its trailing blanks too.

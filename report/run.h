@@ -39,6 +39,15 @@ struct Out {
     codeMask.append(c.size(), '1');
     return *this;
   }
+  Out& blanks(size_t n) {
+    bytes.append(n, ' ');
+    codeMask.append(n, '0');
+    return *this;
+  }
+  void clear() {
+    bytes.clear();
+    codeMask.clear();
+  }
   void trimRight();
   void cut(size_t max);
   bool blank() const { return bytes.find_first_not_of(' ') == std::string::npos; }
@@ -85,6 +94,8 @@ class ReportRun {
   // --- the channel (channel.cpp) ---
   void write(const Out& out);
   void writeLine(Out out);
+  // As writeLine, ending the line in place (the detail line's buffer).
+  void endAndWriteLine(Out& out);
   void writeLine(std::string_view text) { writeLine(Out().text(text)); }
   void writeCodes(std::string_view codes);
   void deliver(std::string_view bytes, std::string_view mask);
@@ -111,11 +122,11 @@ class ReportRun {
   void printRecords();
   void printFinalTotals();
   bool prepareTotals();
-  int bindGroupField(const std::string& name);
+  int bindGroupField(const std::string& name, std::string_view level);
   std::string groupValue(int field);
-  Out detailLine();
+  Out& detailLine();
   Out continuationLine();
-  std::string columnText(size_t i);
+  void appendColumn(size_t i, Out& line);
   std::string numberText(const FormColumn& c, const Decimal& v, bool integer);
   std::string formatTotal(const FormColumn& c, const Decimal& v) const;
   std::string thousands(std::string_view text) const;
@@ -157,6 +168,12 @@ class ReportRun {
   std::vector<bool> memoPending_;
   std::vector<MemoState> memo_;  // by field number
   std::vector<std::string> lineText_;  // per column: the text being wrapped
+  // Fixed for a run, found once instead of for every line: each column's
+  // field type (0 for none or a field the table lacks) and its printer
+  // codes as bytes.
+  std::vector<char> colType_;
+  std::vector<std::string> codesBefore_, codesAfter_;
+  Out line_;  // the line being built, its room kept from line to line
 };
 
 }  // namespace vx::rpt

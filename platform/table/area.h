@@ -31,8 +31,8 @@ struct Area {
   // Where memo block n starts: n x memoBlockSize (512 but in some
   // dBase IV memo files).
   uint32_t memoBlockSize = 512;
-  // The memo block last read byte by byte (reports read memos a byte at
-  // a time); dropped whenever the memo file is written.
+  // The memo block last read byte by byte (MemoReadByte); dropped
+  // whenever the memo file is written.
   uint64_t memoCacheBlock = UINT64_MAX;
   std::string memoCache;
 

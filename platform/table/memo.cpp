@@ -1,6 +1,5 @@
 // The memo file of the current table (layout in dbf_format.h): reading a
-// memo as text or lines, writing a new memo at the end, byte reads for
-// the report engine.
+// memo as text or lines, writing a new memo at the end, raw byte reads.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "editor/editor.h"
 #include "platform/core/error.h"
@@ -274,15 +275,32 @@ TEST_F(Letters, ALetterTooLongForTheLineStoreIsRefusedWhole) {
   }
 }
 
-TEST_F(Letters, ALetterThatCannotBeWrittenIsReportedAndNotEdited) {
-  fs::create_directory("SMITH.AHD");
-  keys(Address + "SMITH<Enter>");
-  check([] { EXPECT_TRUE(screenShows("could not be written")); });
-  keys("<Enter>");
-  check([] { EXPECT_FALSE(screenShows("HEADING LETTER")) << "the editor did not open"; });
-  keys("<Esc>");
-  run();
-  EXPECT_TRUE(fs::is_directory("SMITH.AHD"));
+TEST_F(Letters, ALetterThatCannotBeWrittenIsReportedLeftWholeAndNotEdited) {
+  const std::string old = CrLfLines({"Dear Sir,", "the old letter."});
+  for (bool fullDisk : {false, true}) {
+    vxtest::ScratchDir dir{"vx-letters-fail"};
+    if (fullDisk)
+      WriteFile("SMITH.AHD", old);
+    else
+      fs::create_directory("SMITH.AHD");
+    keys(Address + "SMITH<Enter>");
+    check([] { EXPECT_TRUE(screenShows("Sorry. SMITH.AHD could not be written.")); });
+    keys("<Enter>");
+    check([] { EXPECT_FALSE(screenShows("HEADING LETTER")) << "the editor did not open"; });
+    keys("<Esc>");
+    {
+      // A disk too full for the new letter, not for the old one.
+      std::optional<vxtest::FileSizeLimit> limit;
+      if (fullDisk) limit.emplace(old.size());
+      run();
+    }
+    if (fullDisk) {
+      EXPECT_EQ(ReadFile("SMITH.AHD"), old);
+      EXPECT_EQ(files(), std::vector<std::string>{"SMITH.AHD"}) << "no work file is left";
+    } else {
+      EXPECT_TRUE(fs::is_directory("SMITH.AHD"));
+    }
+  }
 }
 
 TEST_F(Letters, WithoutRoomForTheLineStoreOnlyTheMessageShows) {
