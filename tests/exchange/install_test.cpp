@@ -38,6 +38,7 @@ TEST(Installed, StartsInAnEmptyDirectoryWithItsFormsAndHelpFile) {
     EXPECT_TRUE(fs::exists(prefix + "/bin/" + p)) << p;
     EXPECT_TRUE(fs::exists(prefix + "/share/man/man1/" + std::string(p) + ".1")) << p;
     EXPECT_EQ(Shell(prefix + "/bin/" + p + " --version >/dev/null"), 0) << p;
+    EXPECT_EQ(Shell(prefix + "/bin/" + p + " --help | grep -q '^Exit status: 0'"), 0) << p << " --help names its exit codes";
     EXPECT_EQ(Shell(prefix + "/bin/" + p + " --no-such-option >/dev/null 2>&1"), 2) << p;
   }
   for (const char* f : Shipped) EXPECT_TRUE(fs::exists(prefix + "/share/vendalux/" + f)) << f;
