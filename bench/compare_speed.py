@@ -46,14 +46,17 @@ def run(cmd, cwd=None, env=None):
 
 
 def timed(cmd, cwd=None, env=None):
-    """(wall seconds, peak KiB, stdout) of one run, by GNU time."""
+    """(wall seconds, peak KiB, stdout) of one run: the peak by GNU time,
+    the time by the clock (GNU time counts hundredths only)."""
     fd, path = tempfile.mkstemp()
     os.close(fd)
     try:
-        out = run(["/usr/bin/time", "-f", "%e %M", "-o", path] + cmd, cwd=cwd, env=env)
+        start = time.monotonic()
+        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd, env=env)
+        wall = time.monotonic() - start
         with open(path) as f:
-            secs, kib = f.read().split()[-2:]
-        return float(secs), int(kib), out
+            kib = f.read().split()[-1]
+        return wall, int(kib), out
     finally:
         os.unlink(path)
 
