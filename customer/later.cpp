@@ -20,10 +20,4 @@ void InitApplicationUnits() { note("InitApplicationUnits"); }
 
 void FunctionKeys() { note("FunctionKeys"); }
 
-void NextContactSearch() { note("NextContactSearch"); }
-void LastContactSearch() { note("LastContactSearch"); }
-void CustomerSearch() { note("CustomerSearch"); }
-void OtherSearch() { note("OtherSearch"); }
-void UseAnotherIndex() { note("UseAnotherIndex"); }
-
 }  // namespace vx::customer::later

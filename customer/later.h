@@ -28,11 +28,4 @@ void InitApplicationUnits();
 // Help, appointments, text search and filters (F1 to F7 in the menus).
 void FunctionKeys();
 
-// Edit-Srch leaves.
-void NextContactSearch();
-void LastContactSearch();
-void CustomerSearch();
-void OtherSearch();
-void UseAnotherIndex();
-
 }  // namespace vx::customer::later

@@ -807,6 +807,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
+  // Write-through: the finished file reaches the disk once, not node by
+  // node as it is written (a flush per node makes large builds crawl).
+  if (engine().writeThrough) {
+    if (int rc = out.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
+  }
   if (int rc = out.close()) fail(rc, "Error closing index file: " + name);
 }
 

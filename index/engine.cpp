@@ -35,12 +35,9 @@ bool sameName(const std::string& a, const std::string& b) { return UpperAscii(a)
 
 Engine theEngine;
 
-int areaNumber() {
-  int a = CurrentArea();
-  if (a < 1 || a > MaxAreas)
-    fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
-                            std::to_string(MaxAreas) + ".");
-  return a;
+void areaOutOfRange(int a) {
+  fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
+                          std::to_string(MaxAreas) + ".");
 }
 
 Area& area() { return engine().areas[size_t(areaNumber())]; }

@@ -84,7 +84,14 @@ inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
 // The table layer's current area; one outside 1..MaxAreas is reported
 // (254), never taken for another.
-int areaNumber();
+// The current work area, checked: every engine call asks for it.
+[[noreturn]] void areaOutOfRange(int area);
+inline int areaNumber() {
+  const int a = CurrentArea();
+  if (a < 1 || a > MaxAreas) [[unlikely]]
+    areaOutOfRange(a);
+  return a;
+}
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
 // needIndex for a caller that holds the current area already.

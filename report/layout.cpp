@@ -343,13 +343,13 @@ void ReportRun::appendColumn(size_t i, Out& line) {
       return;
     }
     default: {
-      lineText_[i] = rows_.text(k);
-      std::string_view t = TrimRight(lineText_[i]);
+      std::string_view t = TrimRight(rows_.textView(k));
       // A text that fits its column is the whole of its first segment.
       if (t.size() <= c.Width) {
         line.text(t).blanks(c.Width - t.size());
         return;
       }
+      lineText_[i] = rows_.text(k);
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
       line.text(s.text);

@@ -142,6 +142,8 @@ class Record {
 
   // The field's bytes as stored (any type).
   std::string raw(int k) const;
+  // The same bytes in place, valid until the record changes.
+  std::string_view rawView(int k) const;
   std::string raw(std::string_view name) const { return raw(must(name)); }
   void setRaw(int k, std::string_view stored);
   void setRaw(std::string_view name, std::string_view s) { setRaw(must(name), s); }

@@ -198,6 +198,9 @@ void showBox(Scale& s) {
   s.shown = true;
   s.filled = -1;
   drawScale(s, 0);
+  // Shown on the terminal at once: over a small table the work is done
+  // before the scale would next bring the screen there.
+  TheConsole().present();
 }
 
 }  // namespace
@@ -223,8 +226,10 @@ void ScaleOn() {
 
 void ScaleOff() {
   Scale& s = scale();
-  if (s.shown) s.under.restore();
+  if (!s.shown) return;
+  s.under.restore();
   s.shown = false;
+  TheConsole().present();
 }
 
 bool ScaleShown() { return scale().shown; }

@@ -103,6 +103,9 @@ int build(const std::vector<std::string>& a) {
   vx::Record rec;
   vx::KeyMaker km;
   if (!openTable(a[1], a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
+  // Written through as the program writes its index files: the finished
+  // file is on the disk before the tool reports it built.
+  vx::SetIndexFlush();
   vx::MakeIndex(a[3] + o.words, km);
   if (vx::ErrorCode() != 0) return failed();
   std::printf("%s: %u entries\n", a[3].c_str(), vx::RecCount());
