@@ -10,13 +10,11 @@
 //                               read of the index file, then a walk with
 //                               SKIP through the table layer (not with
 //                               "engine")
-//   vx_index_bench find DIR     10,000 FIND calls
+//   vx_index_bench find DIR     10,000 FIND calls (their keys also go to
+//                               find_keys.txt for the sqlite3 peer)
 //   vx_index_bench check DIR    the integrity check of the built file
 //
 // Each step prints "step seconds" lines on standard output.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,20 +112,28 @@ int build() {
   return 0;
 }
 
+// Opens the bench's index file and reads its header.
+bool readHead(vx::File& file, uint8_t (&head)[vx::ind::HeaderInfoSize]) {
+  size_t got = 0;
+  return file.open("BENCH.IND", vx::FileMode::Read) == 0 && file.readAt(0, head, sizeof head, &got) == 0 &&
+         got == sizeof head;
+}
+
 // Every node decoded, in file order, 64 KiB at a time.
 double sequentialRead(long* nodes) {
   auto start = std::chrono::steady_clock::now();
-  int fd = vx::OpenFile("BENCH.IND", O_RDONLY);
+  vx::File file;
   std::vector<uint8_t> buf(size_t(1) << 16);
   uint8_t head[vx::ind::HeaderInfoSize];
-  if (fd < 0 || vx::ReadAt(fd, head, sizeof head, 0) != long(sizeof head)) fail("read");
+  if (!readHead(file, head)) fail("read");
   size_t size = size_t(vx::ind::Header::decode(head).keyLen) + vx::ind::NodeOverhead;
   size_t per = buf.size() / size;
   uint64_t pos = size;
   long count = 0, sum = 0;
   for (;;) {
-    long got = vx::ReadAt(fd, buf.data(), per * size, pos);
-    if (got <= 0) break;
+    size_t n = 0;
+    if (file.readAt(pos, buf.data(), per * size, &n) || n == 0) break;
+    long got = long(n);
     for (long off = 0; off + long(size) <= got; off += long(size)) {
       vx::ind::Node node = vx::ind::Node::decode(buf.data() + off, int(size - vx::ind::NodeOverhead));
       sum += node.recordNo;
@@ -135,7 +141,6 @@ double sequentialRead(long* nodes) {
     }
     pos += uint64_t(got);
   }
-  ::close(fd);
   *nodes = count + (sum == -1);
   return seconds(start);
 }
@@ -143,16 +148,16 @@ double sequentialRead(long* nodes) {
 // The same, one record per read, as the file is read without a cache.
 double recordByRecordRead() {
   auto start = std::chrono::steady_clock::now();
-  int fd = vx::OpenFile("BENCH.IND", O_RDONLY);
+  vx::File file;
   uint8_t head[vx::ind::HeaderInfoSize];
-  if (fd < 0 || vx::ReadAt(fd, head, sizeof head, 0) != long(sizeof head)) fail("read");
+  if (!readHead(file, head)) fail("read");
   int k = vx::ind::Header::decode(head).keyLen;
   size_t size = size_t(k) + vx::ind::NodeOverhead;
   uint8_t rec[vx::ind::NodeImageSize];
   long sum = 0;
-  for (uint64_t pos = size; vx::ReadAt(fd, rec, size, pos) == long(size); pos += size)
+  size_t got = 0;
+  for (uint64_t pos = size; file.readAt(pos, rec, size, &got) == 0 && got == size; pos += size)
     sum += vx::ind::Node::decode(rec, k).recordNo;
-  ::close(fd);
   return seconds(start) + (sum == -1);
 }
 
@@ -203,6 +208,11 @@ int find() {
     std::string key = benchKey(vx::Peek(1, r), r);
     keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
   }
+  // The same keys for the sqlite3 peer (vx_sqlite_peer find).
+  if (std::FILE* out = std::fopen("find_keys.txt", "w")) {
+    for (const std::string& k : keys) std::fprintf(out, "%s\n", k.c_str());
+    std::fclose(out);
+  }
   int found = 0;
   auto start = std::chrono::steady_clock::now();
   for (const std::string& k : keys) {
@@ -236,7 +246,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string step = argv[1];
-  if (::chdir(argv[2]) != 0) {
+  if (!vx::ChangeDirectory(argv[2])) {
     std::perror(argv[2]);
     return 2;
   }

@@ -7,19 +7,25 @@
 #include "customer/form.h"
 #include "customer/handover.h"
 #include "customer/index_set.h"
+#include "customer/leaves.h"
 #include "customer/later.h"
 #include "customer/lookups.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
+#include "customer/reports.h"
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
+#include "letters/letters.h"
+#include "phone/phone.h"
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/memo.h"
 #include "platform/toolkit/toolkit.h"
+#include "purchases/menu.h"
 
 namespace vx::customer {
 
@@ -37,9 +43,6 @@ constexpr int OptionsBlankLeft = 58, OptionsBlankRight = 80, OptionsBlankTop = 2
 constexpr int PhonePickLeft = 46, PhonePickTop = 7, PhonePickRight = 66, PhonePickBottom = 11;
 
 constexpr int ExplodeStepMs = 15;
-// Opening the table takes no noticeable time here, so the title is held
-// long enough to be read, as long as the closing banner.
-constexpr int TitleHoldMs = 1000;
 constexpr int MemoTextPair = 3;
 
 // The colours of the submenus' bars: black on white.
@@ -162,7 +165,7 @@ void drawEditSearchMenu() {
 void browseTable() {
   PushWindow(1, 1, ScreenCols, ScreenRows);
   ActivityIndicatorOff();
-  later::Browse(" ");
+  BROWSE(" ");
   ActivityIndicatorOn();
   PopWindow();
 }
@@ -177,10 +180,10 @@ void carryOut(EditSearchAction action) {
     case EditSearchAction::Browse: browseTable(); break;
     case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
     case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
-    case EditSearchAction::Information: later::Information(); break;
+    case EditSearchAction::Information: ShowInformation(); break;
     case EditSearchAction::UseAnotherIndex: ChooseIndex(); break;
-    case EditSearchAction::Calendar: later::Calendar(); break;
-    case EditSearchAction::WaresList: later::WaresList(); break;
+    case EditSearchAction::Calendar: ShowCalendar(); break;
+    case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }
 }
 
@@ -195,20 +198,20 @@ void drawOptionsMenu() {
 void carryOutOption(int item) {
   const Record& c = CustomerRecord;
   switch (item) {
-    case 1: later::ReportsMenu(); break;
+    case 1: CustomerReports(); break;
     case 2: DialCustomer(); break;
     case 3:
       drawOptionsMenu();
-      later::DialerSetup();
+      phone::DialerSetup();
       break;
     case 4:
       drawOptionsMenu();
-      later::IncomingCall();
+      phone::IncomingCall();
       break;
-    case 5: later::MemoLog(); break;
-    case 6: later::DosGateway(); break;
+    case 5: phone::MemoLog(); break;
+    case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
-    case 8: later::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
+    case 8: purchases::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;
     default: break;
   }
 }
@@ -228,8 +231,8 @@ void StartUp() {
   state.suppressAdd = false;
   state.lastCommand = ' ';
   state.appointments.assign(AppointmentSlots, std::string());
+  // The title stays up while the table and its indexes load, and no longer.
   ShowTitleScreen();
-  TheConsole().delay(TitleHoldMs);
   loadCustomerTable();
   state.indexLabel = StartIndexLabel;
 }
@@ -300,20 +303,22 @@ void OptionsMenu() {
   TheConsole().fill(OptionsBlankLeft, OptionsBlankTop, OptionsBlankRight, OptionsBlankBottom, ' ', Colors().say);
 }
 
+void DrawOptionsMenu() { drawOptionsMenu(); }
+
 void DialCustomer() {
   drawOptionsMenu();
   const int n = PickList(PhonePickLeft, PhonePickTop, PhonePickRight, PhonePickBottom, Frame::Single, "Select Phone",
                          int(PhoneChoices.size()), [](int i) { return std::string(PhoneChoices[size_t(i - 1)]); });
   std::string dialNumber(NoDialNumber);
   if (n >= 1 && n <= int(PhoneFields.size())) dialNumber = DialNumberFrom(CustomerRecord.text(PhoneFields[size_t(n - 1)]));
-  if (n != 0) later::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
+  if (n != 0) phone::OutgoingCall(dialNumber, CustomerRecord.text("CUSTOMER"), 0, "");
 }
 
 void LetterHeading() {
   const Record& c = CustomerRecord;
   const std::string customer = c.text("CUSTOMER"), street = c.text("STREET"), city = c.text("CITY"),
                     state = c.text("STATE"), zip = c.text("ZIP"), contact1 = c.text("CONTACT1");
-  later::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
+  letters::LettersMenu(LetterHeadingTexts({customer, street, city, state, zip, contact1}));
 }
 
 }  // namespace vx::customer

@@ -20,6 +20,9 @@ bool CommandPass();
 // The submenus and leaves of the main screen.
 void EditSearchMenu();
 void OptionsMenu();
+// Writes the Options items and draws their box again (leaves that open
+// over the menu show it behind them).
+void DrawOptionsMenu();
 void DialCustomer();
 void LetterHeading();
 

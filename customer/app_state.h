@@ -16,7 +16,7 @@ struct MainState {
   bool suppressAdd = false;  // the form's display mode never turns into add mode
   bool firstForm = false;    // set once the form has blanked row 1
   std::vector<std::string> appointments;  // working store of the appointment lists
-  std::string lastPickedDate;  // of the last date lookup or calendar, in display format
+  std::string lastPickedDate;  // of the last date lookup or calendar, display format
 };
 
 MainState& Main();

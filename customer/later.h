@@ -28,22 +28,4 @@ void InitApplicationUnits();
 // Help, appointments, text search and filters (F1 to F7 in the menus).
 void FunctionKeys();
 
-// Edit-Srch leaves.
-// The table browser over the current table with its option text.
-void Browse(std::string_view options);
-void Information();
-void Calendar();
-void WaresList();
-
-// Options leaves.
-void ReportsMenu();
-void OutgoingCall(std::string_view dialNumber, std::string_view customer, int number, std::string_view text);
-void DialerSetup();
-void IncomingCall();
-void MemoLog();
-void DosGateway();
-void LettersMenu(const std::array<std::string, 8>& heading);
-void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
-                   std::string_view state);
-
 }  // namespace vx::customer::later

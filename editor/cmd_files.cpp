@@ -2,9 +2,6 @@
 // write block, the default extension, and help. Loading and saving
 // themselves are in file_io.cpp; printing in print.cpp; the directory,
 // help-file and printer dialogues in settings_dialogs.cpp.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <string>
 
@@ -64,13 +61,6 @@ std::string chosenName(const std::string& typed) {
   return name;
 }
 
-bool creatable(const std::string& name) {
-  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return false;
-  close(fd);
-  return RemoveFile(name);
-}
-
 void redrawAll() {
   DrawStatusLine();
   Redraw();
@@ -103,7 +93,7 @@ void loadNamed(const std::string& name) {
     return;
   }
   if (EditorMessage(name + " not found;Create a new file? [Y/N]CENTERTEXT", "YN") != 'Y') return;
-  if (!creatable(name)) {
+  if (!CanCreateFile(name)) {
     EditorNotice(name + " is an Invalid filename. ");
     return;
   }

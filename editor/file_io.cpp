@@ -1,12 +1,7 @@
 #include "editor/file_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "editor/dialogs.h"
@@ -31,10 +26,9 @@ FreeSpaceProbe& freeSpaceProbe() {
 
 uint64_t freeSpaceIn(const std::string& directory) {
   if (freeSpaceProbe()) return freeSpaceProbe()(directory);
-  std::error_code ec;
-  std::filesystem::space_info info = std::filesystem::space(directory.empty() ? "." : directory, ec);
-  // Where the space cannot be found out, creating the file will tell.
-  return ec ? UINT64_MAX : info.available;
+  // Where the space cannot be found out (UINT64_MAX), creating the file
+  // will tell.
+  return FreeSpace(directory);
 }
 
 size_t lastSeparator(const std::string& name) { return name.find_last_of("\\/"); }
@@ -62,25 +56,7 @@ std::string fullName(const std::string& name) {
     if (c == '\\') c = '/';
   const std::string& dir = Ed().settings.defaultDirectory;
   if (n.find('/') == std::string::npos && !dir.empty()) n = dir + (dir.back() == '/' ? "" : "/") + n;
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(n, ec);
-  return ec ? n : p.lexically_normal().string();
-}
-
-bool isDirectory(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_directory(name, ec);
-}
-
-// A file of that name can be made: when none exists it is created and
-// removed again.
-bool creatable(const std::string& name) {
-  if (isDirectory(name)) return false;
-  if (FileExists(name)) return true;
-  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return false;
-  bool closed = close(fd) == 0;
-  return RemoveFile(name) && closed;
+  return AbsoluteName(n);
 }
 
 // Reads text lines under the rules of the file format.
@@ -98,6 +74,7 @@ class TextReader {
 
   // Whether another line follows.
   bool more() {
+    if (!rest_.empty()) return true;
     if (ended_) return false;
     int c = std::fgetc(file_);
     if (c == EOF || c == TextEndOfFile) {
@@ -113,6 +90,7 @@ class TextReader {
   bool next(std::string& line) {
     line.clear();
     if (!more()) return false;
+    line.swap(rest_);
     while (true) {
       int c = std::fgetc(file_);
       if (c == EOF) {
@@ -130,12 +108,27 @@ class TextReader {
         if (d != '\n' && d != EOF) std::ungetc(d, file_);
         return true;
       }
-      if (line.size() < size_t(MaxLineLength)) line.push_back(char(c));
+      line.push_back(char(c));
+      if (line.size() > size_t(MaxLineLength)) {
+        splitLongLine(line);
+        return true;
+      }
     }
   }
 
  private:
+  // A line longer than a document line can be goes on in the next one,
+  // broken after its last blank (at 255 characters when it has none):
+  // the text is all kept, only a line end is added.
+  void splitLongLine(std::string& line) {
+    size_t blank = line.rfind(' ', size_t(MaxLineLength) - 1);
+    size_t keep = blank == std::string::npos || blank == 0 ? size_t(MaxLineLength) : blank + 1;
+    rest_ = line.substr(keep);
+    line.resize(keep);
+  }
+
   std::FILE* file_;
+  std::string rest_;  // what a split line carries into the next line
   bool ended_ = false;
   bool failed_ = false;
 };
@@ -195,10 +188,10 @@ std::vector<std::string> linesToWrite(bool block) {
 bool writeLines(const std::string& name, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& s : lines) bytes += s + Crlf;
-  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) return false;
-  bool ok = WriteAt(fd, bytes.data(), bytes.size(), 0) && FlushToDisk(fd);
-  return close(fd) == 0 && ok;
+  File file;
+  if (file.open(name, FileMode::Overwrite)) return false;
+  bool ok = file.writeAt(0, bytes.data(), bytes.size()) == 0 && file.flush() == 0;
+  return file.close() == 0 && ok;
 }
 
 void makeBackup(const std::string& name) {
@@ -336,7 +329,7 @@ std::string AskFileName(std::string_view prompt, const std::string& defaultName)
     if (typed.empty()) return {};
     answer = typed;
     std::string name = withDefaultExtension(typed);
-    if (!creatable(fullName(name))) {
+    if (!CanCreateFile(fullName(name))) {
       EditorMessage(name + ";not a valid DOS filename, or conflicts with a directory.");
       continue;
     }

@@ -6,8 +6,9 @@
 //   reading: a line ends with CR LF, LF alone or CR alone; a final line
 //     end does not start another line, so an empty file holds no lines
 //     and "\r\n" one empty line; a line longer than MaxLineLength (255)
-//     characters is cut to 255 and the rest of it dropped; the byte
-//     TextEndOfFile (26) ends the text;
+//     characters is split, never cut: it goes on in the next document
+//     line, broken after its last blank within 255 characters (at 255
+//     when it has none); the byte TextEndOfFile (26) ends the text;
 //   writing: every line loses its trailing blanks and ends with CR LF.
 //
 // Names are file paths; an existing file is found without regard to the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -213,9 +212,7 @@ std::string FindHelpFile(std::string_view name) {
     if (dir.empty()) continue;  // the working directory, already looked at
     std::string candidate = dir + "/" + std::string(name);
     if (!FileExists(candidate)) continue;
-    std::error_code ec;
-    auto full = std::filesystem::absolute(ResolveFileName(candidate), ec);
-    return ec ? ResolveFileName(candidate) : full.lexically_normal().string();
+    return AbsoluteName(ResolveFileName(candidate));
   }
   return {};
 }

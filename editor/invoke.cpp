@@ -3,12 +3,7 @@
 // screen copy, store) and shut-down, the document name rules.
 #include "editor/invoke.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "editor/commands.h"
 #include "editor/dialogs.h"
@@ -71,32 +66,6 @@ std::string lastComponent(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-std::string fullPath(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(name, ec);
-  if (ec) return name;
-  return p.lexically_normal().string();
-}
-
-std::string currentDirectory() {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::current_path(ec);
-  return ec ? std::string() : p.string();
-}
-
-void changeDirectory(const std::string& dir) {
-  if (dir.empty()) return;
-  std::error_code ec;
-  std::filesystem::current_path(dir, ec);
-}
-
-// A new file of that name can be made: it is created and removed again.
-bool canCreate(const std::string& name) {
-  int fd = OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return false;
-  close(fd);
-  return RemoveFile(name);
-}
 
 // Where " WORD" stands as a word of its own (a blank or the end after
 // it), so that a name such as SHOWROOM.TXT or RULERS.REG stays a name.
@@ -117,7 +86,7 @@ class EditEnvironment {
         cursorCol_(TheConsole().cursorCol()),
         cursorRow_(TheConsole().cursorRow()),
         shape_(TheConsole().cursorShape()),
-        directory_(currentDirectory()),
+        directory_(CurrentDirectory()),
         maxLines_(Ed().maxLines),
         pickArea_(CurrentPickListArea()) {
     Settings().messageRow = ScreenRows / 2;
@@ -133,7 +102,7 @@ class EditEnvironment {
     Console& con = TheConsole();
     con.gotoXY(cursorCol_, cursorRow_);
     con.setCursorShape(shape_);
-    changeDirectory(directory_);
+    ChangeDirectory(directory_);
     ToolkitSettings& s = Settings();
     s.messageFrame = settings_.messageFrame;
     s.messageText = settings_.messageText;
@@ -198,7 +167,7 @@ bool loadDocument() {
   }
   Store().clear();
   if (e.docName.find("NONAME.TXT") != std::string::npos) {
-    if (name.empty() || e.docName.front() == ' ' || !canCreate(name)) {
+    if (name.empty() || e.docName.front() == ' ' || !CanCreateFile(name)) {
       EditorNotice(e.docName + " is an Invalid filename. ");
       return false;
     }
@@ -289,7 +258,7 @@ std::string DocumentNameFor(const std::string& fileName) {
   if (name.find_first_of("?*") != std::string::npos) name = PickFile(name);
   if (name.empty()) return DefaultDocumentName;
   if (lastComponent(name).find('.') == std::string::npos) name += "." + Ed().settings.defaultExtension;
-  name = fullPath(name);
+  name = AbsoluteName(name);
   return FileExists(name) ? ResolveFileName(name) : name;
 }
 
@@ -301,7 +270,7 @@ int MemoTextRows(std::string_view command) {
 }
 
 std::string DefaultDirectoryNow() {
-  std::string dir = currentDirectory();
+  std::string dir = CurrentDirectory();
   if (dir.size() > 1 && dir.back() != '/') dir += '/';
   return dir;
 }

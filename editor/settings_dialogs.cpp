@@ -3,9 +3,7 @@
 // with the file commands (cmd_files.cpp), since it changes the next
 // load prompt.
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "editor/commands.h"
 #include "editor/dialogs.h"
@@ -13,6 +11,7 @@
 #include "editor/state.h"
 #include "editor/text_ops.h"
 #include "platform/core/console.h"
+#include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/entry/entry.h"
 #include "platform/toolkit/message.h"
@@ -32,9 +31,8 @@ std::string shownDirectory(const std::string& dir) {
 }
 
 std::string currentDirectory() {
-  std::error_code ec;
-  std::string dir = std::filesystem::current_path(ec).string();
-  if (ec) return {};
+  std::string dir = CurrentDirectory();
+  if (dir.empty()) return {};
   if (dir.size() > 1 && dir.back() != '/') dir += '/';
   return dir;
 }
@@ -49,9 +47,7 @@ void DefaultDirectoryDialog() {
   // unchanged is no change.
   size_t field = size_t(PromptFieldSpan - int(sizeof DirectoryPrompt - 1));
   if (typed.empty() || typed == shown || typed == shown.substr(0, field)) return;
-  std::error_code ec;
-  std::filesystem::current_path(typed, ec);
-  if (ec) {
+  if (!ChangeDirectory(typed)) {
     EditorMessage("Invalid Directory:;" + typed + "CENTERTEXT");
     return;
   }

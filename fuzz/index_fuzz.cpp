@@ -176,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Nothing of the engine's working state may outlive an operation that
   // was abandoned: the next file would inherit it.
   const vx::ind::Engine& e = vx::ind::engine();
-  if (e.engineMoves != 0 || e.nearestMode || e.noTableMove || e.recycledNode != 0) {
-    std::fprintf(stderr, "index engine state left over: moves %d nearest %d noMove %d recycled %d\n",
-                 e.engineMoves, int(e.nearestMode), int(e.noTableMove), int(e.recycledNode));
+  if (e.engineMoves != 0 || e.recycledNode != 0) {
+    std::fprintf(stderr, "index engine state left over: moves %d recycled %d\n", e.engineMoves,
+                 int(e.recycledNode));
     std::abort();
   }
   vx::ClearError();

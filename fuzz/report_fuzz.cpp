@@ -27,16 +27,15 @@ constexpr Field Fields[] = {{"NAME", 'C', 10, 0},  {"CITY", 'C', 8, 0},   {"AMOU
                             {"NOTES", 'M', 10, 0}};
 constexpr int FieldTotal = int(sizeof Fields / sizeof Fields[0]);
 
-// Rows held in memory; the memo file is made once, in dBase III blocks.
+// Rows held in memory, memos as their texts.
 class Rows : public vx::ReportSource {
  public:
   Rows() {
-    memo_.assign(512, '\0');
-    rows_ = {{"ADAMS", "BOSTON", "12.50", "3", "12/25/91", "T", storeMemo("Called\r\nwants a quote")},
-             {"ADAMS", "DENVER", "-4.25", "-17", "01/02/92", "F", "0"},
+    rows_ = {{"ADAMS", "BOSTON", "12.50", "3", "12/25/91", "T", "Called\r\nwants a quote"},
+             {"ADAMS", "DENVER", "-4.25", "-17", "01/02/92", "F", ""},
              {"BAKER", "DENVER", "1234567.89", "99999", "  /  /  ", "T",
-              storeMemo(std::string(300, 'x') + " end\x8d\nsoft")},
-             {"CARTER", "", "0", "0", "02/29/92", "F", "999999"}};
+              std::string(300, 'x') + " end\x8d\nsoft"},
+             {"CARTER", "", "0", "9223372036854775808", "02/29/92", "F", ""}};
   }
   bool eof() override { return cur_ >= rows_.size(); }
   void skip() override { ++cur_; }
@@ -51,21 +50,13 @@ class Rows : public vx::ReportSource {
     if (Fields[k - 1].type == 'C') v.resize(size_t(Fields[k - 1].length), ' ');
     return v;
   }
-  double number(int k) override { return std::atof(rows_[cur_][size_t(k - 1)].c_str()); }
+  std::string numberText(int k) override { return rows_[cur_][size_t(k - 1)]; }
   bool logical(int k) override { return rows_[cur_][size_t(k - 1)] == "T"; }
-  uint32_t memoBlock(int k) override { return uint32_t(std::atol(rows_[cur_][size_t(k - 1)].c_str())); }
-  int memoByte(uint64_t pos) override { return pos < memo_.size() ? uint8_t(memo_[pos]) : -1; }
+  std::string memoText(int k) override { return rows_[cur_][size_t(k - 1)]; }
   std::string fileName() override { return "ROWS.DBF"; }
 
  private:
-  std::string storeMemo(const std::string& text) {
-    size_t block = memo_.size() / 512;
-    memo_ += text + "\x1a\x1a";
-    memo_.resize((memo_.size() + 511) / 512 * 512, '\0');
-    return std::to_string(block);
-  }
   std::vector<std::vector<std::string>> rows_;
-  std::string memo_;
   size_t cur_ = 0;
 };
 

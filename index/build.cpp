@@ -17,8 +17,11 @@
 // page n in the U blocks from block n * U. It exists only while a build
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "index/engine.h"
@@ -337,14 +340,180 @@ void quickSort(Items& items, int keyLen) {
   }
 }
 
-void sortItems(ItemPages& items, int keyLen) {
-  if (items.spilled()) {
-    quickSort(items, keyLen);
-    return;
-  }
-  ItemsInMemory inMemory(items);
-  quickSort(inMemory, keyLen);
+// The fast order of a build whose items all fit in memory: a permutation
+// of the items, each entry holding the first 20 compared bytes as
+// big-endian words, spread into buckets by the first byte and the buckets
+// sorted on several threads. When no two items compare equal (the key
+// makers' record numbers see to that) every sort gives the one sequence
+// the quicksort gives, so the file is the same byte for byte; with equal
+// items the build takes the quicksort, whose order among equals the files
+// have always had.
+struct SortEntry {
+  uint64_t hi, lo;
+  uint32_t last;  // compared bytes 16 to 19
+  uint32_t item;
+};
+
+constexpr size_t EntryPrefixBytes = 20;
+constexpr size_t ByteBuckets = 256;
+std::atomic<unsigned> sortThreadSetting{0};
+
+unsigned sortThreads() {
+  unsigned n = sortThreadSetting.load();
+  if (n == 0) n = std::max(1u, std::thread::hardware_concurrency());
+  return std::min(n, 64u);
 }
+
+class FastOrder {
+ public:
+  FastOrder(ItemsInMemory& items, int keyLen)
+      : items_(items), len_(size_t(keyLen) + ItemSerialBytes),
+        tail_(len_ > EntryPrefixBytes ? len_ - EntryPrefixBytes : 0) {}
+
+  // False when memory is short or two items compare equal: the caller
+  // sorts the items themselves then.
+  bool sort() {
+    const size_t n = size_t(items_.count());
+    memory_ = MemReservation(n * sizeof(SortEntry));
+    if (!memory_.ok()) return false;
+    entries_.reset(new SortEntry[n]);  // left unfilled: every entry is written next
+    count_ = n;
+    for (size_t i = 0; i < n; ++i) entries_[i] = entryFor(uint32_t(i));
+    ActivityTick();
+    std::vector<size_t> bounds = spreadByFirstByte();
+    ActivityTick();
+    sortBuckets(bounds);
+    ActivityTick();
+    for (size_t i = 1; i < n; ++i)
+      if (compare(entries_[i - 1], entries_[i]) == 0) return false;
+    gatherInOrder();
+    return true;
+  }
+  const uint8_t* at(int64_t i) const {
+    if (!sorted_) return items_.at(int64_t(entries_[size_t(i)].item));
+    return sorted_.get() + size_t(i) * items_.itemSize();
+  }
+
+ private:
+  SortEntry entryFor(uint32_t i) const {
+    uint8_t prefix[EntryPrefixBytes + 4] = {};
+    std::memcpy(prefix, items_.at(i) + ItemKeyOffset, std::min(len_, EntryPrefixBytes));
+    SortEntry e;
+    e.hi = bigEndian64(prefix);
+    e.lo = bigEndian64(prefix + 8);
+    e.last = uint32_t(bigEndian64(prefix + 16) >> 32);
+    e.item = i;
+    return e;
+  }
+  int compare(const SortEntry& a, const SortEntry& b) const {
+    if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+    if (a.last != b.last) return a.last < b.last ? -1 : 1;
+    if (tail_ == 0) return 0;
+    return std::memcmp(items_.at(a.item) + ItemKeyOffset + EntryPrefixBytes,
+                       items_.at(b.item) + ItemKeyOffset + EntryPrefixBytes, tail_);
+  }
+  static size_t firstByte(const SortEntry& e) { return size_t(e.hi >> 56); }
+
+  // The entries moved in place into the buckets of their first byte;
+  // returns the 257 bucket bounds.
+  std::vector<size_t> spreadByFirstByte() {
+    std::vector<size_t> bounds(ByteBuckets + 1, 0);
+    for (size_t i = 0; i < count_; ++i) ++bounds[firstByte(entries_[i]) + 1];
+    for (size_t b = 1; b <= ByteBuckets; ++b) bounds[b] += bounds[b - 1];
+    std::vector<size_t> next(bounds.begin(), bounds.end() - 1);
+    for (size_t b = 0; b < ByteBuckets; ++b) {
+      while (next[b] < bounds[b + 1]) {
+        SortEntry e = entries_[next[b]];
+        size_t home = firstByte(e);
+        if (home == b) {
+          ++next[b];
+          continue;
+        }
+        // Follow the cycle: put e where it belongs, carry on with the entry found there.
+        while (home != b) {
+          std::swap(e, entries_[next[home]++]);
+          home = firstByte(e);
+        }
+        entries_[next[b]++] = e;
+      }
+    }
+    return bounds;
+  }
+
+  void sortBuckets(const std::vector<size_t>& bounds) {
+    std::vector<size_t> order;
+    for (size_t b = 0; b < ByteBuckets; ++b)
+      if (bounds[b + 1] - bounds[b] > 1) order.push_back(b);
+    // The largest buckets first, so that no thread is left with a big one at the end.
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+      return bounds[x + 1] - bounds[x] > bounds[y + 1] - bounds[y];
+    });
+    std::atomic<size_t> taken{0};
+    auto work = [&] {
+      auto less = [this](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; };
+      for (size_t k; (k = taken.fetch_add(1)) < order.size();) {
+        size_t b = order[k];
+        std::sort(entries_.get() + bounds[b], entries_.get() + bounds[b + 1], less);
+      }
+    };
+    const size_t minPerThread = 4096;  // below this a thread costs more than it saves
+    unsigned threads = unsigned(std::min<size_t>(sortThreads(), std::max<size_t>(1, count_ / minPerThread)));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+  }
+
+  // The items copied out in sorted order, so that the tree build reads
+  // neighbours from neighbouring bytes; the reads ahead are announced, as
+  // each lands far from the last.
+  void gatherInOrder() {
+    const size_t n = count_, size = items_.itemSize();
+    MemReservation memory(n * size);
+    if (!memory.ok()) return;  // the tree build reads through the permutation then
+    sorted_.reset(new uint8_t[n * size]);
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + Ahead < n) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
+      std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
+    }
+    entries_.reset();
+    memory_ = std::move(memory);
+  }
+  ItemsInMemory& items_;
+  size_t len_;
+  size_t tail_;
+  std::unique_ptr<SortEntry[]> entries_;
+  size_t count_ = 0;
+  std::unique_ptr<uint8_t[]> sorted_;
+  MemReservation memory_;
+};
+
+// The items in sorted order for the tree build: through the fast order's
+// permutation, or the items themselves after the quicksort.
+class SortedItems {
+ public:
+  SortedItems(ItemPages& items, int keyLen) : items_(items), inMemory_(items) {
+    if (items.count() < 2) return;
+    if (!items.spilled()) {
+      fast_ = std::make_unique<FastOrder>(inMemory_, keyLen);
+      if (fast_->sort()) return;
+      fast_.reset();
+      quickSort(inMemory_, keyLen);
+      return;
+    }
+    quickSort(items, keyLen);
+  }
+  const uint8_t* at(int64_t i) { return fast_ ? fast_->at(i) : items_.at(i); }
+  int64_t count() const { return items_.count(); }
+  size_t itemSize() const { return items_.itemSize(); }
+
+ private:
+  ItemPages& items_;
+  ItemsInMemory inMemory_;
+  std::unique_ptr<FastOrder> fast_;
+};
 
 // Collects the nodes, which the tree build writes in an order far from
 // their numbers, in chunks of consecutive records held in memory and
@@ -455,7 +624,7 @@ bool sameKey(const uint8_t* a, const uint8_t* b, int keyLen) {
 // The first item of [lo, mid] with mid's key: equal keys are contiguous
 // after the sort, so a binary search finds the same item as stepping back
 // one by one, without the quadratic cost on long runs.
-int64_t firstOfRun(ItemPages& items, int64_t lo, int64_t mid, int keyLen) {
+int64_t firstOfRun(SortedItems& items, int64_t lo, int64_t mid, int keyLen) {
   const uint8_t* p = items.at(mid);
   std::vector<uint8_t> key(p, p + items.itemSize());
   int64_t a = lo, b = mid;  // the answer lies in [a, b]
@@ -474,7 +643,7 @@ int64_t firstOfRun(ItemPages& items, int64_t lo, int64_t mid, int keyLen) {
 // node 1 and both children of a node get consecutive numbers before its
 // left subtree is numbered. An explicit stack stands for the recursion so
 // that long chains of equal keys cannot exhaust the process stack.
-void buildTree(ItemPages& items, int keyLen, NodeSink& sink, const std::string& name) {
+void buildTree(SortedItems& items, int keyLen, NodeSink& sink, const std::string& name) {
   struct Frame {
     int64_t lo, hi;
     int32_t node, parent;
@@ -551,6 +720,8 @@ bool openAnywhere(const std::string& name) {
 
 }  // namespace
 
+void setSortThreads(unsigned threads) { sortThreadSetting = threads; }
+
 void makeIndex(const std::string& spec, KeyMaker keyMaker) {
   if (trimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   const Spec parsed = parseSpec(spec);
@@ -609,11 +780,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
       items.append(int64_t(r) - 1, item.data());
     }
     items.generationDone();
-    if (count > 1) sortItems(items, keyLen);
+    SortedItems sorted(items, keyLen);
     NodeSink sink(out, keyLen, count, name);
-    buildTree(items, keyLen, sink, name);
-    header.firstRec = getInt32(items.at(0));
-    header.lastRec = getInt32(items.at(int64_t(count) - 1));
+    buildTree(sorted, keyLen, sink, name);
+    header.firstRec = getInt32(sorted.at(0));
+    header.lastRec = getInt32(sorted.at(int64_t(count) - 1));
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();

@@ -2,6 +2,9 @@
 // whole image of the file, without recursion (a chain of equal keys can
 // be as deep as the table is long), and never trusting a link.
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "index/engine.h"
@@ -15,6 +18,7 @@ namespace vx::ind {
 namespace {
 
 constexpr size_t MaxFindings = 60;
+constexpr size_t CheckCacheBlocks = 64;
 
 class Findings {
  public:
@@ -48,23 +52,93 @@ std::string shown(std::string_view key) {
   return out + "]";
 }
 
-struct Image {
-  std::string bytes;
+// What the check reads: the header, the nodes' links and record numbers
+// (16 bytes a node, in memory), the keys from the file through its read
+// cache when a rule compares them, and a 64-bit hash of each record's key
+// as the key maker makes it. An index of a million entries is checked in
+// about the memory its build needs.
+struct Links {
+  int32_t recordNo = 0, right = 0, left = 0, parent = 0;
+};
+
+uint64_t keyHash(std::string_view key) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a, then a final mix
+  for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  return h ^ (h >> 33);
+}
+
+class Image {
+ public:
+  Image(RawFile& file, uint64_t size) : file_(file), size_(size) {}
+
+  RawFile& file() { return file_; }
+  uint64_t size() const { return size_; }
+  bool read(uint64_t offset, uint8_t* out, size_t len) {
+    size_t got = 0;
+    return file_.readAt(offset, out, len, &got) == 0 && got == len;
+  }
+  // Node n's key (k bytes) into `out`; zeros when it cannot be read.
+  std::string_view key(int64_t n, int k, uint8_t* out) {
+    if (!read(uint64_t(n) * (uint64_t(k) + NodeOverhead) + NodeKey, out, size_t(k))) std::memset(out, 0, size_t(k));
+    return {reinterpret_cast<const char*>(out), size_t(k)};
+  }
+
   Header header;        // as checked: the file's, or the open index's in memory
   bool haveTable = false;
   uint32_t recCount = 0;
-  std::vector<std::string> tableKeys;  // record r's key at r - 1
+  std::vector<uint64_t> tableKeys;                      // hash of record r's key at r - 1
+  std::function<std::string(uint32_t)> tableKey;        // record r's key, for a finding
+
+ private:
+  RawFile& file_;
+  uint64_t size_;
 };
 
-void checkImage(const Image& im, Findings& out) {
-  const auto* data = reinterpret_cast<const uint8_t*>(im.bytes.data());
-  const size_t size = im.bytes.size();
+// Decodes every node once, in file order, in large reads; keeps the links.
+std::vector<Links> readLinks(Image& im, int k, int64_t nodes, Findings& out) {
+  const size_t nodeSize = size_t(k) + NodeOverhead;
+  std::vector<Links> links(size_t(nodes) + 1);
+  constexpr size_t ChunkNodes = 4096;
+  std::vector<uint8_t> chunk(ChunkNodes * nodeSize);
+  for (int64_t first = 1; first <= nodes; first += int64_t(ChunkNodes)) {
+    const size_t count = size_t(std::min<int64_t>(int64_t(ChunkNodes), nodes - first + 1));
+    if (!im.read(uint64_t(first) * nodeSize, chunk.data(), count * nodeSize)) {
+      out.add("cannot read node " + std::to_string(first) + " and after");
+      return links;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t n = first + int64_t(i);
+      const uint8_t* p = chunk.data() + i * nodeSize;
+      Links& l = links[size_t(n)];
+      l.recordNo = getInt32(p + NodeRecordNo);
+      l.right = getInt32(p + NodeRight);
+      l.left = getInt32(p + NodeLeft);
+      l.parent = getInt32(p + NodeParent);
+      const int32_t nodeNo = getInt32(p + NodeNodeNo);
+      if (nodeNo != n) out.add("node " + std::to_string(n) + ": NodeNo field is " + std::to_string(nodeNo));
+      if (p[NodeKeyLength] != k)
+        out.add("node " + std::to_string(n) + ": key length byte is " + std::to_string(p[NodeKeyLength]) +
+                ", not " + std::to_string(k));
+    }
+  }
+  return links;
+}
+
+void checkImage(Image& im, Findings& out) {
+  const uint64_t size = im.size();
   const Header& h = im.header;
   if (size < HeaderInfoSize) {
     out.add("file is " + std::to_string(size) + " bytes, shorter than its header");
     return;
   }
-  if (!Header::decode(data).signatureOk) out.add("signature is not \"1T\"");
+  uint8_t headerBytes[HeaderInfoSize];
+  if (!im.read(0, headerBytes, HeaderInfoSize)) {
+    out.add("cannot read the header");
+    return;
+  }
+  if (!Header::decode(headerBytes).signatureOk) out.add("signature is not \"1T\"");
   const int k = h.keyLen;
   if (k < 1 || k > MaxKeyLen) {
     out.add("KeyLen " + std::to_string(k) + " is outside 1 to 100");
@@ -88,22 +162,15 @@ void checkImage(const Image& im, Findings& out) {
     return;
   }
 
-  std::vector<Node> node(size_t(nodes) + 1);
-  for (int64_t n = 1; n <= nodes; ++n) {
-    node[size_t(n)] = Node::decode(data + size_t(n) * nodeSize, k);
-    if (node[size_t(n)].nodeNo != n)
-      out.add("node " + std::to_string(n) + ": NodeNo field is " + std::to_string(node[size_t(n)].nodeNo));
-    if (node[size_t(n)].keyLen != k)
-      out.add("node " + std::to_string(n) + ": key length byte is " + std::to_string(node[size_t(n)].keyLen) +
-              ", not " + std::to_string(k));
-  }
-  auto keyOf = [&](int64_t n) { return std::string_view(reinterpret_cast<const char*>(node[size_t(n)].key), size_t(k)); };
+  const std::vector<Links> node = readLinks(im, k, nodes, out);
+  uint8_t keyA[MaxKeyLen], keyB[MaxKeyLen];
   const std::string nodeName = "node ";
   auto nn = [&](int64_t n) { return nodeName + std::to_string(n); };
 
   if (h.entryCount == 0) {
-    const Node& p = node[1];
-    if (p.recordNo != 0 || p.left != 0 || p.right != 0 || p.parent != 0 || keyOf(1) != std::string(size_t(k), '\0'))
+    const Links& p = node[1];
+    if (p.recordNo != 0 || p.left != 0 || p.right != 0 || p.parent != 0 ||
+        im.key(1, k, keyA) != std::string(size_t(k), '\0'))
       out.add("empty index: node 1 is not the placeholder (RecordNo 0, no links, zero key)");
     if (h.firstRec != 0 || h.lastRec != 0) out.add("empty index: FirstRec and LastRec must be 0");
     return;
@@ -126,11 +193,14 @@ void checkImage(const Image& im, Findings& out) {
       continue;
     }
     reached[size_t(v.n)] = 1;
-    const Node& x = node[size_t(v.n)];
-    if (v.low && compareKeys(keyOf(v.n), keyOf(v.low)) < 0)
-      out.add(nn(v.n) + " lies to the right of " + nn(v.low) + " but its key is smaller");
-    if (v.high && compareKeys(keyOf(v.n), keyOf(v.high)) >= 0)
-      out.add(nn(v.n) + " lies in the left subtree of " + nn(v.high) + " but its key is not smaller");
+    const Links& x = node[size_t(v.n)];
+    if (v.low || v.high) {
+      const std::string_view key = im.key(v.n, k, keyA);
+      if (v.low && compareKeys(key, im.key(v.low, k, keyB)) < 0)
+        out.add(nn(v.n) + " lies to the right of " + nn(v.low) + " but its key is smaller");
+      if (v.high && compareKeys(key, im.key(v.high, k, keyB)) >= 0)
+        out.add(nn(v.n) + " lies in the left subtree of " + nn(v.high) + " but its key is not smaller");
+    }
     const struct {
       int32_t child;
       const char* side;
@@ -148,9 +218,10 @@ void checkImage(const Image& im, Findings& out) {
       stack.push_back(l.left ? Visit{l.child, v.low, v.n} : Visit{l.child, v.n, v.high});
     }
   }
+  std::vector<Visit>().swap(stack);
 
   const int64_t records = im.haveTable ? int64_t(im.recCount) : int64_t(h.entryCount);
-  std::vector<int> nodesOf(size_t(std::max<int64_t>(records, 0)) + 1, 0);
+  std::vector<uint8_t> nodesOf(size_t(std::max<int64_t>(records, 0)) + 1, 0);  // 0, 1, or 2 for more
   for (int64_t n = 1; n <= nodes; ++n) {
     if (!reached[size_t(n)]) {
       out.add(nn(n) + " is not in the tree");
@@ -161,10 +232,13 @@ void checkImage(const Image& im, Findings& out) {
       out.add(nn(n) + " holds record " + std::to_string(r) + ", outside 1 to " + std::to_string(records));
       continue;
     }
-    if (++nodesOf[size_t(r)] == 2) out.add("record " + std::to_string(r) + " has more than one node");
-    if (im.haveTable && size_t(r) <= im.tableKeys.size() && im.tableKeys[size_t(r) - 1] != keyOf(n))
-      out.add(nn(n) + " holds record " + std::to_string(r) + " with key " + shown(keyOf(n)) +
-              " but the record's key is " + shown(im.tableKeys[size_t(r) - 1]));
+    if (nodesOf[size_t(r)] < 2 && ++nodesOf[size_t(r)] == 2) out.add("record " + std::to_string(r) + " has more than one node");
+    if (im.haveTable && size_t(r) <= im.tableKeys.size()) {
+      const std::string_view key = im.key(n, k, keyA);
+      if (im.tableKeys[size_t(r) - 1] != keyHash(key))
+        out.add(nn(n) + " holds record " + std::to_string(r) + " with key " + shown(key) +
+                " but the record's key is " + shown(im.tableKey(uint32_t(r))));
+    }
   }
   for (int64_t r = 1; r <= records; ++r)
     if (nodesOf[size_t(r)] == 0) out.add("record " + std::to_string(r) + " has no node");
@@ -191,23 +265,49 @@ std::string transform(const std::string& key, bool soundex, bool descending) {
   return key;
 }
 
-// Every record's key, the table left where it was.
-std::vector<std::string> collectKeys(const KeyMaker& keyMaker, bool soundex, bool descending) {
-  std::vector<std::string> keys;
-  struct CallbackPause {
-    MoveCallback saved = GetAfterMove();
-    CallbackPause() { SetAfterMove({}); }
-    ~CallbackPause() { SetAfterMove(saved); }
-  } pause;
-  const uint32_t here = RecNo();
-  const uint32_t count = RecCount();
-  keys.reserve(count);
-  for (uint32_t r = 1; r <= count; ++r) {
-    engineLoad(r);
-    keys.push_back(transform(keyMaker(), soundex, descending));
+// The table's side of the check: a hash of every record's key, and the
+// key of one record for a finding. The table is left where it was.
+class TableKeys {
+ public:
+  TableKeys(const KeyMaker& keyMaker, bool soundex, bool descending)
+      : keyMaker_(keyMaker), soundex_(soundex), descending_(descending) {}
+
+  std::vector<uint64_t> hashes() {
+    std::vector<uint64_t> out;
+    Pause pause;
+    const uint32_t here = RecNo();
+    const uint32_t count = RecCount();
+    out.reserve(count);
+    for (uint32_t r = 1; r <= count; ++r) {
+      engineLoad(r);
+      out.push_back(keyHash(transform(keyMaker_(), soundex_, descending_)));
+    }
+    if (here != 0) engineLoad(here);
+    return out;
   }
-  if (here != 0) engineLoad(here);
-  return keys;
+  std::string key(uint32_t r) {
+    Pause pause;
+    const uint32_t here = RecNo();
+    engineLoad(r);
+    std::string key = transform(keyMaker_(), soundex_, descending_);
+    if (here != 0) engineLoad(here);
+    return key;
+  }
+
+ private:
+  struct Pause {
+    MoveCallback saved = GetAfterMove();
+    Pause() { SetAfterMove({}); }
+    ~Pause() { SetAfterMove(saved); }
+  };
+  KeyMaker keyMaker_;
+  bool soundex_, descending_;
+};
+
+void useTable(Image& im, const KeyMaker& keyMaker, bool soundex, bool descending) {
+  auto table = std::make_shared<TableKeys>(keyMaker, soundex, descending);
+  im.tableKeys = table->hashes();
+  im.tableKey = [table](uint32_t r) { return table->key(r); };
 }
 
 }  // namespace
@@ -228,21 +328,16 @@ std::vector<std::string> CheckIndex(int slot) {
       out.add("no index is open in order " + std::to_string(slot));
       return;
     }
-    Image im;
     uint64_t size = 0;
     if (int rc = ic->file.size(&size)) {
       out.add("cannot read " + ic->name + " (error " + std::to_string(rc) + ")");
       return;
     }
-    im.bytes.resize(size_t(size));
-    size_t got = 0;
-    if (ic->file.readAt(0, im.bytes.data(), im.bytes.size(), &got) || got != size) {
-      out.add("cannot read " + ic->name);
-      return;
-    }
+    Image im(ic->file, size);
     im.header = ic->header;
-    if (!ic->headerDirty && im.bytes.size() >= HeaderInfoSize) {
-      Header disk = Header::decode(reinterpret_cast<const uint8_t*>(im.bytes.data()));
+    uint8_t headerBytes[HeaderInfoSize];
+    if (!ic->headerDirty && size >= HeaderInfoSize && im.read(0, headerBytes, HeaderInfoSize)) {
+      Header disk = Header::decode(headerBytes);
       if (disk.firstRec != im.header.firstRec || disk.lastRec != im.header.lastRec ||
           disk.entryCount != im.header.entryCount || disk.keyLen != im.header.keyLen)
         out.add("the header on disk differs from the open index's although it is not marked changed");
@@ -254,7 +349,7 @@ std::vector<std::string> CheckIndex(int slot) {
       im.haveTable = true;
       im.recCount = RecCount();
       completed = false;
-      im.tableKeys = collectKeys(ic->keyMaker, ic->soundex, ic->descending);
+      useTable(im, ic->keyMaker, ic->soundex, ic->descending);
       completed = true;
     }
     checkImage(im, out);
@@ -264,10 +359,10 @@ std::vector<std::string> CheckIndex(int slot) {
         const Node& entry = area().cache[size_t(n - 1)];
         if (entry.nodeNo == 0) continue;
         uint64_t off = uint64_t(n) * uint64_t(ic->nodeSize);
-        uint8_t buf[NodeImageSize];
+        uint8_t buf[NodeImageSize], disk[NodeImageSize];
         entry.encode(buf, ic->keyLen);
-        if (off + uint64_t(ic->nodeSize) > size ||
-            std::memcmp(buf, im.bytes.data() + off, size_t(ic->nodeSize)) != 0)
+        if (off + uint64_t(ic->nodeSize) > size || !im.read(off, disk, size_t(ic->nodeSize)) ||
+            std::memcmp(buf, disk, size_t(ic->nodeSize)) != 0)
           out.add("cache entry " + std::to_string(n) + " differs from node " + std::to_string(n) + " on disk");
       }
     }
@@ -282,18 +377,21 @@ std::vector<std::string> CheckIndexFile(const std::string& fileName, KeyMaker ke
   guarded([&] {
     completed = true;
     std::string name = completeName(trimRight(fileName));
-    Image im;
-    if (!ReadWholeFile(name, im.bytes)) {
+    RawFile file;
+    uint64_t size = 0;
+    if (file.openForReading(name) || file.size(&size)) {
       out.add("cannot read " + name);
       return;
     }
-    if (im.bytes.size() >= HeaderInfoSize)
-      im.header = Header::decode(reinterpret_cast<const uint8_t*>(im.bytes.data()));
+    file.enableReadCache(CheckCacheBlocks, size_t(size), 0);
+    Image im(file, size);
+    uint8_t headerBytes[HeaderInfoSize];
+    if (size >= HeaderInfoSize && im.read(0, headerBytes, HeaderInfoSize)) im.header = Header::decode(headerBytes);
     if (TableOpen()) {
       im.haveTable = true;
       im.recCount = RecCount();
       completed = false;
-      if (keyMaker) im.tableKeys = collectKeys(keyMaker, options.soundex, options.descending);
+      if (keyMaker) useTable(im, keyMaker, options.soundex, options.descending);
       completed = true;
     }
     completed = false;

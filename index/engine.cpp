@@ -18,7 +18,9 @@ const char* const CRLF = "\r\n";
 // Below the node cache, a read cache of file blocks per open index keeps a
 // walk from costing a system call per node; it only takes memory that
 // leaves the budget's low-memory decisions untouched.
-constexpr size_t ReadCacheBlocks = 64;
+// Room for the largest index (999,999 keys of 19 bytes: 40 MB) whole, so
+// that searches over it come to read each block of it once.
+constexpr size_t ReadCacheBlocks = 1280;
 constexpr size_t ReadCacheKeepFree = size_t(1) << 20;
 
 std::string pad3(int n) {
@@ -35,7 +37,10 @@ Engine theEngine;
 
 int areaNumber() {
   int a = CurrentArea();
-  return a < 1 || a > MaxAreas ? 1 : a;
+  if (a < 1 || a > MaxAreas)
+    fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
+                            std::to_string(MaxAreas) + ".");
+  return a;
 }
 
 Area& area() { return engine().areas[size_t(areaNumber())]; }
@@ -422,7 +427,6 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     ic->bof = ic->header.firstRec == 0;
     ic->eof = ic->header.lastRec == 0;
     ic->current = &ic->nodeBuffer;
-    e.workingSlot = slot;
 
     uint32_t count = RecCount();
     if (int64_t(count) != int64_t(ic->header.entryCount))
@@ -470,7 +474,6 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
 }
 
 void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order) {
-  Engine& e = engine();
   std::string shown = specForMessage(spec);
   std::string call = "(<>," + shown + "," + std::to_string(order) + ")]";
   if (order < 1 || order > MaxIndexSlots)
@@ -483,10 +486,8 @@ void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order) {
   if (!keyMaker) fail(Err::InvalidParameter, "Attempt to open index with NIL KeyMaker. [SET_INDEX_TO" + call);
   if (!TableOpen())
     fail(Err::NoDatabase, "Attempt to open " + shown + " index file with no DBF file open. [SET_INDEX_TO" + call);
-  e.workingSlot = order;
   closeSlot(order);
   openIndex(parsed, order, keyMaker);
-  e.workingSlot = 1;
   captureKeys();
 }
 

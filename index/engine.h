@@ -11,17 +11,19 @@
 #include "index/format.h"
 #include "index/index.h"
 #include "index/node_file.h"
+#include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/table/table.h"
 
 namespace vx::ind {
 
-constexpr int MaxAreas = 30;
+// The work areas are the table layer's (vx::MaxAreas): one slot table each.
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
 
-// Thrown after a failure was reported with error display off: the public
-// operation in progress is abandoned where it stands.
-struct Abandon {};
+// The one type of the error path (platform/core/error.h); this name is
+// kept for code not yet moved.
+using Abandon = vx::Abandon;
 
 // Reports the failure; never returns.
 [[noreturn]] void fail(int code, const std::string& message);
@@ -70,9 +72,6 @@ struct Engine {
   int32_t recycledNode = 0;
   IndexControl* recycledOwner = nullptr;
   bool writeThrough = false;
-  int workingSlot = 1;
-  bool nearestMode = false;
-  bool noTableMove = false;
   int engineMoves = 0;  // > 0 while the engine itself moves the table
   long nodeReads = 0;   // records read from index files (for tests)
 };
@@ -80,6 +79,8 @@ struct Engine {
 extern Engine theEngine;
 inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
+// The table layer's current area; one outside 1..MaxAreas is reported
+// (254), never taken for another.
 int areaNumber();
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
@@ -141,7 +142,17 @@ uint32_t skipNext(int slot);
 uint32_t skipPrev(int slot);
 void goEof(int slot);
 void makeEndCurrent(int slot, int32_t parent);
-void find(const std::string& key, bool alreadyTransformed);
+// How a search runs. The public FIND searches the controlling index and
+// moves the table; the engine's own searches (keeping an index in step,
+// replacing a key) search one slot and leave the table where it is, and
+// SEEK's first pass also remembers the nearest entry.
+struct SearchMode {
+  int slot = 1;
+  bool alreadyTransformed = false;  // the key is in the index's stored form
+  bool nearest = false;             // a miss ends on the last entry passed
+  bool moveTable = true;            // slot 1 only: the table follows the index
+};
+void find(const std::string& key, const SearchMode& mode = {});
 void syncIndex();
 void captureKeys();
 
@@ -159,31 +170,11 @@ int currentOrder();
 // ---- Building (build.cpp) ----
 void makeIndex(const std::string& spec, KeyMaker keyMaker);
 void reindex();
+void setSortThreads(unsigned threads);
 
-// Keeps the engine's modes and working slot for a scope.
-class ModeGuard {
- public:
-  ModeGuard()
-      : slot_(engine().workingSlot), nearest_(engine().nearestMode), noMove_(engine().noTableMove) {}
-  ~ModeGuard() {
-    engine().workingSlot = slot_;
-    engine().nearestMode = nearest_;
-    engine().noTableMove = noMove_;
-  }
-  ModeGuard(const ModeGuard&) = delete;
-  ModeGuard& operator=(const ModeGuard&) = delete;
-
- private:
-  int slot_;
-  bool nearest_;
-  bool noMove_;
-};
-
-// Runs a public operation or a hook: an Abandon ends it quietly, and the
-// modes and working slot are as they were before it, whatever happened.
+// Runs a public operation or a hook: an Abandon ends it quietly.
 template <class F>
 void guarded(F&& f) {
-  ModeGuard keep;
   try {
     f();
   } catch (const Abandon&) {

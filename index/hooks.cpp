@@ -160,6 +160,8 @@ void MakeIndex(const std::string& spec, KeyMaker keyMaker) {
   guarded([&] { makeIndex(spec, keyMaker); });
 }
 
+void SetSortThreads(unsigned threads) { setSortThreads(threads); }
+
 void REINDEX() {
   ClearError();
   guarded([] { reindex(); });
@@ -167,7 +169,7 @@ void REINDEX() {
 
 void FIND(const std::string& key) {
   ClearError();
-  guarded([&] { find(key, false); });
+  guarded([&] { find(key); });
 }
 
 void SeekNearest(const std::string& key) {

@@ -53,6 +53,9 @@ void Index_On(const std::string& spec, KeyMaker keyMaker);
 // Builds (or rebuilds) the file; leaves nothing open and the table where
 // it was.
 void MakeIndex(const std::string& spec, KeyMaker keyMaker);
+// How many threads a build may sort on (0, the default: one per core).
+// The file built is the same whatever the number.
+void SetSortThreads(unsigned threads);
 // Rebuilds every open index of the current area and reopens each in its
 // slot with its options; the controlling order is kept.
 void REINDEX();

@@ -249,11 +249,7 @@ void replaceHook() {
       writeCurrentNode(s);
       continue;
     }
-    ModeGuard keep;
-    e.workingSlot = s;
-    e.noTableMove = true;
-    e.nearestMode = false;
-    find(oldKey, true);
+    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
     std::string notFound = "Stored Key " + oldKey + " not found. " + ic->name + " [REPLACE]";
     if (!e.found) fail(Err::Internal, notFound);
     const uint32_t recNo = RecNo();

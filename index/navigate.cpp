@@ -191,7 +191,6 @@ uint32_t skipPrev(int slot) {
 }
 
 void goEof(int slot) {
-  if (engine().noTableMove) return;
   engineGo(RecCount() + 1);
   IndexControl& ic = needIndex(slot);
   goBottom(slot, "[GoBottom/FindLastRec]");
@@ -199,9 +198,9 @@ void goEof(int slot) {
   makeEndCurrent(slot, ic.current->nodeNo);
 }
 
-void find(const std::string& key, bool alreadyTransformed) {
+void find(const std::string& key, const SearchMode& mode) {
   Engine& e = engine();
-  const int slot = e.workingSlot;
+  const int slot = mode.slot;
   if (!TableOpen()) fail(Err::NoDatabase, "[FIND]");
   IndexControl* icp = slotIndex(slot);
   if (!icp)
@@ -217,9 +216,9 @@ void find(const std::string& key, bool alreadyTransformed) {
   const int32_t startNo = ic.current->nodeNo;
   const int32_t startParent = ic.current->parent;
   loadNode(slot, 1);
-  int32_t candidate = e.nearestMode && ic.current->recordNo != 0 ? 1 : 0;
+  int32_t candidate = mode.nearest && ic.current->recordNo != 0 ? 1 : 0;
 
-  std::string k = alreadyTransformed ? key : transformSearchKey(ic, key);
+  std::string k = mode.alreadyTransformed ? key : transformSearchKey(ic, key);
   if (k.size() > size_t(ic.keyLen)) k.resize(size_t(ic.keyLen));
   bool hit = false;
   long steps = 0;
@@ -234,35 +233,41 @@ void find(const std::string& key, bool alreadyTransformed) {
     if (next == 0) break;
     guardSteps(ic, ++steps);
     loadNode(slot, next);
-    if (e.nearestMode && ic.current->recordNo != 0) candidate = ic.current->nodeNo;
+    if (mode.nearest && ic.current->recordNo != 0) candidate = ic.current->nodeNo;
   }
 
   if (!hit) {
-    if (e.nearestMode && candidate != 0)
+    if (mode.nearest && candidate != 0)
       loadNode(slot, candidate);
     else if (startNo == EndNodeNo)
       makeEndCurrent(slot, startParent);
     else if (startNo > 0)
       loadNode(slot, startNo);
-    goEof(slot);
+    if (mode.moveTable) goEof(slot);
     return;
   }
 
   e.found = true;
-  // Back to the first entry with this prefix in index order.
-  steps = 0;
-  for (;;) {
-    int32_t before = currentNo(slot);
-    skipPrev(slot);
+  // The first entry with this prefix in index order lies in the hit's
+  // subtree (its ancestors on the way down did not match, and the entries
+  // with the prefix are neighbours in index order): down the left
+  // subtree, keeping the last one that matches, as many steps as the tree
+  // is deep instead of one step for every earlier match.
+  int32_t first = ic.current->nodeNo;
+  int32_t next = ic.current->left;
+  while (next != 0) {
     guardSteps(ic, ++steps);
-    if (currentNo(slot) == before) break;
-    if (!samePrefix(currentKey(ic), k)) {
-      skipNext(slot);
-      break;
+    loadNode(slot, next);
+    if (samePrefix(currentKey(ic), k)) {
+      first = ic.current->nodeNo;
+      next = ic.current->left;
+    } else {
+      next = ic.current->right;
     }
   }
+  if (ic.current->nodeNo != first) loadNode(slot, first);
 
-  if (slot == 1 && !e.noTableMove) {
+  if (slot == 1 && mode.moveTable) {
     engineLoad(uint32_t(ic.current->recordNo));
     steps = 0;
     bool match = true;
@@ -299,15 +304,8 @@ void seekNearest(const std::string& rawKey) {
     ~CallbackPause() { SetAfterMove(saved); }
   } pause;
 
-  e.workingSlot = 1;
-  e.nearestMode = true;
-  e.noTableMove = true;
-  find(key, false);
-  e.noTableMove = false;
-  if (RecCount() == 0) {
-    e.nearestMode = false;
-    return;
-  }
+  find(key, {.slot = 1, .nearest = true, .moveTable = false});
+  if (RecCount() == 0) return;
   IndexControl& ic = needIndex(1);
   const std::string tk = transformSearchKey(ic, key);
   uint32_t r = uint32_t(ic.current->recordNo);
@@ -361,7 +359,6 @@ void seekNearest(const std::string& rawKey) {
     }
   }
   e.found = r <= RecCount() && ic.current->nodeNo != EndNodeNo && samePrefix(currentKey(ic), tk);
-  e.nearestMode = false;
   // The table ends on r, with the callback run there when there is one.
   SetAfterMove(pause.saved);
   engineGo(r);
@@ -387,12 +384,8 @@ void syncIndex() {
   }
   std::string key = makeKey(1);
   if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key) + " [GO]");
-  ModeGuard keep;
-  e.workingSlot = 1;
-  e.noTableMove = true;
-  e.nearestMode = false;
   bool foundBefore = e.found;
-  find(key, true);
+  find(key, {.slot = 1, .alreadyTransformed = true, .moveTable = false});
   bool hit = e.found;
   e.found = foundBefore;
   if (!hit) fail(Err::BeyondRange, "Key: \"" + trimRight(key) + "\" not in index: " + ic.name + ". [GO]");

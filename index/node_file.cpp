@@ -1,13 +1,7 @@
 #include "index/node_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/core/error.h"
@@ -15,34 +9,23 @@
 
 namespace vx::ind {
 
-namespace {
-
-int lastError() { return DosErrorFromErrno(errno); }
-
-}  // namespace
-
 // "." and ".." are resolved in the text, so that one file has one full
 // name: the test for an index already open compares these names.
-std::string ExpandName(const std::string& name) {
-  std::string full = name;
-  if (full.empty() || full[0] != '/') {
-    std::vector<char> buf(PATH_MAX);
-    std::string dir = ::getcwd(buf.data(), buf.size()) ? buf.data() : ".";
-    full = (dir == "/" ? "" : dir) + "/" + name;
-  }
-  return std::filesystem::path(full).lexically_normal().string();
-}
+std::string ExpandName(const std::string& name) { return AbsoluteName(name); }
 
 int RawFile::open(const std::string& name) {
   close();
-  fd_ = OpenFile(name, O_RDWR);
-  return fd_ < 0 ? lastError() : 0;
+  return file_.open(name, FileMode::ReadWrite);
+}
+
+int RawFile::openForReading(const std::string& name) {
+  close();
+  return file_.open(name, FileMode::Read);
 }
 
 int RawFile::create(const std::string& name) {
   close();
-  fd_ = OpenFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
-  return fd_ < 0 ? lastError() : 0;
+  return file_.open(name, FileMode::Create, 0666);
 }
 
 int RawFile::close() {
@@ -50,10 +33,7 @@ int RawFile::close() {
   blocks_.clear();
   slotOf_.clear();
   cacheMemory_ = MemReservation();
-  if (fd_ < 0) return 0;
-  int rc = ::close(fd_);
-  fd_ = -1;
-  return rc == 0 ? 0 : lastError();
+  return file_.close();
 }
 
 void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
@@ -66,8 +46,9 @@ void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   if (slots == 0) return;
   cacheMemory_ = MemReservation(slots * CacheBlockBytes);
   if (!cacheMemory_.ok()) return;
+  // A block's bytes are taken when it is first filled: an index that is
+  // only maintained touches few blocks, one that is searched all of them.
   blocks_.resize(slots);
-  for (Block& b : blocks_) b.bytes.resize(CacheBlockBytes);
 }
 
 RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
@@ -87,20 +68,21 @@ RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
   hand_ = (hand_ + 1) % blocks_.size();
   if (b.number >= 0) slotOf_[size_t(b.number)] = -1;
   b.number = -1;
-  long n = ReadAt(fd_, b.bytes.data(), CacheBlockBytes, uint64_t(number) * CacheBlockBytes);
-  if (n < 0) {
-    *rc = lastError();
+  if (b.bytes.empty()) b.bytes.resize(CacheBlockBytes);
+  size_t n = 0;
+  if (int err = file_.readAt(uint64_t(number) * CacheBlockBytes, b.bytes.data(), CacheBlockBytes, &n)) {
+    *rc = err;
     return nullptr;
   }
   b.number = number;
-  b.length = size_t(n);
+  b.length = n;
   b.referenced = true;
   slotOf_[size_t(number)] = int32_t(&b - blocks_.data());
   return &b;
 }
 
 const uint8_t* RawFile::viewThroughCache(uint64_t offset, size_t len) {
-  if (blocks_.empty() || fd_ < 0) return nullptr;
+  if (blocks_.empty() || !file_.isOpen()) return nullptr;
   size_t within = size_t(offset % CacheBlockBytes);
   if (within + len > CacheBlockBytes) return nullptr;
   int rc = 0;
@@ -130,22 +112,18 @@ int RawFile::readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t*
 
 int RawFile::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
   *got = 0;
-  if (fd_ < 0) return Err::FileNotOpen;
+  if (!file_.isOpen()) return Err::FileNotOpen;
   if (!blocks_.empty()) return readThroughCache(offset, static_cast<uint8_t*>(buf), len, got);
-  long n = ReadAt(fd_, buf, len, offset);
-  if (n < 0) return lastError();
-  *got = size_t(n);
-  return 0;
+  return file_.readAt(offset, buf, len, got);
 }
 
 int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
-  if (fd_ < 0) return Err::FileNotOpen;
   forgetLastView();
-  if (!WriteAt(fd_, buf, len, offset)) {
+  if (int rc = file_.writeAt(offset, buf, len)) {
     // What reached the file is unknown: forget every cached copy.
     for (Block& b : blocks_) b.number = -1, b.referenced = false;
     std::fill(slotOf_.begin(), slotOf_.end(), -1);
-    return lastError();
+    return rc;
   }
   // Cached blocks follow the file, also where the write extends it.
   const auto* p = static_cast<const uint8_t*>(buf);
@@ -168,17 +146,8 @@ int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
   return 0;
 }
 
-int RawFile::flush() {
-  if (fd_ < 0) return Err::FileNotOpen;
-  return FlushToDisk(fd_) ? 0 : lastError();
-}
+int RawFile::flush() { return file_.flush(); }
 
-int RawFile::size(uint64_t* bytes) {
-  if (fd_ < 0) return Err::FileNotOpen;
-  int64_t n = FileSize(fd_);
-  if (n < 0) return lastError();
-  *bytes = uint64_t(n);
-  return 0;
-}
+int RawFile::size(uint64_t* bytes) { return file_.size(bytes); }
 
 }  // namespace vx::ind

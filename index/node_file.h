@@ -1,6 +1,6 @@
-// The index files and the sort work file as the engine sees them: opened
-// through the platform's file helpers (names matched without regard to
-// case), read and written at byte offsets. Every call returns the
+// The index files and the sort work file as the engine sees them: the
+// platform's File (names matched without regard to case) with a read
+// cache of file blocks, read and written at byte offsets. Every call returns the
 // DOS-style code of its failure (0 = success) so the engine can word the
 // message.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/core/memory.h"
 
 namespace vx::ind {
@@ -27,10 +28,12 @@ class RawFile {
 
   // Opens an existing file for reading and writing.
   int open(const std::string& name);
+  // Opens an existing file for reading only.
+  int openForReading(const std::string& name);
   // Creates the file (replacing one of that name) for reading and writing.
   int create(const std::string& name);
   int close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
 
   // Reads len bytes at offset; *got tells how many arrived (short only at
   // the end of the file).
@@ -70,7 +73,7 @@ class RawFile {
   void forgetLastView() { lastNumber_ = -1; }
   Block* blockFor(int64_t number, int* rc);
 
-  int fd_ = -1;
+  File file_;
   std::vector<Block> blocks_;
   std::vector<int32_t> slotOf_;  // block number -> slot, -1 when not cached
   size_t hand_ = 0;              // the clock hand of replacement

@@ -48,6 +48,11 @@ void ReportRun::write(const Out& out) {
   }
 }
 
+void ReportRun::endAndWriteLine(Out& out) {
+  out.text("\r\n");
+  write(out);
+}
+
 void ReportRun::writeLine(Out out) {
   out.text("\r\n");
   write(out);
@@ -184,8 +189,9 @@ void ReportRun::waitForPrinter(uint8_t status) {
 }
 
 void ReportRun::toFile(std::string_view bytes, std::string_view mask) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
-    fileError(DosErrorFromErrno(errno));
+  // Buffered: a write error is found here or at the next page break or
+  // the end of the report, where the buffer is flushed and checked.
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileError(DosErrorFromErrno(errno));
   if (opt_.ToScreen || opt_.ToPrint) return;
   for (size_t i = 0; i < bytes.size(); ++i)
     if (uint8_t(bytes[i]) == LineFeed && mask[i] == '0') ++pageLineCount_;
@@ -228,7 +234,12 @@ void ReportRun::pageBreakCheck() {
   newPage();
 }
 
+void ReportRun::flushFile() {
+  if (file_ && std::fflush(file_) != 0) fileError(DosErrorFromErrno(errno));
+}
+
 void ReportRun::newPage() {
+  flushFile();
   ++pageNumber_;
   pageNumber_ &= 0xFFFF;
   pageLineCount_ = 1;

@@ -44,7 +44,7 @@
 //   0     1    FieldRef       0 = no field (blank column), else bound by
 //                             FieldName; after loading the field number
 //                             1..128, 0, or FieldMissing
-//   1     11   FieldName      string(10), exactly as the table declares it
+//   1     11   FieldName      string(10), the field's name (any case)
 //   12    133  ColumnHeading  string(132), ';' separates up to 3 lines
 //   145   81   CodesBefore    string(80), printer codes before the text
 //   226   81   CodesAfter     string(80), printer codes after text and gap

@@ -83,19 +83,6 @@ Segment wrapText(std::string_view t, int w, int s) {
 
 // --- numbers ----------------------------------------------------------
 
-std::string ReportRun::fixed(double v, int decimals) const {
-  int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
-  std::string s(size_t(std::max(n, 0)) + 1, '\0');
-  std::snprintf(s.data(), s.size(), "%.*f", decimals, v);
-  s.resize(size_t(std::max(n, 0)));
-  // A negative value that rounds to zero prints without its sign.
-  if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  if (env_.decimalSeparator != '.')
-    for (char& c : s)
-      if (c == '.') c = env_.decimalSeparator;
-  return s;
-}
-
 std::string ReportRun::thousands(std::string_view text) const {
   std::string t = trimBoth(text);
   size_t dot = t.find(env_.decimalSeparator);
@@ -112,16 +99,16 @@ std::string ReportRun::thousands(std::string_view text) const {
   return out + rest;
 }
 
-std::string ReportRun::numberText(const FormColumn& c, double v, bool integer) {
-  std::string t = integer ? std::to_string(std::llround(v)) : fixed(v, c.Decimals);
+std::string ReportRun::numberText(const FormColumn& c, const Decimal& v, bool integer) {
+  std::string t = integer ? v.fixed(0) : v.fixed(c.Decimals, env_.decimalSeparator);
   if (c.Thousands) t = thousands(t);
   if (t.size() > c.Width) t = std::string(c.Width, '*');
   if (c.BlankZero && readsAsZero(t)) t = std::string(c.Width, ' ');
   return rightJustify(t, c.Width);
 }
 
-std::string ReportRun::formatTotal(const FormColumn& c, double v) const {
-  std::string t = rightJustify(fixed(v, c.Decimals), c.Width);
+std::string ReportRun::formatTotal(const FormColumn& c, const Decimal& v) const {
+  std::string t = rightJustify(v.fixed(c.Decimals, env_.decimalSeparator), c.Width);
   if (c.Thousands) t = rightJustify(thousands(t), c.Width);
   return t;
 }
@@ -208,27 +195,32 @@ void ReportRun::columnHeadings() {
 
 // --- records ------------------------------------------------------------
 
-int ReportRun::bindGroupField(const std::string& name) {
+// A group field the table lacks turns its level off; a run without a
+// screen of its own says why.
+int ReportRun::bindGroupField(const std::string& name, std::string_view level) {
   if (TrimRight(name).empty()) return 0;
   int found = 0;
   for (int k = 1; k <= rows_.fieldCount(); ++k)
-    if (rows_.fieldName(k) == name) found = k;
+    if (SameFieldName(rows_.fieldName(k), name)) found = k;
+  if (found == 0)
+    tell(formName_ + ": the " + std::string(level) + " field \"" + name + "\" is not in " + rows_.fileName() +
+         ", so the report has no " + std::string(level) + "s");
   return found;
 }
 
 bool ReportRun::prepareTotals() {
   for (const FormColumn& c : cols_) totals_ = totals_ || c.Total;
-  groupField_ = bindGroupField(def_.GroupField);
-  subgroupField_ = bindGroupField(def_.SubgroupField);
+  groupField_ = bindGroupField(def_.GroupField, "group");
+  subgroupField_ = bindGroupField(def_.SubgroupField, "subgroup");
   if (!totals_) return true;
   haveSub_ = !TrimRight(def_.GroupField).empty();
   haveSubsub_ = !TrimRight(def_.SubgroupField).empty();
   size_t arrays = 1 + (haveSub_ ? 1 : 0) + (haveSubsub_ ? 1 : 0);
   totalsMemory_ = MemReservation(arrays * MaxColumns * sizeof(double));
   if (!totalsMemory_.ok()) return false;
-  grand_.assign(cols_.size(), 0);
-  if (haveSub_) sub_.assign(cols_.size(), 0);
-  if (haveSubsub_) subsub_.assign(cols_.size(), 0);
+  grand_.assign(cols_.size(), Decimal());
+  if (haveSub_) sub_.assign(cols_.size(), Decimal());
+  if (haveSubsub_) subsub_.assign(cols_.size(), Decimal());
   return true;
 }
 
@@ -237,9 +229,9 @@ std::string ReportRun::groupValue(int field) {
   switch (rows_.fieldType(field)) {
     case 'N': {
       int dec = rows_.fieldDecimals(field);
-      double v = rows_.number(field);
-      if (dec == 0) return std::to_string(std::llround(v));
-      return rightJustify(fixed(v, dec), size_t(rows_.fieldLength(field)));
+      Decimal v = Decimal::Parse(rows_.numberText(field));
+      if (dec == 0) return v.fixed(0);
+      return rightJustify(v.fixed(dec, env_.decimalSeparator), size_t(rows_.fieldLength(field)));
     }
     case 'L': return rows_.logical(field) ? "T" : "F";
     case 'M': return std::string(MemoGroupDashes, '-');
@@ -252,6 +244,15 @@ void ReportRun::printRecords() {
   wrap_.assign(cols_.size(), 0);
   memoPending_.assign(cols_.size(), false);
   lineText_.assign(cols_.size(), std::string());
+  colType_.assign(cols_.size(), 0);
+  codesBefore_.clear();
+  codesAfter_.clear();
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    const FormColumn& c = cols_[i];
+    if (c.FieldRef > 0 && c.FieldRef <= MaxColumns) colType_[i] = rows_.fieldType(c.FieldRef);
+    codesBefore_.push_back(ConvertCodes(c.CodesBefore));
+    codesAfter_.push_back(ConvertCodes(c.CodesAfter));
+  }
   std::string groupIndent(def_.MarginLeft > 0 ? def_.MarginLeft - 1 : 0, ' ');
   while (!rows_.eof()) {
     std::string group = groupValue(groupField_);
@@ -278,10 +279,11 @@ void ReportRun::printRecords() {
     }
     for (const FormColumn& c : cols_)
       if (c.FieldRef > 0 && c.FieldRef <= MaxColumns && rows_.fieldType(c.FieldRef) == 'M')
-        memo_[c.FieldRef].pos = uint64_t(rows_.memoBlock(c.FieldRef)) * 512;
-    Out line = detailLine();
+        memo_[c.FieldRef] = MemoState{rows_.memoText(c.FieldRef), 0};
+    if (rows_.failed()) throw RowsFailed{};
+    Out& line = detailLine();
     if (!def_.SummaryOnly) {
-      writeLine(line);
+      endAndWriteLine(line);
       while (anyPending()) writeLine(continuationLine());
       if (def_.DoubleSpace) writeLine("");
     }
@@ -296,65 +298,86 @@ bool ReportRun::anyPending() const {
   return false;
 }
 
-std::string ReportRun::columnText(size_t i) {
+void ReportRun::appendColumn(size_t i, Out& line) {
   FormColumn& c = cols_[i];
-  if (c.FieldRef == 0) return std::string(c.Width, ' ');
-  if (c.FieldRef > MaxColumns) return std::string(c.Width, '?');
+  if (c.FieldRef == 0) {
+    line.blanks(c.Width);
+    return;
+  }
+  if (c.FieldRef > MaxColumns) {
+    line.text(std::string(c.Width, '?'));
+    return;
+  }
   int k = c.FieldRef;
-  switch (rows_.fieldType(k)) {
+  switch (colType_[i]) {
     case 'D': {
       std::string d = rows_.text(k).substr(0, DateColumnChars);
       // The empty date of any national format, not only "  /  /  ".
       if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d.clear();
-      return padCut(d, c.Width);
+      line.text(std::string_view(d).substr(0, c.Width)).blanks(c.Width - std::min<size_t>(d.size(), c.Width));
+      return;
     }
     case 'L': {
       bool v = rows_.logical(k);
       char shown = v ? 'T' : (c.BlankZero ? ' ' : 'F');
       int left = c.Width / 2;
       int right = std::max(0, int(c.Width) - left - 1);
-      return std::string(size_t(left), ' ') + shown + std::string(size_t(right), ' ');
+      line.blanks(size_t(left)).text(std::string_view(&shown, 1)).blanks(size_t(right));
+      return;
     }
     case 'N': {
-      double v = rows_.number(k);
+      Decimal v = Decimal::Parse(rows_.numberText(k));
       bool integer = rows_.fieldDecimals(k) == 0;
-      if (integer) v = double(std::llround(v));
+      if (integer) v = Decimal::Parse(v.fixed(0));
       if (c.Total) {
         if (!grand_.empty()) grand_[i] += v;
         if (!sub_.empty()) sub_[i] += v;
         if (!subsub_.empty()) subsub_[i] += v;
       }
-      return numberText(c, v, integer);
+      line.text(numberText(c, v, integer));
+      return;
     }
     case 'M': {
       lineText_[i] = memoFinished(k) ? std::string() : readMemoLine(k);
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
       memoPending_[i] = !memoFinished(k);
-      return TrimRight(lineText_[i]).empty() ? std::string(c.Width, ' ') : s.text;
+      if (TrimRight(lineText_[i]).empty())
+        line.blanks(c.Width);
+      else
+        line.text(s.text);
+      return;
     }
     default: {
       lineText_[i] = rows_.text(k);
-      if (TrimRight(lineText_[i]).empty()) return std::string(c.Width, ' ');
+      std::string_view t = TrimRight(lineText_[i]);
+      // A text that fits its column is the whole of its first segment.
+      if (t.size() <= c.Width) {
+        line.text(t).blanks(c.Width - t.size());
+        return;
+      }
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
-      return s.text;
+      line.text(s.text);
+      return;
     }
   }
 }
 
-Out ReportRun::detailLine() {
-  Out line;
-  line.text(std::string(def_.MarginLeft, ' ')).text(rows_.deleted() ? "* " : "  ");
+Out& ReportRun::detailLine() {
+  Out& line = line_;
+  line.clear();
+  line.blanks(def_.MarginLeft).text(rows_.deleted() ? "* " : "  ");
   for (size_t i = 0; i < cols_.size(); ++i) {
     wrap_[i] = 0;
     memoPending_[i] = false;
   }
   for (size_t i = 0; i < cols_.size(); ++i) {
     const FormColumn& c = cols_[i];
-    line.codes(ConvertCodes(c.CodesBefore)).text(columnText(i));
-    if (i + 1 < cols_.size()) line.text(std::string(c.Gap, ' '));
-    line.codes(ConvertCodes(c.CodesAfter));
+    line.codes(codesBefore_[i]);
+    appendColumn(i, line);
+    if (i + 1 < cols_.size()) line.blanks(c.Gap);
+    line.codes(codesAfter_[i]);
   }
   // Cut first, as a line of at most 255 characters is built, so a cut
   // line loses its trailing blanks too.
@@ -397,32 +420,31 @@ Out ReportRun::continuationLine() {
 }
 
 // A line of the memo from its read position: CR and soft returns are
-// dropped, LF or the end mark ends the line, at most 255 bytes are kept.
+// dropped, LF or the end mark ends the line. The whole line is kept, of
+// any length (other programs write a paragraph as one line): its column
+// wraps it, so nothing of it is lost.
 std::string ReportRun::readMemoLine(int field) {
   MemoState& m = memo_[size_t(field)];
   std::string line;
-  while (m.pos != 0) {
-    int b = rows_.memoByte(m.pos);
-    if (b < 0) {
-      m.pos = 0;
-      break;
-    }
+  while (m.pos < m.text.size()) {
+    uint8_t b = uint8_t(m.text[m.pos]);
+    if (b == MemoEnd) break;
     ++m.pos;
     if (b == '\r' || b == SoftReturn) continue;
-    if (b == '\n' || b == MemoEnd) break;
-    if (line.size() < MaxLine) line += char(b);
+    if (b == '\n') break;
+    line += char(b);
   }
   return line;
 }
 
 bool ReportRun::memoFinished(int field) {
-  MemoState& m = memo_[size_t(field)];
-  return m.pos == 0 || rows_.memoByte(m.pos) == MemoEnd;
+  const MemoState& m = memo_[size_t(field)];
+  return m.pos >= m.text.size() || uint8_t(m.text[m.pos]) == MemoEnd;
 }
 
 // --- totals ---------------------------------------------------------------
 
-void ReportRun::printSubtotals(std::vector<double>& acc, std::string_view caption) {
+void ReportRun::printSubtotals(std::vector<Decimal>& acc, std::string_view caption) {
   if (!totals_ || acc.empty()) return;
   if (paging_ && int(def_.PageLength) - pageLineCount_ < 1) newPage();
   writeLine(std::string(def_.MarginLeft > 0 ? def_.MarginLeft - 1 : 0, ' ') + std::string(caption));
@@ -433,7 +455,7 @@ void ReportRun::printSubtotals(std::vector<double>& acc, std::string_view captio
     if (i + 1 < cols_.size()) line += std::string(c.Gap, ' ');
   }
   writeLine(line);
-  std::fill(acc.begin(), acc.end(), 0.0);
+  std::fill(acc.begin(), acc.end(), Decimal());
 }
 
 void ReportRun::printGrandTotal() {

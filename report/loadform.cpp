@@ -1,11 +1,6 @@
 // Reading a form file for a run: the checks and messages of the loader,
 // and binding the columns to the fields of the current table. The layout
 // of the file is at the top of report/form.h.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "report/run.h"
@@ -16,27 +11,23 @@ namespace {
 
 // A short read is the Pascal runtime's "Disk read error".
 constexpr int ShortReadCode = Err::DiskRead;
-// A text whose length byte runs past its field, or too many columns.
-constexpr int BrokenFormCode = 218;
 
+// The form file read from the start, block by block.
 class FormFile {
  public:
-  explicit FormFile(int fd) : fd_(fd) {}
-  ~FormFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  int open(const std::string& name) { return file_.open(name, FileMode::Read); }
   // Reads exactly n bytes; 0 on success, else the I/O result code.
   int read(std::string& into, size_t n) {
     into.assign(n, '\0');
-    long got = ReadAt(fd_, into.data(), n, pos_);
-    if (got < 0) return DosErrorFromErrno(errno);
-    if (size_t(got) < n) return ShortReadCode;
+    size_t got = 0;
+    if (int rc = file_.readAt(pos_, into.data(), n, &got)) return rc;
+    if (got < n) return ShortReadCode;
     pos_ += n;
     return 0;
   }
 
  private:
-  int fd_;
+  File file_;
   uint64_t pos_ = 0;
 };
 
@@ -51,19 +42,19 @@ bool ReportRun::loadForm(const std::string& formName) {
     return false;
   };
   auto broken = [&](std::string_view what) {
-    RaiseError(BrokenFormCode, name + " is a damaged report file (" + std::string(what) + "). [ReportForm]");
+    // A text whose length byte runs past its field, or too many columns.
+    RaiseError(Err::InvalidFormat, name + " is a damaged report file (" + std::string(what) + "). [ReportForm]");
     return false;
   };
   if (!FileExists(name)) {
     RaiseError(Err::FileNotFound, "Report form not found (" + name + ").");
     return false;
   }
-  int fd = OpenFile(name, O_RDONLY);
-  if (fd < 0) {
-    RaiseError(DosErrorFromErrno(errno), "Error opening report format file " + name + ". [ReportForm]");
+  FormFile file;
+  if (int rc = file.open(name)) {
+    RaiseError(rc, "Error opening report format file " + name + ". [ReportForm]");
     return false;
   }
-  FormFile file(fd);
   std::string block;
   if (int rc = file.read(block, SignatureSize)) return readError(rc);
   std::string signature = SignatureOf(block);
@@ -91,23 +82,27 @@ bool ReportRun::loadForm(const std::string& formName) {
     if (int rc = file.read(block, ColumnSize)) return readError(rc);
     auto col = DecodeColumn(block);
     if (!col) return broken("a text of a column record is longer than its field");
-    bindColumn(*col);
+    bindColumn(*col, i + 1);
     cols_.push_back(*col);
   }
   return true;
 }
 
-// The name must equal the table's exactly: same case, no trimming.
-void ReportRun::bindColumn(FormColumn& c) {
+// The name matches the table's without regard to case, with no
+// trimming. A column whose field the table lacks prints '?' characters;
+// a run without a screen of its own says why.
+void ReportRun::bindColumn(FormColumn& c, int number) {
   if (c.FieldRef == 0) return;
   int count = rows_.fieldCount();
   for (int k = 1; k <= count && k <= int(MaxColumns); ++k) {
-    if (rows_.fieldName(k) == c.FieldName) {
+    if (SameFieldName(rows_.fieldName(k), c.FieldName)) {
       c.FieldRef = uint8_t(k);
       return;
     }
   }
   c.FieldRef = FieldMissing;
+  tell(formName_ + ": column " + std::to_string(number) + " shows the field \"" + c.FieldName +
+       "\", which " + rows_.fileName() + " does not have");
 }
 
 }  // namespace vx::rpt

@@ -40,16 +40,21 @@ class ReportSource {
   virtual int fieldDecimals(int k) = 0;
   // C fields at full width; D fields as display text ("12/25/91").
   virtual std::string text(int k) = 0;
-  virtual double number(int k) = 0;
+  // N fields as the number's text, every digit of it ("  36007000100",
+  // "-12.50"): the engine reads it exactly, never through a 32-bit
+  // integer or a double.
+  virtual std::string numberText(int k) = 0;
   virtual bool logical(int k) = 0;
-  virtual uint32_t memoBlock(int k) = 0;
-  // One byte of the memo file at a byte position, -1 past its end.
-  virtual int memoByte(uint64_t pos) = 0;
+  // M fields: the memo's text as the table layer reads it, up to its end
+  // mark ("" for none). A memo that cannot be read is an error for the
+  // error reporter and makes failed() true.
+  virtual std::string memoText(int k) = 0;
   // The table's file name ("VENDALUX.DBF"), for messages.
   virtual std::string fileName() = 0;
-  // The last skip could not move (a record that cannot be read): its
-  // error went to the error reporter, and the report stops as Failed
-  // instead of printing the same row again and again.
+  // The last skip could not move (a record that cannot be read), or a
+  // memo could not be read: the error went to the error reporter, and the
+  // report stops as Failed instead of printing the same row again and
+  // again or a memo that is not there.
   virtual bool failed() { return false; }
 };
 

@@ -134,6 +134,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     printFinalTotals();
     writeCodes(ConvertCodes(opt_.PostCode));
     if (def_.EjectAfter) write(Out().text(std::string(1, char(FormFeed))));
+    flushFile();
     if (opt_.ToScreen && interactive()) {
       TheConsole().write(1, ScreenRows, EndPrompt, EraseAttr);
       TheConsole().readKey();
@@ -180,13 +181,13 @@ std::string_view PrinterStateText(int state) {
 
 std::string_view FileErrorReason(int code) {
   switch (code) {
-    case 101: return "Disk is full";
-    case 150: return "Disk is write protected";
-    case 151: return "Disk drive is an unknown unit";
-    case 152: return "Drive door not closed, no disk in drive, or disk not inserted properly";
-    case 157: return "Unknown media type";
-    case 160: return "Write Error";
-    case 162: return "Hardware failure";
+    case Err::DiskWrite: return "Disk is full";
+    case Err::WriteProtected: return "Disk is write protected";
+    case Err::UnknownUnit: return "Disk drive is an unknown unit";
+    case Err::DriveNotReady: return "Drive door not closed, no disk in drive, or disk not inserted properly";
+    case Err::UnknownMedia: return "Unknown media type";
+    case Err::WriteFault: return "Write Error";
+    case Err::HardwareFailure: return "Hardware failure";
     default: return "";
   }
 }

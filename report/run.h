@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
+#include "report/decimal.h"
 #include "report/form.h"
 #include "report/report.h"
 
 namespace vx::rpt {
 
 // Thrown from a delivery when the report is abandoned; caught by the run.
-struct Abandon {};
+// The one type of the error path; this name is kept for code not yet moved.
+using Abandon = vx::Abandon;
 // Thrown when the rows cannot go on (ReportSource::failed); the error is
 // already with the error reporter.
 struct RowsFailed {};
@@ -36,16 +39,38 @@ struct Out {
     codeMask.append(c.size(), '1');
     return *this;
   }
+  Out& blanks(size_t n) {
+    bytes.append(n, ' ');
+    codeMask.append(n, '0');
+    return *this;
+  }
+  void clear() {
+    bytes.clear();
+    codeMask.clear();
+  }
   void trimRight();
   void cut(size_t max);
   bool blank() const { return bytes.find_first_not_of(' ') == std::string::npos; }
 };
 
-// Per memo field shown in a column.
+// Per memo field shown in a column: its text and where the next line
+// starts in it.
 struct MemoState {
-  uint64_t pos = 0;  // 0: the memo is finished
-  std::string line;
+  std::string text;
+  size_t pos = 0;
 };
+
+// Field names match as the table layer matches them: without regard to
+// case ("Customer" is CUSTOMER).
+inline bool SameFieldName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
 
 constexpr int ChannelBuffer = 256;
 constexpr size_t MaxLine = 255;
@@ -61,7 +86,7 @@ class ReportRun {
   bool parseAndOpen(std::string_view command);
   bool loadForm(const std::string& formName);
   bool reserveMemoBuffers();
-  void bindColumn(FormColumn& c);
+  void bindColumn(FormColumn& c, int number);
   void showMessage();
   void eraseMessage();
   void finish();
@@ -69,6 +94,8 @@ class ReportRun {
   // --- the channel (channel.cpp) ---
   void write(const Out& out);
   void writeLine(Out out);
+  // As writeLine, ending the line in place (the detail line's buffer).
+  void endAndWriteLine(Out& out);
   void writeLine(std::string_view text) { writeLine(Out().text(text)); }
   void writeCodes(std::string_view codes);
   void deliver(std::string_view bytes, std::string_view mask);
@@ -87,22 +114,23 @@ class ReportRun {
   // --- layout (layout.cpp) ---
   void pageHeading();
   void newPage();
+  // Writes out what the file's buffer holds; a failure abandons the report.
+  void flushFile();
   void centred(std::string_view text);
   void headingLines(std::string_view text);
   void columnHeadings();
   void printRecords();
   void printFinalTotals();
   bool prepareTotals();
-  int bindGroupField(const std::string& name);
+  int bindGroupField(const std::string& name, std::string_view level);
   std::string groupValue(int field);
-  Out detailLine();
+  Out& detailLine();
   Out continuationLine();
-  std::string columnText(size_t i);
-  std::string numberText(const FormColumn& c, double v, bool integer);
-  std::string formatTotal(const FormColumn& c, double v) const;
+  void appendColumn(size_t i, Out& line);
+  std::string numberText(const FormColumn& c, const Decimal& v, bool integer);
+  std::string formatTotal(const FormColumn& c, const Decimal& v) const;
   std::string thousands(std::string_view text) const;
-  std::string fixed(double v, int decimals) const;
-  void printSubtotals(std::vector<double>& acc, std::string_view caption);
+  void printSubtotals(std::vector<Decimal>& acc, std::string_view caption);
   void printGrandTotal();
   std::string readMemoLine(int field);
   bool memoFinished(int field);
@@ -131,7 +159,7 @@ class ReportRun {
 
   // layout state
   bool totals_ = false;
-  std::vector<double> grand_, sub_, subsub_;
+  std::vector<Decimal> grand_, sub_, subsub_;
   bool haveSub_ = false, haveSubsub_ = false;
   MemReservation totalsMemory_;
   int groupField_ = 0, subgroupField_ = 0;
@@ -140,6 +168,12 @@ class ReportRun {
   std::vector<bool> memoPending_;
   std::vector<MemoState> memo_;  // by field number
   std::vector<std::string> lineText_;  // per column: the text being wrapped
+  // Fixed for a run, found once instead of for every line: each column's
+  // field type (0 for none or a field the table lacks) and its printer
+  // codes as bytes.
+  std::vector<char> colType_;
+  std::vector<std::string> codesBefore_, codesAfter_;
+  Out line_;  // the line being built, its room kept from line to line
 };
 
 }  // namespace vx::rpt

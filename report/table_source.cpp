@@ -1,4 +1,5 @@
 // The current work area of the table layer, as the rows of a report.
+#include "platform/core/error.h"
 #include "platform/table/table.h"
 #include "report/report.h"
 
@@ -24,13 +25,19 @@ class AreaRows : public ReportSource {
   int fieldLength(int k) override { return FieldLen(k); }
   int fieldDecimals(int k) override { return FieldDec(k); }
   std::string text(int k) override { return FieldAddress(k).text; }
-  double number(int k) override {
-    FieldValue v = FieldAddress(k);
-    return FieldDec(k) == 0 ? double(v.integer) : v.real;
-  }
+  // The field as stored: FieldAddress's integer is 32 bits wide.
+  std::string numberText(int k) override { return FieldAddress(k).text; }
   bool logical(int k) override { return FieldAddress(k).logical; }
-  uint32_t memoBlock(int k) override { return FieldAddress(k).memo; }
-  int memoByte(uint64_t pos) override { return MemoReadByte(pos); }
+  // Through the table layer's reader, which knows the memo file's kind
+  // (dBase III or IV) and block size.
+  std::string memoText(int k) override {
+    uint32_t block = FieldAddress(k).memo;
+    if (block == 0) return {};
+    ClearError();
+    std::string text = ReadMemoText(block);
+    if (ErrorCode() != 0) failed_ = true;
+    return text;
+  }
   std::string fileName() override {
     std::string path = TableFileName();
     size_t slash = path.rfind('/');

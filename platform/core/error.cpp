@@ -104,8 +104,8 @@ int DosErrorFromErrno(int err) {
     case EISDIR:
     case EEXIST:
     case EAGAIN: return Err::AccessDenied;
-    case EBADF: return 6;
-    case EROFS: return 150;
+    case EBADF: return Err::InvalidHandle;
+    case EROFS: return Err::WriteProtected;
     case ENOSPC:
     case EFBIG:
     case EDQUOT: return Err::DiskWrite;

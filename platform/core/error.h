@@ -20,15 +20,23 @@ constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
 constexpr int TooManyFiles = 4;
 constexpr int AccessDenied = 5;
+constexpr int InvalidHandle = 6;
 constexpr int DiskRead = 100;
 constexpr int DiskWrite = 101;
 constexpr int FileNotOpen = 103;
+constexpr int WriteProtected = 150;
+constexpr int UnknownUnit = 151;
+constexpr int DriveNotReady = 152;
+constexpr int UnknownMedia = 157;
+constexpr int WriteFault = 160;
+constexpr int HardwareFailure = 162;
 constexpr int BeyondRange = 212;
 constexpr int UnexpectedEof = 213;
 constexpr int FileInUse = 214;
 constexpr int NoDatabase = 215;
 constexpr int InvalidSize = 216;
 constexpr int NoMemory = 217;
+constexpr int InvalidFormat = 218;  // a damaged table, memo file or report form
 constexpr int DuplicateHandle = 219;
 constexpr int InvalidParameter = 220;
 constexpr int IndexNotOpen = 221;
@@ -38,6 +46,12 @@ constexpr int Internal = 254;
 }  // namespace Err
 
 constexpr size_t MaxErrorMessage = 255;
+
+// Thrown by the engines after a failure was reported with error display
+// off, or when the user cancels: the operation in progress is abandoned
+// where it stands, and the entry that began it catches this and returns.
+// It carries nothing: what went wrong is with the reporter (ErrorCode()).
+struct Abandon {};
 
 // Records the failure (the message cut to 255 characters); with display
 // on, reports it and ends the program.

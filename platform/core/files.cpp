@@ -2,11 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/core/error.h"
 
 namespace vx {
 
@@ -70,16 +77,136 @@ bool FileExists(std::string_view name) {
 }
 
 bool ValidFileName(std::string_view name) {
-  if (name.empty() || name.find('\0') != std::string_view::npos ||
-      name.find('/') != std::string_view::npos || name == "." || name == "..")
-    return false;
-  if (FileExists(name)) return true;
-  std::string n(name);
-  int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
+  return CanCreateFile(name);
+}
+
+bool CanCreateFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  // Resolved, so that a directory named in another case counts too.
+  std::string path = ResolveFileName(name);
+  if (IsDirectory(path)) return false;
+  if (FileExists(path)) return true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(n.c_str());
-  return true;
+  bool closed = ::close(fd) == 0;
+  return ::unlink(path.c_str()) == 0 && closed;
+}
+
+bool IsDirectory(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  struct stat st;
+  return ::stat(std::string(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AbsoluteName(std::string_view name) {
+  if (name.empty()) return {};
+  std::string full(name);
+  if (full[0] != '/') {
+    std::string dir = CurrentDirectory();
+    if (dir.empty()) dir = ".";
+    full = (dir == "/" ? "" : dir) + "/" + full;
+  }
+  return std::filesystem::path(full).lexically_normal().string();
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(PATH_MAX);
+  return ::getcwd(buf.data(), buf.size()) ? std::string(buf.data()) : std::string();
+}
+
+bool ChangeDirectory(std::string_view dir) {
+  if (dir.empty() || dir.find('\0') != std::string_view::npos) return false;
+  return ::chdir(std::string(dir).c_str()) == 0;
+}
+
+uint64_t FreeSpace(std::string_view directory) {
+  std::string dir = directory.empty() ? std::string(".") : std::string(directory);
+  struct statvfs st;
+  if (dir.find('\0') != std::string::npos || ::statvfs(dir.c_str(), &st) != 0) return UINT64_MAX;
+  return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+}
+
+// ---- File ----
+
+namespace {
+
+int lastError() { return DosErrorFromErrno(errno); }
+
+int openFlags(FileMode mode) {
+  switch (mode) {
+    case FileMode::Read: return O_RDONLY;
+    case FileMode::ReadWrite: return O_RDWR;
+    case FileMode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case FileMode::Overwrite: return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int File::open(std::string_view name, FileMode mode, unsigned permissions) {
+  close();
+  if (name.find('\0') != std::string_view::npos) return Err::FileNotFound;
+  fd_ = OpenFile(name, openFlags(mode), permissions);
+  return fd_ < 0 ? lastError() : 0;
+}
+
+int File::close() {
+  if (fd_ < 0) return 0;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0 ? 0 : lastError();
+}
+
+int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return Err::FileNotOpen;
+  long n = ReadAt(fd_, buf, len, offset);
+  if (n < 0) return lastError();
+  *got = size_t(n);
+  return 0;
+}
+
+int File::writeAt(uint64_t offset, const void* buf, size_t len) {
+  if (fd_ < 0) return Err::FileNotOpen;
+  return WriteAt(fd_, buf, len, offset) ? 0 : lastError();
+}
+
+int File::size(uint64_t* bytes) {
+  if (fd_ < 0) return Err::FileNotOpen;
+  int64_t n = FileSize(fd_);
+  if (n < 0) return lastError();
+  *bytes = uint64_t(n);
+  return 0;
+}
+
+int File::truncate(uint64_t bytes) {
+  if (fd_ < 0) return Err::FileNotOpen;
+  for (;;) {
+    if (::ftruncate(fd_, off_t(bytes)) == 0) return 0;
+    if (errno != EINTR) return lastError();
+  }
+}
+
+int File::flush() {
+  if (fd_ < 0) return Err::FileNotOpen;
+  return FlushToDisk(fd_) ? 0 : lastError();
+}
+
+int File::lock() {
+  if (fd_ < 0) return Err::FileNotOpen;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
+  return errno == EWOULDBLOCK ? Err::FileInUse : lastError();
 }
 
 int OpenFile(std::string_view name, int flags, unsigned mode) {

@@ -31,8 +31,71 @@ bool FileExists(std::string_view name);
 // created and removed again to find out).
 bool ValidFileName(std::string_view name);
 
-// open(2) on the resolved name; returns the descriptor or -1 with errno
-// set. O_CLOEXEC is always added.
+// How File::open opens a file.
+enum class FileMode {
+  Read,       // an existing file, for reading
+  ReadWrite,  // an existing file, for reading and writing
+  Create,     // for reading and writing; created, or emptied when it exists
+  Overwrite,  // for writing only; created, or emptied when it exists
+};
+
+// One open file, owned: closed when the object goes. Every call returns
+// the DOS-style code of its failure (0 = success; Err::FileNotOpen when
+// nothing is open), so that callers word their own messages.
+class File {
+ public:
+  File() = default;
+  ~File() { close(); }
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens the file the name stands for (matched without regard to case);
+  // a created file gets `permissions` less the umask. A file already open
+  // in this object is closed first.
+  int open(std::string_view name, FileMode mode, unsigned permissions = 0644);
+  int close();
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Reads len bytes at offset; *got tells how many arrived (fewer only at
+  // the end of the file).
+  int readAt(uint64_t offset, void* buf, size_t len, size_t* got);
+  // Writes all len bytes at offset (a file grows as needed).
+  int writeAt(uint64_t offset, const void* buf, size_t len);
+  int size(uint64_t* bytes);
+  int truncate(uint64_t bytes);
+  // Write-through: what was written reaches the disk before it returns.
+  // A file system or device that cannot sync is no failure.
+  int flush();
+  // Takes the exclusive advisory lock without waiting: Err::FileInUse
+  // while another open file holds it. It ends with close.
+  int lock();
+
+ private:
+  int fd_ = -1;
+};
+
+// The absolute form of a name, "." and ".." resolved in the text (relative
+// names are taken from the working directory; the file system is not
+// asked). "" stays "".
+std::string AbsoluteName(std::string_view name);
+// The working directory ("" when it cannot be found out), and changing it
+// (false when there is no such directory or it cannot be entered).
+std::string CurrentDirectory();
+bool ChangeDirectory(std::string_view dir);
+bool IsDirectory(std::string_view name);
+// Bytes free for this program in the directory ("" is the working one);
+// UINT64_MAX when that cannot be found out.
+uint64_t FreeSpace(std::string_view directory);
+// A file of that name can be written: false for a directory, true when
+// such a file exists (both matched without regard to case); otherwise it
+// is created and removed again to find out.
+bool CanCreateFile(std::string_view name);
+
+// Kept for the callers not yet moved onto File: open(2) on the resolved
+// name; returns the descriptor or -1 with errno set. O_CLOEXEC is always
+// added.
 int OpenFile(std::string_view name, int flags, unsigned mode = 0644);
 // fopen(3) on the resolved name; nullptr with errno set on failure.
 std::FILE* OpenStream(std::string_view name, const char* mode);
@@ -50,6 +113,7 @@ bool ReplaceFileContent(std::string_view name, std::string_view bytes);
 // failure the file is cut back to its old length. False with errno set.
 bool AppendToFile(std::string_view name, std::string_view bytes);
 
+// Kept for the callers not yet moved onto File (the table layer):
 // pread/pwrite that retry until all bytes are moved. ReadAt returns the
 // bytes read (short only at end of file) or -1; WriteAt returns false on
 // failure with errno set.

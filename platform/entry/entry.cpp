@@ -18,7 +18,10 @@ namespace vx {
 
 namespace {
 
-constexpr int MaxFieldWidth = ScreenCols;
+// A text field may be as wide as a dBase character field; one wider than
+// the screen is shown through a scroll window (@S).
+constexpr int MaxFieldWidth = 254;
+constexpr int MaxNumberWidth = ScreenCols;
 constexpr const char* TimePicture = "99:99:99";
 constexpr int TimeWidth = 8;
 
@@ -39,18 +42,27 @@ struct Picture {
   bool upper = false;    // @!
   bool letters = false;  // @A
   bool numeric = false;  // @#
+  int scroll = 0;        // @Sn: n positions shown, scrolled to the cursor (0: all)
   std::string tmpl;
 };
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 Picture ParsePicture(std::string_view text) {
   Picture p;
   if (!text.empty() && text.front() == '@') {
     size_t end = text.find(' ');
     std::string_view fns = text.substr(1, end == std::string_view::npos ? text.npos : end - 1);
-    for (char c : fns) {
+    for (size_t i = 0; i < fns.size(); ++i) {
+      const char c = fns[i];
       if (c == '!') p.upper = true;
       if (c == 'A' || c == 'a') p.letters = true;
       if (c == '#') p.numeric = true;
+      if (c == 'S' || c == 's') {
+        int n = 0;
+        while (i + 1 < fns.size() && IsDigitChar(fns[i + 1]) && n < 1000) n = n * 10 + (fns[++i] - '0');
+        p.scroll = n;
+      }
     }
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
@@ -79,6 +91,8 @@ bool IsLetter(uint8_t c) {
          (c >= 160 && c <= 165) || c == 225;
 }
 
+}  // namespace
+
 uint8_t UpCase(uint8_t c) {
   if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 'A');
   switch (c) {
@@ -93,6 +107,8 @@ uint8_t UpCase(uint8_t c) {
     default: return c;
   }
 }
+
+namespace {
 
 bool IsNumberChar(uint8_t c, bool point) {
   return IsDigit(c) || c == ' ' || c == '-' || c == '+' || (point && c == '.');
@@ -110,8 +126,13 @@ struct Get {
   int32_t* integer = nullptr;
   Picture pic;
   std::vector<Slot> slots;
+  // The screen under the value when it was first shown, so that a scroll
+  // window set afterwards gives back what the full width covered.
+  std::vector<Cell> under;
 
   int valueCol() const { return col + int(label.size()); }
+  // Positions shown on the screen: the width, or the scroll window's.
+  int shownWidth() const { return pic.scroll > 0 ? std::min(pic.scroll, width) : width; }
   bool number() const { return kind == FieldKind::Float || kind == FieldKind::Integer; }
   bool editable(int i) const { return slots[size_t(i)] != Slot::Literal; }
 };
@@ -158,8 +179,9 @@ std::string ShownText(const Get& g) {
   return s;
 }
 
-void ShowField(const Get& g, const std::string& text, uint8_t attr) {
-  TheConsole().write(g.valueCol(), g.row, text, attr);
+// The field's text from position `from` on, as much as it shows.
+void ShowField(const Get& g, const std::string& text, uint8_t attr, int from = 0) {
+  TheConsole().write(g.valueCol(), g.row, std::string_view(text).substr(size_t(from), size_t(g.shownWidth())), attr);
 }
 
 void ShowGet(const Get& g) {
@@ -401,9 +423,13 @@ class FieldEditor {
 
   void show() {
     Console& con = TheConsole();
-    ShowField(g_, buf_, Colors().edit);
+    const int at = std::min(pos_, g_.width - 1);
+    const int shown = g_.shownWidth();
+    if (at < from_) from_ = at;
+    if (at >= from_ + shown) from_ = at - shown + 1;
+    ShowField(g_, buf_, Colors().edit, from_);
     con.setCursorShape(insert_ ? CursorShape::Block : CursorShape::Line);
-    con.gotoXY(g_.valueCol() + std::min(pos_, g_.width - 1), g_.row);
+    con.gotoXY(g_.valueCol() + at - from_, g_.row);
   }
 
   bool commit() {
@@ -504,13 +530,16 @@ class FieldEditor {
   std::string buf_;
   const std::string shown_;
   int pos_ = 0;
+  int from_ = 0;  // first position shown in a scroll window
   bool touched_ = false;
 };
 
-bool ValidWidth(int width) { return width >= 1 && width <= MaxFieldWidth; }
+bool ValidWidth(int width, int max = MaxNumberWidth) { return width >= 1 && width <= max; }
 
 void AddGet(Get g) {
   BuildSlots(g);
+  for (int i = 0; i < g.width && g.valueCol() + i <= ScreenCols; ++i)
+    g.under.push_back(TheConsole().cell(g.valueCol() + i, g.row));
   ShowGet(g);
   State().gets.push_back(std::move(g));
 }
@@ -535,7 +564,7 @@ void SayGet(int col, int row, std::string_view label, std::string& var, FieldKin
   if (kind == FieldKind::Date) width = DateTextWidth();
   if (kind == FieldKind::Time) width = TimeWidth;
   if ((kind != FieldKind::Text && kind != FieldKind::Date && kind != FieldKind::Time) ||
-      !ValidWidth(width)) {
+      !ValidWidth(width, MaxFieldWidth)) {
     RaiseError(Err::InvalidParameter, "Invalid text field [SayGet]");
     return;
   }
@@ -573,8 +602,11 @@ void PICTURE(std::string_view picture) {
     return;
   }
   Get& g = s.gets.back();
+  const int shownBefore = g.shownWidth();
   g.pic = ParsePicture(picture);
   BuildSlots(g);
+  for (int i = g.shownWidth(); i < shownBefore && i < int(g.under.size()); ++i)
+    TheConsole().putCell(g.valueCol() + i, g.row, g.under[size_t(i)]);
   ShowGet(g);
 }
 

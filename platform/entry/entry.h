@@ -57,6 +57,9 @@
 // part "@x..." and, after a blank, an optional template:
 //   @!  letters to capitals          @A  letters only
 //   @#  digits, sign, point and blanks over the whole width
+//   @Sn shows n positions of a wider field and scrolls them to follow
+//       the cursor (a text field may be up to 254 wide, as a dBase
+//       character field; the scroll window keeps it on the screen)
 //   template characters: 9 digit (and sign for numbers), # digit, blank,
 //   sign or point, A letter, N letter or digit, X anything, ! anything
 //   to capitals; every other character is a literal shown and kept in
@@ -110,8 +113,12 @@ void SayGet(int col, int row, std::string_view label, double& var, FieldKind kin
 // A pending 32-bit integer field (kind Integer).
 void SayGet(int col, int row, std::string_view label, int32_t& var, FieldKind kind, int width,
             int decimals = 0);
-// A kind that does not fit the variable, or a width outside 1..80, is
-// error 220 "[SayGet]" and adds no field.
+// A kind that does not fit the variable, or a width outside 1..80 (1..254
+// for a text field), is error 220 "[SayGet]" and adds no field.
+
+// The capital the "!" picture makes of a CP437 byte: a-z and the accented
+// small letters that have a capital in the set; any other byte unchanged.
+uint8_t UpCase(uint8_t c);
 
 // Sets the picture of the last SayGet and shows the field again with it.
 // Without a pending field: error 220 "[PICTURE]".

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/error.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
@@ -27,8 +28,11 @@ struct Area {
 
   int memoFd = -1;
   std::string memoPath;
-  // The memo block last read byte by byte (reports read memos a byte at
-  // a time); dropped whenever the memo file is written.
+  // Where memo block n starts: n x memoBlockSize (512 but in some
+  // dBase IV memo files).
+  uint32_t memoBlockSize = 512;
+  // The memo block last read byte by byte (MemoReadByte); dropped
+  // whenever the memo file is written.
   uint64_t memoCacheBlock = UINT64_MAX;
   std::string memoCache;
 
@@ -56,6 +60,6 @@ Area* NeedTable(const char* routine);
 void FileError(int err, const std::string& what, const std::string& file,
                const char* routine);
 
-constexpr int InvalidFormat = 218;  // "Invalid file format"
+constexpr int InvalidFormat = Err::InvalidFormat;
 
 }  // namespace vx::detail

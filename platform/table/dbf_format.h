@@ -9,7 +9,10 @@
 //   4       4     record count
 //   8       2     header length = 32 + 32 x fields + 1
 //   10      2     record length = 1 + the field lengths
-//   12      20    reserved, zero
+//   12      17    reserved, zero
+//   29      1     language (code page): 0x01, code page 437, in tables
+//                 this layer creates; kept as found in others
+//   30      2     reserved, zero
 //   32      32xN  field descriptors:
 //                   0  11  name, upper case, NUL-filled (10 characters at most)
 //                   11  1  type: C text, N number, D date, L logical, M memo
@@ -40,10 +43,17 @@
 //                       the next block boundary
 //
 // A memo is read from its first block up to its first 0x1A. Tables of
-// dBase IV (version 0x8B) are read too: their memos begin FF FF 08 00 and
-// a 4-byte length that counts these 8 bytes; their memo files are never
-// written. A changed
-// memo is written as a new memo at the end; the old blocks stay unused.
+// dBase IV (version 0x8B) are read too, never written, with their own
+// memo file layout:
+//
+//   block 0, offset 20  2  the block size (0: 512)
+//   block n             FF FF 08 00, the memo's length in 4 bytes (these
+//                       8 bytes included), the text
+//
+// so their memos are found at block x block size and read by their
+// length (a memo without the mark is read up to its 0x1A, as in dBase
+// III). A changed memo is written as a new memo at the end; the old
+// blocks stay unused.
 // "The end" is the file's last block: the header's next-free block is
 // kept up to date for other tools but never trusted for where to write.
 #pragma once
@@ -63,6 +73,8 @@ constexpr size_t OffDate = 1;
 constexpr size_t OffRecCount = 4;
 constexpr size_t OffHeaderLen = 8;
 constexpr size_t OffRecordLen = 10;
+constexpr size_t OffLanguage = 29;
+constexpr uint8_t LanguageCp437 = 0x01;
 
 constexpr size_t DescriptorSize = 32;
 constexpr size_t DescName = 0;
@@ -93,6 +105,7 @@ constexpr uint8_t MemoEnd = 0x1A;
 constexpr uint8_t SoftReturn = 141;
 constexpr unsigned char Memo4Mark[4] = {0xFF, 0xFF, 0x08, 0x00};
 constexpr size_t Memo4HeaderSize = 8;
+constexpr size_t Memo4OffBlockSize = 20;
 
 inline uint32_t get32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -1,6 +1,5 @@
 // The memo file of the current table (layout in dbf_format.h): reading a
-// memo as text or lines, writing a new memo at the end, byte reads for
-// the report engine.
+// memo as text or lines, writing a new memo at the end, raw byte reads.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,7 +48,7 @@ bool readMemo(uint32_t block, std::string& text) {
   Area* a = needMemo("ReadMemoText");
   if (!a) return false;
   int64_t size = FileSize(a->memoFd);
-  uint64_t pos = uint64_t(block) * dbf::MemoBlock;
+  uint64_t pos = uint64_t(block) * a->memoBlockSize;
   if (size < 0 || pos >= static_cast<uint64_t>(size)) {
     RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
                                   a->memoPath + " [ReadMemoText]");

@@ -85,12 +85,6 @@ int windowYear(int yy) {
   return y;
 }
 
-std::string twoOrFour(int v, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, width == 2 ? v % 100 : v);
-  return buf;
-}
-
 }  // namespace
 
 void ReloadDateFormat() { dateFormat() = formatFromEnvironment(); }
@@ -112,21 +106,34 @@ std::string EmptyDate() {
   return s;
 }
 
+// Reports and searches show a date for every record they read: the text
+// is made from the stored digits without a detour through numbers' texts.
 std::string DateDisplay(std::string_view stored) {
   if (stored.size() != 8 || !allDigits(stored)) return EmptyDate();
-  int y = std::atoi(std::string(stored.substr(0, 4)).c_str());
-  int m = std::atoi(std::string(stored.substr(4, 2)).c_str());
-  int d = std::atoi(std::string(stored.substr(6, 2)).c_str());
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (stored[i] - '0');
+    return v;
+  };
+  const int y = number(0, 4), m = number(4, 2), d = number(6, 2);
   // Some writers store an empty date as 00000000; no text that is not a
   // calendar date is shown as one.
   if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return EmptyDate();
   const DateFormat& f = dateFormat();
-  std::string ys = twoOrFour(y, f.century ? 4 : 2);
-  std::string ms = twoOrFour(m, 2), ds = twoOrFour(d, 2);
-  std::string sep(1, f.separator);
-  if (f.order == 'Y') return ys + sep + ms + sep + ds;
-  if (f.order == 'D') return ds + sep + ms + sep + ys;
-  return ms + sep + ds + sep + ys;
+  const std::string_view year = f.century ? stored.substr(0, 4) : stored.substr(2, 2);
+  const std::string_view month = stored.substr(4, 2), day = stored.substr(6, 2);
+  std::string out;
+  out.reserve(10);
+  auto put = [&](std::string_view a, std::string_view b, std::string_view c) {
+    out.append(a).append(1, f.separator).append(b).append(1, f.separator).append(c);
+  };
+  if (f.order == 'Y')
+    put(year, month, day);
+  else if (f.order == 'D')
+    put(day, month, year);
+  else
+    put(month, day, year);
+  return out;
 }
 
 std::string DateStored(std::string_view display) {

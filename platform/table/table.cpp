@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -32,6 +33,9 @@ Area areas[MaxAreas + 1];  // 1-based
 int current = 1;
 bool deletedHidden = false;
 IndexHooks* hooks = nullptr;
+// Pack moves records in blocks of about this size: few system calls, and
+// little memory whatever the table's size.
+constexpr size_t PackBlockBytes = size_t(1) << 20;
 
 std::string upper(std::string_view s) {
   std::string u(s);
@@ -102,6 +106,23 @@ const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine) {
 }
 
 // Reads record n into buf (recordLen bytes). False after reporting.
+// Records first .. first + n - 1 in one read, past the read-ahead.
+bool readRecords(Area& a, uint32_t first, uint32_t n, char* buf) {
+  const size_t bytes = size_t(n) * a.recordLen;
+  long got = ReadAt(a.fd, buf, bytes, a.headerLen + uint64_t(first - 1) * a.recordLen);
+  if (got < 0) {
+    detail::FileError(errno, "Error reading table", a.path, "Pack");
+    return false;
+  }
+  if (static_cast<size_t>(got) != bytes) {
+    uint32_t missing = first + uint32_t(size_t(got) / a.recordLen);
+    RaiseError(Err::UnexpectedEof, "Record " + std::to_string(missing) + " of " + a.path +
+                                       " is missing: the file is shorter than its header says [Pack]");
+    return false;
+  }
+  return true;
+}
+
 bool readRecord(Area& a, uint32_t n, char* buf, const char* routine) {
   const char* p = recordAt(a, n, buf, routine);
   if (p && p != buf) std::memcpy(buf, p, a.recordLen);
@@ -284,6 +305,28 @@ bool fail(int code, const std::string& path, const std::string& what) {
   return false;
 }
 
+// Why a table of another kind is refused: what its version byte says it
+// is, so that the user knows which program to ask.
+std::string refusedVersion(uint8_t version) {
+  const char* kind = nullptr;
+  switch (version) {
+    case 0x02: kind = "a FoxBASE table"; break;
+    case 0x04:
+    case 0x8C: kind = "a dBase 7 table"; break;
+    case 0x05: kind = "a dBase 5 table"; break;
+    case 0x30:
+    case 0x31:
+    case 0x32: kind = "a Visual FoxPro table"; break;
+    case 0xE5: kind = "a Clipper (SIx driver) table"; break;
+    case 0xF5: kind = "a FoxPro table"; break;
+    default: break;
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", version);
+  return std::string(kind ? kind : "an unknown kind of file") + " (version byte " + hex +
+         "), not dBase III";
+}
+
 // Reads and checks the header; fills a.layout and the lengths.
 bool readHeader(Area& a) {
   int64_t size = FileSize(a.fd);
@@ -294,9 +337,7 @@ bool readHeader(Area& a) {
   if (ReadAt(a.fd, h, sizeof h, 0) != static_cast<long>(sizeof h))
     return fail(Err::DiskRead, a.path, "cannot read the header");
   a.version = h[dbf::OffVersion];
-  if ((a.version & 0x07) != 0x03)
-    return fail(InvalidFormat, a.path, "not a dBase III table (version byte " +
-                                           std::to_string(a.version) + ")");
+  if ((a.version & 0x07) != 0x03) return fail(InvalidFormat, a.path, refusedVersion(a.version));
   a.count = dbf::get32(h + dbf::OffRecCount);
   if (a.count > dbf::MaxRecords)
     return fail(InvalidFormat, a.path, "impossible record count " + std::to_string(a.count));
@@ -362,6 +403,13 @@ bool openMemo(Area& a) {
   if (a.memoFd < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot open its memo file " + a.memoPath);
   int64_t size = FileSize(a.memoFd);
   if (size < 4) return fail(InvalidFormat, a.path, "its memo file " + a.memoPath + " is too short");
+  // dBase IV keeps its block size in the memo file's header.
+  a.memoBlockSize = dbf::MemoBlock;
+  unsigned char b[2];
+  if ((a.version & dbf::Dbase4MemoBit) &&
+      ReadAt(a.memoFd, b, sizeof b, dbf::Memo4OffBlockSize) == static_cast<long>(sizeof b) &&
+      dbf::get16(b) != 0)
+    a.memoBlockSize = dbf::get16(b);
   return true;
 }
 
@@ -561,6 +609,9 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   std::string img(dbf::HeaderSize + dbf::DescriptorSize * fields.size() + 2, '\0');
   auto* h = reinterpret_cast<unsigned char*>(img.data());
   h[dbf::OffVersion] = layout.hasMemo() ? dbf::VersionWithMemo : dbf::VersionPlain;
+  // Readers that honour the language byte decode the text as CP437; with
+  // 0 they guess, and most guess another code page.
+  h[dbf::OffLanguage] = dbf::LanguageCp437;
   todayBytes(h + dbf::OffDate);
   dbf::put32(h + dbf::OffRecCount, 0);
   dbf::put16(h + dbf::OffHeaderLen, static_cast<uint16_t>(img.size() - 1));
@@ -885,19 +936,31 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
-  // Records move only towards the front, so a record is copied before
-  // its place is reused; the header's count changes last.
-  std::string buf(a.recordLen, ' ');
+  // Records move only towards the front, a block at a time: a block is
+  // read whole before the kept records of it are written, always at or
+  // before where it was read, so no record is overwritten before it is
+  // copied; the header's count changes last.
+  if (a.readAhead.holding()) a.readAhead.drop();
+  const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
+  std::vector<char> block(size_t(perBlock) * a.recordLen);
   uint32_t kept = 0;
-  for (uint32_t r = 1; r <= a.count; ++r) {
-    if (!readRecord(a, r, buf.data(), "Pack")) return;
-    if (buf[0] == dbf::DeletedMark) continue;
-    ++kept;
-    if (kept != r) {
-      uint64_t pos = a.headerLen + uint64_t(kept - 1) * a.recordLen;
-      if (!writeBytes(a, buf.data(), buf.size(), pos, "Pack")) return;
-      ActivityTick();
+  for (uint32_t first = 1; first <= a.count; first += perBlock) {
+    const uint32_t n = std::min(perBlock, a.count - first + 1);
+    if (!readRecords(a, first, n, block.data())) return;
+    const uint32_t firstKept = kept + 1;
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const char* rec = block.data() + size_t(i) * a.recordLen;
+      if (rec[0] == dbf::DeletedMark) continue;
+      if (out != i) std::memmove(block.data() + size_t(out) * a.recordLen, rec, a.recordLen);
+      ++out;
     }
+    kept += out;
+    ActivityTick();
+    ActivityRecordRead(first + n - 1, a.count);
+    if (out == 0 || (firstKept == first && out == n)) continue;  // nothing moves
+    uint64_t pos = a.headerLen + uint64_t(firstKept - 1) * a.recordLen;
+    if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, "Pack")) return;
   }
   if (kept != a.count) {
     uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;

@@ -320,7 +320,9 @@ int FieldDec(int k);
 
 // Field k of the record variable, by its type: text for C and D (D as the
 // display text), integer for N without decimals, real for N with decimals,
-// logical for L, the block number for M.
+// logical for L, the block number for M. For N the text is the field as
+// stored too: integer is clipped to 32 bits and real keeps 15 to 17
+// digits, the text every digit the field holds.
 struct FieldValue {
   char type = 'C';
   std::string text;
@@ -351,8 +353,11 @@ uint32_t WriteMemoLines(const std::vector<std::string>& lines, bool softBreaks =
 // The memo's bytes up to its first 0x1A; writes a text as a new memo.
 std::string ReadMemoText(uint32_t block);
 uint32_t WriteMemoText(std::string_view text);
-// Reads up to n bytes of the memo file at byte position pos; returns how
-// many were read (0 at the end of the file or without a memo file).
+// Raw bytes of the memo file, for tools that look at the file itself:
+// they know nothing of memo blocks, marks or lengths, so memos are read
+// with ReadMemoText or ReadMemoLines. Reads up to n bytes at byte
+// position pos; returns how many were read (0 at the end of the file or
+// without a memo file).
 size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n);
 // One byte at pos, or -1 past the end.
 int MemoReadByte(uint64_t pos);

@@ -1,6 +1,12 @@
 #include "platform/terminal/cp437.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vx {
@@ -133,6 +139,47 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   for (char c : cp437) AppendUtf8(out, Glyphs[uint8_t(c)]);
   return out;
+}
+
+std::string Cp437TextToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    if (uint8_t(c) < 0x80)
+      out += c;
+    else
+      AppendUtf8(out, Glyphs[uint8_t(c)]);
+  }
+  return out;
+}
+
+namespace {
+
+// The locale name the environment gives for LC_CTYPE, as setlocale reads it.
+std::string localeNameOfEnvironment() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) return v;
+  return "C";
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  std::string previous = now ? now : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "")) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset && std::strcmp(codeset, "UTF-8") == 0;
+  } else {
+    // A locale that is not installed here still says what its user's
+    // terminal shows: "de_DE.UTF-8".
+    std::string name = localeNameOfEnvironment();
+    for (char& c : name) c = char(std::tolower(uint8_t(c)));
+    utf8 = name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
 }
 
 std::string Utf8ToCp437(std::string_view utf8, char unknown) {

@@ -30,6 +30,15 @@ std::optional<uint8_t> GlyphToCp437(char32_t u);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8, char unknown = '?');
 
+// Report text for a UTF-8 stream: bytes 128-255 become their glyphs in
+// UTF-8; ASCII and the control codes (line ends, form feeds) stay as
+// they are.
+std::string Cp437TextToUtf8(std::string_view cp437);
+
+// The character set of the locale the environment chooses (LC_ALL,
+// LC_CTYPE, LANG) is UTF-8. The program's own locale is left as it was.
+bool LocaleIsUtf8();
+
 // Appends the UTF-8 encoding of u.
 void AppendUtf8(std::string& out, char32_t u);
 

@@ -46,6 +46,24 @@ bool fitsTheEditor(const std::vector<std::string>& lines, uint16_t maxLines) {
   return true;
 }
 
+// A line too long for the editor becomes pieces of at most 255
+// characters, each ending after a blank where there is one: the pieces
+// together are the line, so the view loses nothing of it.
+std::vector<std::string> splitForTheEditor(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string_view rest = line;
+    while (rest.size() > MaxEditorLine) {
+      size_t blank = rest.rfind(' ', MaxEditorLine - 1);
+      size_t n = blank == std::string_view::npos || blank == 0 ? MaxEditorLine : blank + 1;
+      out.emplace_back(rest.substr(0, n));
+      rest.remove_prefix(n);
+    }
+    out.emplace_back(rest);
+  }
+  return out;
+}
+
 bool endsSoftly(const std::string& s) { return !s.empty() && uint8_t(s.back()) == SoftBreakMark; }
 
 std::string upper(std::string_view s) {
@@ -117,10 +135,9 @@ void EditMemo(uint32_t& memo, std::string_view options) {
   std::string command(options);
   if (!show && !fitsTheEditor(lines, maxLines)) {
     // Storing what the editor could hold would cut the memo: it is shown
-    // without changes instead.
+    // without changes instead, its long lines split, not cut.
+    lines = splitForTheEditor(lines);
     lines.resize(std::min(lines.size(), size_t(maxLines)));
-    for (std::string& line : lines)
-      if (line.size() > MaxEditorLine) line.resize(MaxEditorLine);
     MessageBox(TooLongForEditor);
     command += " NOEDIT";
   }

@@ -6,6 +6,12 @@
 
 #include "platform/table/index_hooks.h"
 #include "tests/customer/main_screen_fixture.h"
+#include "platform/table/table.h"
+#include "platform/toolkit/toolkit.h"
+#include "tests/support/fatal.h"
+#include "tests/support/files.h"
+#include "tests/support/pty.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
 namespace {
@@ -321,7 +327,9 @@ TEST_F(MainScreen, MainScreenShowsBarIndexMemoAndTitle) {
   EXPECT_EQ(run(), 0);
 }
 
-TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
+TEST_F(MainScreen, DialCustomerDialsTheChosenPhone) {
+  vxtest::PtyPair modem;
+  setenv("VENDALUX_COM1", modem.slaveName().c_str(), 1);
   makeTable({{{"CUSTOMER", "ACME"}, {"MAINPHONE", "(303) 555-0123"}, {"CONT2PHONE", "(719) 555-0199"}}});
   keys("O");
   check([&] {
@@ -330,20 +338,22 @@ TEST_F(MainScreen, DialCustomerHandsOverTheChosenPhone) {
   });
   keys("<Enter>");
   keys("<Enter>");  // The Main Phone
+  check([&] { EXPECT_EQ(at(20, 8, 42), "Please pick up receiver and press any key."); });
+  keys("x");
   check([&] {
-    const auto& h = later::LastHandover();
-    EXPECT_EQ(h.name, "OutgoingCall");
-    ASSERT_EQ(h.args.size(), 4u);
-    EXPECT_EQ(h.args[0], "3035550123");
-    EXPECT_EQ(h.args[1], "ACME" + std::string(16, ' '));
-    later::ForgetHandover();
+    EXPECT_EQ(at(27, 13, 25), "PH. # DIALED: 13035550123");
+    EXPECT_EQ(at(30, 19, 20), "ACME" + std::string(16, ' '));
+    EXPECT_EQ(modem.readAvailable(), "ATDT13035550123\rATC0\rATH1\r");
   });
+  keys("<Esc>");
   keys("<Enter>");
   keys("<Esc>");  // Esc in the phone choice dials nothing
-  check([&] { EXPECT_EQ(later::LastHandover().name, ""); });
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
+  unsetenv("VENDALUX_COM1");
+  EXPECT_EQ(modem.readAvailable(), "");
+  EXPECT_FALSE(fs::exists("MiniMemo.Dat")) << "the memo was left with Esc";
 }
 
 TEST_F(MainScreen, FunctionKeysOnTheBarAndOnlyF1InOptions) {
@@ -378,15 +388,20 @@ TEST_F(MainScreen, LettersGetTheAddressHeading) {
   makeTable({{{"CUSTOMER", "ACME"}, {"CITY", "DENVER"}, {"ZIP", "80202"}}});
   keys("O");
   keys("L");
+  check([&] { EXPECT_TRUE(screenHas("ESC=>EXIT LETTERS")) << "the letters menu"; });
+  keys("<Down><Enter>ACME<Enter>");  // AUTO/HEADING into ACME.AHD
   check([&] {
-    const auto& h = later::LastHandover();
-    EXPECT_EQ(h.name, "LettersMenu");
-    ASSERT_EQ(h.args.size(), 8u);
-    EXPECT_EQ(h.args[2], "");
-    EXPECT_EQ(h.args[3], "DENVER" + std::string(14, ' '));
-    EXPECT_EQ(h.args[6], "Dear Mr(s)  ");
-    EXPECT_EQ(h.args[7], std::string(20, ' ')) << "no first contact: blanks";
+    const std::string heading = vxtest::ReadFile("ACME.AHD");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = heading.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(heading.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[12], "ACME" + std::string(16, ' '));
+    EXPECT_EQ(lines[14], "DENVER" + std::string(14 + 2, ' ') + "80202     ") << "no state, no second street line";
+    EXPECT_EQ(lines[17], "Dear Mr(s)   " + std::string(20, ' ')) << "no first contact: blanks";
   });
+  keys("<Esc>");  // the editor
+  keys("<Esc>");  // the letters menu
   keys("<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
@@ -421,8 +436,9 @@ TEST_F(MainScreen, SubmenusDrawTheirItemsInTheirBoxesAndOptionsLoops) {
     EXPECT_EQ(at(59, 11, 22), "\xC0" + std::string(20, '\xC4') + "\xD9");
   });
   keys("<Down><Down><Enter>");
+  check([&] { EXPECT_NE(row(5).find("INCOMING CALL"), std::string::npos) << row(5); });
+  keys("<Esc>");
   check([&] {
-    EXPECT_EQ(later::LastHandover().name, "IncomingCall");
     EXPECT_EQ(attrAt(61, 4), bar) << "back in the Options menu on item 2";
     EXPECT_NE(attrAt(61, 6), bar);
   });

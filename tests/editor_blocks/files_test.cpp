@@ -17,9 +17,13 @@ using namespace editor;
 TEST_F(FilesTest, LoadReadsLinesUnderTheFileRules) {
   directEditor();
   std::string longLine(300, 'x');
-  WriteFile(path("a.txt"), "one\r\ntwo  \nthree\r" + longLine + "\r\nafter\x1aignored\r\n");
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";  // 300 characters
+  WriteFile(path("a.txt"), "one\r\ntwo  \nthree\r" + longLine + "\r\n" + words + "\nafter\x1aignored\r\n");
   EXPECT_TRUE(FullLoad(path("a.txt")));
-  EXPECT_EQ(Store().lines(), (Lines{"one", "two  ", "three", std::string(255, 'x'), "after"}));
+  // Long lines are split, after a blank where they have one.
+  EXPECT_EQ(Store().lines(), (Lines{"one", "two  ", "three", std::string(255, 'x'), std::string(45, 'x'),
+                                    words.substr(0, 255), words.substr(255), "after"}));
   EXPECT_EQ(Ed().docName, path("a.txt"));
   EXPECT_EQ(Ed().displayName, "A.TXT       ");
   EXPECT_FALSE(Ed().modified);

@@ -171,15 +171,21 @@ TEST_F(Memo, AMemoTooLongForTheEditorIsShownWithoutChanges) {
   } cases[] = {
       {"more lines than MaxLines", std::vector<std::string>(1030, "x")},
       {"a line longer than 255", {"short", std::string(300, 'y')}},
+      {"a paragraph of 600 characters in one line",
+       {std::string(200, 'a') + " " + std::string(250, 'b') + " " + std::string(148, 'c'), "end"}},
   };
   for (const Case& c : cases) {
     memo_ = WriteMemoLines(c.lines);
     uint32_t start = memo_;
     bool told = false;
+    std::vector<std::string> shown;
     be_->onIdle = [&] {
-      if (editortest::ScreenShows("This memo is too long for the editor")) {
+      if (!told && editortest::ScreenShows("This memo is too long for the editor")) {
         told = true;
-        be_->type("<Enter>typed<Ctrl-End>");
+        be_->type("<Enter>");
+      } else if (told) {
+        shown = editor::Store().lines();
+        be_->type("typed<Ctrl-End>");
       }
     };
     EditMemo(memo_, "");
@@ -187,6 +193,16 @@ TEST_F(Memo, AMemoTooLongForTheEditorIsShownWithoutChanges) {
     EXPECT_TRUE(told) << c.what;
     EXPECT_EQ(memo_, start) << c.what << ": typing is refused and nothing is stored";
     EXPECT_EQ(ReadMemoLines(memo_), c.lines) << c.what;
+    if (c.lines.size() > 2) continue;
+    // The view splits a long line, after a blank where it has one, and
+    // keeps every character of it.
+    std::string joined, original;
+    for (const std::string& line : shown) {
+      EXPECT_LE(line.size(), 255u) << c.what;
+      joined += line + (line.size() < 255 && line.back() != ' ' ? "|" : "");
+    }
+    for (const std::string& line : c.lines) original += line + "|";
+    EXPECT_EQ(joined, original) << c.what;
   }
 }
 

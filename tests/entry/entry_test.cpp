@@ -290,6 +290,28 @@ TEST_F(Entry, ClearGetsShowsWithoutEditing) {
   EXPECT_EQ(blank, std::string(14, ' '));
 }
 
+// A field wider than its scroll window shows only the window, scrolled
+// so the cursor stays in it; the whole width is edited and stored, and
+// nothing is written past the window's right edge.
+TEST_F(Entry, ScrollWindowShowsPartOfAWideFieldAndFollowsTheCursor) {
+  std::string var = std::string(100, 'a');
+  TheConsole().write(11, 3, "|", 7);
+  SayGet(1, 3, "", var, FieldKind::Text, 100);
+  PICTURE("@S10");
+  EXPECT_EQ(TheConsole().text(1, 3, 11), "aaaaaaaaaa|") << "shown before editing";
+  be->onIdle = [&] {
+    if (TheConsole().cursorCol() == 10 && TheConsole().text(1, 3, 1) == "a") {
+      EXPECT_EQ(TheConsole().text(11, 3, 1), "|");
+      be->onIdle = nullptr;
+      be->type("Z");  // typing into the last position leaves the field
+    }
+  };
+  be->type("<End>");
+  ReadGets();
+  EXPECT_EQ(var, std::string(99, 'a') + "Z") << "the last of 100 positions was typed over";
+  EXPECT_EQ(TheConsole().text(1, 3, 11), "aaaaaaaaaa|") << "shown from its start again afterwards";
+}
+
 TEST_F(Entry, MisusedFieldsAreReportedNotBound) {
   QuietErrors quiet;
   std::string text = "x";

@@ -22,10 +22,9 @@ class NameRows : public vx::ReportSource {
   int fieldLength(int) override { return 10; }
   int fieldDecimals(int) override { return 0; }
   std::string text(int) override { return "NAME " + std::to_string(cur_) + "    "; }
-  double number(int) override { return 0; }
+  std::string numberText(int) override { return "0"; }
   bool logical(int) override { return false; }
-  uint32_t memoBlock(int) override { return 0; }
-  int memoByte(uint64_t) override { return -1; }
+  std::string memoText(int) override { return {}; }
   std::string fileName() override { return "NAMES.DBF"; }
 
  private:

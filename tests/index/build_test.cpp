@@ -174,6 +174,29 @@ TEST_F(BuildTest, NodesWrittenThroughFewChunksGiveTheSameFile) {
   EXPECT_CLEAN(vx::CheckIndexFile("TIGHT.IND", NameKey()));
 }
 
+TEST_F(BuildTest, OneSortThreadAndManyBuildTheSameFile) {
+  std::mt19937 rng(11);
+  MakeNames({});
+  for (int i = 0; i < 30000; ++i)
+    AppendName(std::string(1, char('A' + rng() % 26)) + char('a' + rng() % 26) + char('A' + rng() % 3));
+  vx::SetSortThreads(1);
+  vx::MakeIndex("ONE", AppKey());
+  vx::MakeIndex("ONEN", NameKey());  // equal keys: the quicksort's order
+  vx::SetSortThreads(7);
+  vx::MakeIndex("MANY", AppKey());
+  vx::MakeIndex("MANYN", NameKey());
+  vx::SetSortThreads(0);
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("ONE.IND"), ReadFile("MANY.IND"));
+  EXPECT_EQ(ReadFile("ONEN.IND"), ReadFile("MANYN.IND"));
+  // And the same as a build that spilled, which always sorts in place.
+  vx::SetMemoryBudget(vx::MemTaken() + 200000);
+  vx::MakeIndex("SPILT", AppKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("SPILT.IND"), ReadFile("ONE.IND"));
+  EXPECT_CLEAN(vx::CheckIndexFile("MANY.IND", AppKey()));
+}
+
 TEST_F(BuildTest, TooLittleMemoryToSortIsRefused) {
   MakeNames({"A", "B", "C"});
   vx::SetMemoryBudget(vx::MemTaken() + 2100);

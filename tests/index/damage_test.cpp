@@ -1,5 +1,7 @@
 // Damaged index files give their error and never crash or loop; the
 // application can then rebuild them.
+#include <gmock/gmock.h>
+
 #include <random>
 
 #include "index_fixture.h"
@@ -99,6 +101,21 @@ TEST_F(DamageTest, EachDamageGivesItsError) {
     vx::MakeIndex("NAMES", NameKey());
     good_ = ReadFile("NAMES.IND");
   }
+}
+
+// The check names what is wrong: a key that differs from its record's and
+// a key out of order, also in a file too large to hold whole in memory.
+TEST_F(DamageTest, CheckNamesAWrongKeyAndAKeyOutOfOrder) {
+  SetUpFile();
+  std::string b = good_;
+  b[2 * 31 + 21] = 'Z';  // node 2 holds A: now Z, right of nothing, left of B
+  WriteFile("NAMES.IND", b);
+  vx::GO(3);
+  auto findings = vx::CheckIndexFile("NAMES.IND", NameKey());
+  EXPECT_THAT(findings, ::testing::Contains("node 2 lies in the left subtree of node 1 but its key is not smaller"));
+  EXPECT_THAT(findings, ::testing::Contains(::testing::HasSubstr("node 2 holds record 2 with key [Z")));
+  EXPECT_THAT(findings, ::testing::Contains(::testing::HasSubstr("but the record's key is [A")));
+  EXPECT_EQ(vx::RecNo(), 3u);  // the table is left where it was
 }
 
 TEST_F(DamageTest, RandomByteFlipsNeverCrashOrHang) {

@@ -362,6 +362,62 @@ TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: The printer did not take the whole print job\n");
 }
 
+TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
+  CreateDbf("PEOPLE", {{"NAME", 'C', 10, 0}});
+  USE("PEOPLE", rec_);
+  rec_.clear();
+  rec_.setText("NAME", "\x80\x81 \xC9\xCD\xBB");  // Çü ╔═╗
+  Append();
+  CloseDatabases();
+  // The field names of forms match in any case; NOPE and REGION are not
+  // in the table.
+  rpt::FormDefinition d = PlainForm();
+  d.GroupField = "REGION";
+  writeForm("T.rpt", d, {Column("name", "", 10), Column("NOPE", "", 2)});
+  const std::string missing =
+      "vendalux-report: T.rpt: column 2 shows the field \"NOPE\", which PEOPLE.DBF does not have\n"
+      "vendalux-report: T.rpt: the group field \"REGION\" is not in PEOPLE.DBF, so the report has no groups\n";
+
+  ToolRun utf8 = RunTool("PEOPLE 'T TO SCREEN'", "LC_ALL=C.UTF-8");
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_EQ(Lf(utf8.out), "  \xC3\x87\xC3\xBC \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97     ??\n");
+  EXPECT_EQ(readFile("stderr.txt"), missing);
+
+  struct {
+    const char* args;
+    const char* env;
+  } cp437[] = {{"--raw PEOPLE 'T TO SCREEN'", "LC_ALL=C.UTF-8"}, {"PEOPLE 'T TO SCREEN'", "LC_ALL=C"}};
+  for (const auto& c : cp437) {
+    ToolRun r = RunTool(c.args, c.env);
+    EXPECT_EQ(Lf(r.out), "  \x80\x81 \xC9\xCD\xBB     ??\n") << c.args << " " << c.env;
+  }
+  ToolRun file = RunTool("PEOPLE 'T TO FILE OUT'", "LC_ALL=C.UTF-8");
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(readFile("OUT.TXT"), "  \x80\x81 \xC9\xCD\xBB     ??\r\n") << "a file keeps the table's bytes";
+}
+
+TEST_F(ShippedForms, ToolOrdersByEveryDigitOfAWideNumber) {
+  CreateDbf("NUMS", {{"BIG", 'N', 19, 0}});
+  USE("NUMS", rec_);
+  for (const char* n : {"36007000300", "36007000100", "9007199254740993", "36007000200"}) {
+    rec_.clear();
+    rec_.setRaw("BIG", std::string(19 - std::string(n).size(), ' ') + n);
+    Append();
+  }
+  CloseDatabases();
+  writeForm("T.rpt", PlainForm(), {Column("BIG", "", 19)});
+  ToolRun r = RunTool("NUMS --order BIG.IND BIG 'T TO SCREEN'");
+  EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+  EXPECT_EQ(Lf(r.out),
+            "          36007000100\n"
+            "          36007000200\n"
+            "          36007000300\n"
+            "     9007199254740993\n");
+  const std::string indexTool = std::string(VX_BINARY_DIR) + "/tools/index/vendalux-index ";
+  EXPECT_EQ(std::system((indexTool + "check BIG.IND NUMS BIG >/dev/null").c_str()), 0)
+      << "the index tool keys the field as the report did";
+}
+
 TEST_F(ShippedForms, ToolReportsErrorsWithTheirCode) {
   customers(ThreeCustomers);
   CloseDatabases();
@@ -374,7 +430,7 @@ TEST_F(ShippedForms, ToolReportsErrorsWithTheirCode) {
       {"VENDALUX ' '", 220, "RPT file not specified. (ReportForm)"},
       {"MISSING 'REPORT1'", 2, "MISSING.DBF"},
       {"VENDALUX --order X.IND NOFIELD 'REPORT1'", 220, "Field NOFIELD not in table"},
-      {"VENDALUX", 220, "usage: vendalux-report TABLE"},
+      {"VENDALUX", 2, "usage: vendalux-report [--raw] TABLE"},
   };
   for (const auto& c : cases) {
     ToolRun r = RunTool(c.args);

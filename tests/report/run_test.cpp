@@ -383,8 +383,20 @@ TEST_F(ChannelTest, WriteErrorShowsTheBoxWithItsReasonAndAbandons) {
   EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
   EXPECT_NE(line12.find("Error Writing Report to File. Press any key to cancel report."), std::string::npos);
   EXPECT_EQ(line13.find("Disk is full"), size_t((80 - 12) / 2 - 1)) << line13;
-  EXPECT_EQ(rows.current(), 0u);
   EXPECT_EQ(TheConsole().rowText(12), std::string(80, ' ')) << "the box is closed";
+}
+
+// Output to a file is buffered; a failed write is found at the next page
+// break, so a long report stops there instead of running on to the end.
+TEST_F(ChannelTest, WriteErrorStopsAPagedReportAtThePageBreak) {
+  rpt::FormDefinition paged = PlainForm();
+  paged.PageLength = 10;
+  writeForm("T.rpt", paged, {Column("N", "", 4)});
+  ASSERT_EQ(::symlink("/dev/full", "OUT.TXT"), 0);
+  FakeRows rows = numbered(500);
+  keys_->onIdle = [&] { keys_->type("x"); };
+  EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
+  EXPECT_LT(rows.current(), 20u);
 }
 
 TEST_F(ReportTest, BatchModeTellsWhyItStopped) {

@@ -30,8 +30,8 @@ struct FakeField {
 };
 
 // A row: the deletion mark and one text per field (C as given, padded to
-// the field length; D display text; N a number; L "T"/"F"; M a memo text
-// that the rows store in their memo file, "" for none).
+// the field length; D display text; N a number's text; L "T"/"F"; M a
+// memo text, "" for none).
 struct FakeRow {
   std::vector<std::string> values;
   bool deleted = false;
@@ -41,13 +41,10 @@ class FakeRows : public ReportSource {
  public:
   FakeRows(std::vector<FakeField> fields, std::vector<FakeRow> rows)
       : fields_(std::move(fields)), rows_(std::move(rows)) {
-    memo_.assign(512, '\0');  // block 0 is the memo file's header
     for (auto& r : rows_) {
       r.values.resize(fields_.size());
-      for (size_t k = 0; k < fields_.size(); ++k) {
+      for (size_t k = 0; k < fields_.size(); ++k)
         if (fields_[k].type == 'C') r.values[k].resize(size_t(fields_[k].length), ' ');
-        if (fields_[k].type == 'M') r.values[k] = storeMemo(r.values[k]);
-      }
     }
   }
   bool eof() override { return cur_ >= rows_.size(); }
@@ -59,27 +56,16 @@ class FakeRows : public ReportSource {
   int fieldLength(int k) override { return fields_[size_t(k - 1)].length; }
   int fieldDecimals(int k) override { return fields_[size_t(k - 1)].decimals; }
   std::string text(int k) override { return value(k); }
-  double number(int k) override { return std::atof(value(k).c_str()); }
+  std::string numberText(int k) override { return value(k); }
   bool logical(int k) override { return value(k) == "T"; }
-  uint32_t memoBlock(int k) override { return uint32_t(std::atol(value(k).c_str())); }
-  int memoByte(uint64_t pos) override { return pos < memo_.size() ? uint8_t(memo_[pos]) : -1; }
+  std::string memoText(int k) override { return value(k); }
   std::string fileName() override { return "FAKE.DBF"; }
   size_t current() const { return cur_; }
 
  private:
   const std::string& value(int k) { return rows_[cur_].values[size_t(k - 1)]; }
-  // Stores a memo text in whole blocks ended by two end marks, as dBase
-  // III does; returns its block number as text.
-  std::string storeMemo(const std::string& text) {
-    if (text.empty()) return "0";
-    size_t block = memo_.size() / 512;
-    memo_ += text + "\x1a\x1a";
-    memo_.resize((memo_.size() + 511) / 512 * 512, '\0');
-    return std::to_string(block);
-  }
   std::vector<FakeField> fields_;
   std::vector<FakeRow> rows_;
-  std::string memo_;
   size_t cur_ = 0;
 };
 

@@ -44,7 +44,10 @@ TEST_F(TableTest, DamagedTablesAreReportedAndLeftAlone) {
     const char* message;
   } cases[] = {
       {"short", [](std::string& s) { s.resize(20); }, 218, "header too short"},
-      {"version", [](std::string& s) { s[0] = 0x30; }, 218, "not a dBase III table"},
+      {"version", [](std::string& s) { s[0] = 0x30; }, 218,
+       "a Visual FoxPro table (version byte 0x30), not dBase III"},
+      {"unknown version", [](std::string& s) { s[0] = 0x1F; }, 218,
+       "an unknown kind of file (version byte 0x1F), not dBase III"},
       {"header length", [](std::string& s) { put16(s, 8, 60000); }, 218, "impossible header length"},
       {"record length", [](std::string& s) { put16(s, 10, 40); }, 218, "does not match its fields"},
       {"terminator", [](std::string& s) { s[32 + 5 * 32] = 'X'; }, 218, "not terminated"},

@@ -494,3 +494,42 @@ TEST(AreaScope, RestoresTheCallersAreaOnReturnAndOnException) {
   }
   EXPECT_EQ(vx::CurrentArea(), 1);
 }
+
+// Pack moves records a block at a time: records spread over many blocks,
+// deleted in runs, alone, first and last, come out in order, each once.
+TEST_F(TableTest, PackOverManyBlocksKeepsEveryLiveRecordOnceInOrder) {
+  CreateDbf("WIDE", {{"NAME", 'C', 250, 0}, {"N", 'N', 7, 0}});
+  Record wide;
+  USE("WIDE", wide);
+  constexpr uint32_t Count = 12000;  // about three megabytes
+  std::vector<uint32_t> live;
+  for (uint32_t n = 1; n <= Count; ++n) {
+    ClearRecord();
+    wide.setText("NAME", "R" + std::to_string(n));
+    wide.setInteger("N", int32_t(n));
+    Append();
+  }
+  for (uint32_t n = 1; n <= Count; ++n) {
+    bool gone = n == 1 || n == Count || (n >= 3000 && n < 7500) || n % 97 == 0;
+    if (!gone) {
+      live.push_back(n);
+      continue;
+    }
+    GO(n);
+    DeleteRec();
+  }
+  Pack();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  ASSERT_EQ(RecCount(), live.size());
+  uint32_t k = 0;
+  for (GoTop(); !dEOF(); SKIP(1)) {
+    ASSERT_LT(k, live.size());
+    EXPECT_EQ(wide.integer("N"), int32_t(live[k])) << k;
+    EXPECT_FALSE(Deleted());
+    ++k;
+  }
+  EXPECT_EQ(k, live.size());
+  std::string dbf = ReadFile("WIDE.DBF");
+  EXPECT_EQ(dbf.size(), le16(dbf, 8) + live.size() * le16(dbf, 10) + 1);
+  USE("");
+}

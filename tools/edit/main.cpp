@@ -7,8 +7,9 @@
 // NOCREATE RULER SHOW PLAIN WRAP WRAP=n; several arguments are joined
 // with blanks). The editing window is the whole screen unless
 // VENDALUX_EDIT_WINDOW=x1,y1,x2,y2 sets one. The exit status is how the
-// edit ended: 0 saved, 1 unchanged or abandoned, 2 the text was emptied;
-// 220 for a bad VENDALUX_EDIT_WINDOW or no terminal.
+// edit ended: 0 saved, 1 unchanged or abandoned, 2 the text was emptied
+// (and, before any edit, an unknown --option); 220 for a bad
+// VENDALUX_EDIT_WINDOW or no terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/terminal/terminal.h"
 #include "platform/toolkit/toolkit.h"
@@ -23,6 +25,17 @@
 namespace {
 
 constexpr int ExitUsage = vx::Err::InvalidParameter;
+
+constexpr std::string_view Usage = "usage: vendalux-edit \"FILE OPTIONS\"\n";
+constexpr std::string_view Help =
+    "usage: vendalux-edit \"FILE OPTIONS\"\n"
+    "  options: FULLSCREEN NOBACKUP AUTOSAVE NOEDIT NOSTATUS NORESIZE NORESTORE\n"
+    "           NOCREATE RULER SHOW PLAIN WRAP WRAP=n\n"
+    "  VENDALUX_EDIT_WINDOW=x1,y1,x2,y2 sets the editing window\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 saved, 1 unchanged or abandoned, 2 emptied (or an unknown\n"
+    "--option), 220 a bad VENDALUX_EDIT_WINDOW or no terminal.\n";
 
 struct WindowArg {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -41,18 +54,14 @@ bool parseWindow(const std::string& text, WindowArg& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-edit", Help)) return 0;
   std::string command;
   for (int i = 1; i < argc; ++i) {
+    // A file name never starts with "--": such a word is a mistyped option.
+    if (std::string_view(argv[i]).starts_with("--"))
+      return vx::cli::UsageError("vendalux-edit", Usage, std::string("unknown option ") + argv[i]);
     if (i > 1) command += ' ';
     command += argv[i];
-  }
-  if (command == "--help" || command == "-h") {
-    std::cout << "usage: vendalux-edit \"FILE OPTIONS\"\n"
-                 "  options: FULLSCREEN NOBACKUP AUTOSAVE NOEDIT NOSTATUS NORESIZE NORESTORE\n"
-                 "           NOCREATE RULER SHOW PLAIN WRAP WRAP=n\n"
-                 "  VENDALUX_EDIT_WINDOW=x1,y1,x2,y2 sets the editing window\n"
-                 "  exit status: 0 saved, 1 unchanged or abandoned, 2 emptied\n";
-    return 0;
   }
   WindowArg window;
   const char* spec = std::getenv("VENDALUX_EDIT_WINDOW");

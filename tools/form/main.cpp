@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/cli.h"
 #include "report/form.h"
 #include "tools/form/form_text.h"
 
@@ -26,9 +27,20 @@ bool readAll(const std::string& path, std::string& out) {
   return true;
 }
 
+constexpr std::string_view Usage =
+    "usage: vendalux-form compile SOURCE OUTPUT.rpt\n"
+    "       vendalux-form print FORM.rpt\n";
+constexpr std::string_view Help =
+    "usage: vendalux-form compile SOURCE OUTPUT.rpt\n"
+    "       vendalux-form print FORM.rpt\n"
+    "Compiles a report form's text into a .rpt file, or prints a .rpt file as text.\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 done, 1 a file that cannot be read, written or understood,\n"
+    "2 a wrong argument.\n";
+
 int usage() {
-  std::cerr << "usage: vendalux-form compile SOURCE OUTPUT.rpt\n"
-               "       vendalux-form print FORM.rpt\n";
+  std::cerr << Usage;
   return ExitUsage;
 }
 
@@ -75,6 +87,7 @@ int print(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-form", Help)) return 0;
   if (argc == 4 && std::string(argv[1]) == "compile") return compile(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "print") return print(argv[2]);
   return usage();

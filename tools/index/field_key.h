@@ -15,6 +15,8 @@ namespace vx {
 // file: in one of the program's twelve files over its own field, the
 // program's key maker for that file (NALAST.IND and NADATE.IND key the
 // date as shown); otherwise the field's text, a date field year first.
+// A numeric field wider than 13 characters is keyed at its full width
+// (its key is longer than 19), so that no digit of its number is cut off.
 // Empty when the table has no such field.
 KeyMaker FieldKeyMaker(const std::string& fieldName, const std::string& indexFile);
 

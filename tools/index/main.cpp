@@ -18,6 +18,7 @@
 
 #include "index/format.h"
 #include "index/index.h"
+#include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/entry/dates.h"
@@ -33,6 +34,16 @@ const char* const Usage =
     "usage: vendalux-index build TABLE FIELD INDEXFILE [NOCACHE] [SOUNDEX] [DESCENDING]\n"
     "       vendalux-index check INDEXFILE TABLE FIELD [SOUNDEX] [DESCENDING]\n"
     "       vendalux-index dump INDEXFILE\n";
+
+const char* const Help =
+    "usage: vendalux-index build TABLE FIELD INDEXFILE [NOCACHE] [SOUNDEX] [DESCENDING]\n"
+    "       vendalux-index check INDEXFILE TABLE FIELD [SOUNDEX] [DESCENDING]\n"
+    "       vendalux-index dump INDEXFILE\n"
+    "Builds, checks and dumps index files keyed as the program keys them.\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 done (check: no findings), 1 findings, 2 a wrong argument,\n"
+    "otherwise the error code of the failure.\n";
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -93,7 +104,7 @@ bool openTable(const std::string& table, const std::string& field, const std::st
 int build(const std::vector<std::string>& a) {
   if (a.size() < 4) return std::fputs(Usage, stderr), ExitUsage;
   Options o = parseOptions(a, 4, true);
-  if (!o.ok) return ExitUsage;
+  if (!o.ok) return std::fputs(Usage, stderr), ExitUsage;
   vx::Record rec;
   vx::KeyMaker km;
   if (!openTable(a[1], a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
@@ -109,7 +120,7 @@ int build(const std::vector<std::string>& a) {
 int check(const std::vector<std::string>& a) {
   if (a.size() < 4) return std::fputs(Usage, stderr), ExitUsage;
   Options o = parseOptions(a, 4, true);
-  if (!o.ok) return ExitUsage;
+  if (!o.ok) return std::fputs(Usage, stderr), ExitUsage;
   vx::Record rec;
   vx::KeyMaker km;
   if (!openTable(a[2], a[3], a[1], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
@@ -174,6 +185,7 @@ int dump(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-index", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   vx::SetErrorDisplay(false);
   vx::InitDates();

@@ -1,24 +1,32 @@
 // vendalux-report: one report command over a table, without the full
 // screen, for scripts and scheduled jobs.
 //
-//   vendalux-report TABLE [--order INDEXFILE FIELD] "COMMAND"
+//   vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] "COMMAND"
 //
 // Opens TABLE, optionally in the order of INDEXFILE keyed on FIELD with
 // the program's key makers (the index is opened, or built when it
-// cannot be opened; dates follow COUNTRY and VENDALUX_CENTURY), and runs the report command from the first record.
-// TO SCREEN writes to standard output without paging prompts. Errors go
-// to standard error with their code as exit status (220 for bad
-// arguments); a report abandoned (printer not ready, file not writable,
-// a print job the print command refused) exits with 1.
+// cannot be opened; dates follow COUNTRY and VENDALUX_CENTURY), and runs
+// the report command from the first record.
+// TO SCREEN writes to standard output without paging prompts, in UTF-8
+// when the locale's character set is UTF-8 (accents and line-drawing
+// characters then show as they do on the PC's screen); --raw writes the
+// table's own CP437 bytes. TO FILE and printers always get CP437. A form
+// column whose field the table lacks is named on standard error. Errors
+// go to standard error with their code as exit status; a report
+// abandoned (printer not ready, file not writable, a print job the print
+// command refused) exits with 1; wrong arguments get the usage and 2.
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "index/index.h"
+#include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "platform/terminal/cp437.h"
 #include "report/command.h"
 #include "report/report.h"
 #include "tools/index/field_key.h"
@@ -26,26 +34,38 @@
 namespace {
 
 constexpr int ExitAbandoned = 1;
-constexpr int ExitUsage = vx::Err::InvalidParameter;  // bad arguments, like a bad parameter
+constexpr std::string_view Usage =
+    "usage: vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
+constexpr std::string_view Help =
+    "usage: vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
+    "Runs one report command over TABLE from its first record, in the order of\n"
+    "INDEXFILE keyed on FIELD (built when it cannot be opened).\n"
+    "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n"
+    "  --raw      TO SCREEN writes the table's own CP437 bytes, not UTF-8\n"
+    "  --help     this text\n"
+    "  --version  the release\n"
+    "Exit status: 0 done, 1 the report was abandoned (printer not ready, file not\n"
+    "writable, print job refused), 2 a wrong argument, otherwise the error code.\n";
 
-int usage() {
-  std::cerr << "usage: vendalux-report TABLE [--order INDEXFILE FIELD] \"COMMAND\"\n"
-               "  e.g. vendalux-report VENDALUX --order VENDALUX.IND CUSTOMER \"REPORT1 TO SCREEN\"\n";
-  return ExitUsage;
-}
+int usage() { return vx::cli::UsageError("vendalux-report", Usage); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-report", Help)) return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool raw = !args.empty() && args[0] == "--raw";
+  if (raw) args.erase(args.begin());
   std::string table, indexFile, field, command;
-  if (argc == 3) {
-    table = argv[1];
-    command = argv[2];
-  } else if (argc == 6 && std::string(argv[2]) == "--order") {
-    table = argv[1];
-    indexFile = argv[3];
-    field = argv[4];
-    command = argv[5];
+  if (args.size() == 2) {
+    table = args[0];
+    command = args[1];
+  } else if (args.size() == 5 && args[1] == "--order") {
+    table = args[0];
+    indexFile = args[2];
+    field = args[3];
+    command = args[4];
   } else {
     return usage();
   }
@@ -81,7 +101,11 @@ int main(int argc, char** argv) {
   vx::ReportEnvironment env;
   env.decimalSeparator = vx::DecimalSeparator();
   env.thousandsSeparator = vx::ThousandsSeparator();
-  env.screenOut = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); };
+  bool utf8 = !raw && vx::LocaleIsUtf8();
+  env.screenOut = [utf8](std::string_view s) {
+    std::string shown = utf8 ? vx::Cp437TextToUtf8(s) : std::string(s);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+  };
   env.notice = [](std::string_view s) { std::cerr << "vendalux-report: " << s << "\n"; };
   vx::ReportOutcome outcome = vx::RunReport(command, vx::CurrentTableSource(), env);
   std::fflush(stdout);

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The engines beside their peers, each pair in one run, medians of 5.
+
+    bench/compare_speed.py [--records N] [--customers N] [--only NAME ...]
+                           [--build DIR] [--keep DIR]
+
+Measures, and prints each ratio with its goal:
+  build   vendalux-index's build (MakeIndex) over N names beside sqlite3's
+          CREATE INDEX on the same keys (the table loaded, only the CREATE
+          INDEX timed) and beside GNU sort of the same 19-character keys
+          (LC_ALL=C, its default threads)
+  find    10,000 FIND of existing keys and prefixes beside the same lookups
+          in sqlite3 through one prepared statement (vx_sqlite_peer)
+  check   the peak memory of the integrity check beside the build's
+  report  vendalux-report REPORT1 of the customers TO FILE beside an awk
+          script formatting the same fields into the same page layout
+  pack    Pack of the customers with one deleted beside rewriting the same
+          file in place with dd conv=notrunc,fsync
+  startup the program started in an 80x25 tmux window until the command
+          bar shows, over 1,000 customers and over the customers of
+          --startup-customers, their index files present
+
+Needs sqlite3, GNU time, awk, dd and tmux; vx_sqlite_peer needs
+libsqlite3-dev when the project is configured.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNS = 5
+
+
+def run(cmd, cwd=None, env=None):
+    proc = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if proc.returncode != 0:
+        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
+    return proc.stdout
+
+
+def timed(cmd, cwd=None, env=None):
+    """(wall seconds, peak KiB, stdout) of one run, by GNU time."""
+    fd, path = tempfile.mkstemp()
+    os.close(fd)
+    try:
+        out = run(["/usr/bin/time", "-f", "%e %M", "-o", path] + cmd, cwd=cwd, env=env)
+        with open(path) as f:
+            secs, kib = f.read().split()[-2:]
+        return float(secs), int(kib), out
+    finally:
+        os.unlink(path)
+
+
+def value(out, name):
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[0] == name:
+            return float(parts[1])
+    sys.exit("no %r in the output:\n%s" % (name, out))
+
+
+def median(f):
+    return statistics.median(f() for _ in range(RUNS))
+
+
+def ratio_line(label, ours, peer, goal, unit="s"):
+    r = ours / max(peer, 1e-9)
+    verdict = "met" if r <= goal else "NOT MET"
+    print("%-44s ours %9.3f %s  peer %9.3f %s  ratio %.2f  (goal: at most %.1f, %s)"
+          % (label, ours, unit, peer, unit, r, goal, verdict))
+
+
+def bench_index(tools, work, records):
+    bench = os.path.join(tools, "bench", "vx_index_bench")
+    run([bench, "make", work, str(records)])
+    build = median(lambda: value(run([bench, "build", work]), "build"))
+    db = os.path.join(work, "bench.db")
+    if os.path.exists(db):
+        os.unlink(db)
+    run(["sqlite3", db, "CREATE TABLE t(key TEXT);", ".mode csv", ".import %s t" % os.path.join(work, "bench.csv")])
+
+    def sqlite_index():
+        run(["sqlite3", db, "DROP INDEX IF EXISTS ix;"])
+        return timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"])[0]
+    sql = median(sqlite_index)
+    env = dict(os.environ, LC_ALL="C")
+    sort = median(lambda: timed(["sh", "-c", "sort bench.csv > sorted.txt"], cwd=work, env=env)[0])
+    ratio_line("index build / sqlite3 CREATE INDEX", build, sql, 0.5)
+    ratio_line("index build / GNU sort of the keys", build, sort, 1.0)
+    return bench, db
+
+
+def bench_find(tools, work, bench, db):
+    peer = os.path.join(tools, "bench", "vx_sqlite_peer")
+    if not os.path.exists(peer):
+        print("find: no %s (install libsqlite3-dev and configure again)" % peer)
+        return
+    ours = median(lambda: value(run([bench, "find", work]), "find"))
+    keys = os.path.join(work, "find_keys.txt")
+    theirs = median(lambda: value(run([peer, "find", db, keys]), "sqlite_find"))
+    ratio_line("10,000 FIND / sqlite3 prepared lookups", ours, theirs, 1.0)
+
+
+def bench_check(work, bench):
+    build_kib = median(lambda: timed([bench, "build", work])[1])
+    check_kib = median(lambda: timed([bench, "check", work])[1])
+    ratio_line("check peak memory / build peak memory", check_kib / 1024, build_kib / 1024, 1.0, "MiB")
+    print("%-44s %.1f MiB (goal: at most 33 MiB)" % ("check peak memory", check_kib / 1024))
+
+
+AWK = r'''
+BEGIN { FS = "\t"; line = 0; page = 0 }
+function heading() {
+  page++
+  if (page > 1) printf "\f"
+  printf "\r\n\r\nPage No. %5d\r\n%s\r\n\r\n%50s\r\n\r\n", page, date, "CUSTOMER ADDRESS BOOK"
+  printf "%-20s %-18s %-14s %-2s %-10s %-8s\r\n", "Customer", "Street", "City", "St", "Zip", "First"
+  printf "%-20s %-18s %-14s %-2s %-10s %-8s\r\n", "--------", "------", "----", "--", "---", "-----"
+  line = 10
+}
+{
+  if (line == 0 || line >= 60) heading()
+  printf "%-20.20s %-18.18s %-14.14s %-2.2s %-10.10s %-8.8s\r\n", $1, $2, $3, $4, $5, $6
+  line++
+}
+END { printf "\f" }
+'''
+
+
+def bench_report(tools, work, customers):
+    report = os.path.join(tools, "tools", "report", "vendalux-report")
+    table = os.path.join(tools, "bench", "vx_table_bench")
+    run([table, "customers", work, str(customers)])
+    shutil.copy(os.path.join(tools, "forms", "REPORT1.rpt"), work)
+    ours = median(lambda: timed([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0])
+    awk = os.path.join(work, "report.awk")
+    with open(awk, "w") as f:
+        f.write(AWK)
+    peer = median(lambda: timed(["sh", "-c", "awk -v date=12/22/26 -f report.awk customers.tsv > AWK.TXT"],
+                                cwd=work)[0])
+    ratio_line("REPORT1 TO FILE / awk", ours, peer, 1.0)
+
+
+def bench_pack(tools, work, customers):
+    table = os.path.join(tools, "bench", "vx_table_bench")
+    if not os.path.exists(os.path.join(work, "VENDALUX.DBF")):
+        run([table, "customers", work, str(customers)])
+    ours = median(lambda: value(run([table, "pack", work]), "pack"))
+    peer = median(lambda: timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync",
+                                 "status=none"], cwd=work)[0])
+    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours, peer, 1.5)
+
+
+def start_time(program, directory):
+    """Seconds from starting the program in an 80x25 tmux window to the command bar."""
+    sock = "vxbench%d" % os.getpid()
+    tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
+    start = time.monotonic()
+    run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", directory, program])
+    try:
+        while time.monotonic() - start < 120:
+            screen = subprocess.run(tmux + ["capture-pane", "-p"], stdout=subprocess.PIPE, text=True).stdout
+            if "TopFile" in screen and "Options" in screen:
+                return time.monotonic() - start
+            time.sleep(0.005)
+        sys.exit("the command bar did not show in %s" % directory)
+    finally:
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+
+
+def bench_startup(tools, work, customers):
+    program = os.path.join(tools, "customer", "vendalux")
+    table = os.path.join(tools, "bench", "vx_table_bench")
+    for n in (1000, customers):
+        d = os.path.join(work, "start%d" % n)
+        os.makedirs(d, exist_ok=True)
+        run([table, "customers", d, str(n)])
+        start_time(program, d)  # the first start builds the index files
+        t = median(lambda: start_time(program, d))
+        print("%-44s %9.3f s  (goal: at most 0.5 s, %s)" % ("start-up to the command bar, %d customers" % n, t,
+                                                             "met" if t <= 0.5 else "NOT MET"))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--records", type=int, default=999999)
+    ap.add_argument("--customers", type=int, default=100000, help="customers of the report benchmark")
+    ap.add_argument("--pack-customers", type=int, default=1000000)
+    ap.add_argument("--startup-customers", type=int, default=999999)
+    ap.add_argument("--only", nargs="*", default=["build", "find", "check", "report", "pack", "startup"])
+    ap.add_argument("--build", default=os.path.join(here, "..", "build"))
+    ap.add_argument("--keep", help="work in this directory and leave the files there")
+    args = ap.parse_args()
+    tools = os.path.abspath(args.build)
+    for tool in ("sqlite3", "awk", "dd", "tmux", "sort"):
+        if not shutil.which(tool):
+            sys.exit("%s is not installed" % tool)
+    if not os.path.exists("/usr/bin/time"):
+        sys.exit("GNU time (/usr/bin/time) is not installed")
+    work = args.keep or tempfile.mkdtemp(prefix="vxspeed-")
+    os.makedirs(work, exist_ok=True)
+    try:
+        print("medians of %d runs; work directory %s" % (RUNS, work))
+        if set(args.only) & {"build", "find", "check"}:
+            idx = os.path.join(work, "index")
+            os.makedirs(idx, exist_ok=True)
+            bench, db = bench_index(tools, idx, args.records)
+            if "find" in args.only:
+                bench_find(tools, idx, bench, db)
+            if "check" in args.only:
+                bench_check(idx, bench)
+        if "report" in args.only:
+            d = os.path.join(work, "report")
+            os.makedirs(d, exist_ok=True)
+            bench_report(tools, d, args.customers)
+        if "pack" in args.only:
+            d = os.path.join(work, "pack")
+            os.makedirs(d, exist_ok=True)
+            bench_pack(tools, d, args.pack_customers)
+        if "startup" in args.only:
+            bench_startup(tools, work, args.startup_customers)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,114 @@
+// The table benchmark, one measured step per run:
+//
+//   vx_table_bench customers DIR N   VENDALUX.DBF with N customers in the
+//                                    program's own layout, and
+//                                    customers.tsv with the fields of the
+//                                    address book report for the awk peer
+//   vx_table_bench pack DIR          the first record deleted, then Pack
+//                                    with write-through, as the program
+//                                    packs; prints "pack seconds"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "customer/customer_table.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/table/table.h"
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "vx_table_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
+  std::exit(1);
+}
+
+std::string word(std::mt19937& rng, int parts) {
+  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
+                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
+  std::string s;
+  for (int i = 0; i < parts; ++i) s += syl[rng() % 24];
+  s[0] = char(s[0] - 32);
+  return s;
+}
+
+std::string digits(std::mt19937& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += char('0' + rng() % 10);
+  return s;
+}
+
+int customers(uint32_t n) {
+  std::vector<vx::FieldSpec> specs;
+  for (const auto& f : vx::customer::CustomerFieldDefs)
+    specs.push_back({std::string(f.name).substr(0, 10), f.type, f.length, 0});
+  vx::CreateDbf("VENDALUX", specs);
+  vx::Record rec;
+  vx::USE("VENDALUX", rec);
+  if (vx::ErrorCode()) fail("USE");
+  std::FILE* tsv = std::fopen("customers.tsv", "w");
+  std::mt19937 rng(1991);
+  static const char* states[] = {"CO", "NY", "CA", "TX", "MA", "WA"};
+  for (uint32_t r = 1; r <= n; ++r) {
+    vx::ClearRecord();
+    rec.setText("CUSTOMER", word(rng, 2 + int(rng() % 3)) + " Inc");
+    rec.setText("STREET", digits(rng, 3) + " " + word(rng, 2) + " St");
+    rec.setText("CITY", word(rng, 2));
+    rec.setText("STATE", states[rng() % 6]);
+    rec.setText("ZIP", digits(rng, 5));
+    rec.setText("MAINPHONE", "(" + digits(rng, 3) + ") " + digits(rng, 3) + "-" + digits(rng, 4));
+    rec.setText("CONTACT1", word(rng, 2));
+    rec.setText("SALESPERSO", word(rng, 2));
+    rec.setDate("FIRSTCDATE", "0" + std::to_string(1 + rng() % 9) + "/1" + std::to_string(rng() % 10) + "/9" +
+                                  std::to_string(rng() % 10));
+    vx::Append();
+    std::fprintf(tsv, "%s\t%s\t%s\t%s\t%s\t%s\n", rec.text("CUSTOMER").c_str(), rec.text("STREET").c_str(),
+                 rec.text("CITY").c_str(), rec.text("STATE").c_str(), rec.text("ZIP").c_str(),
+                 rec.date("FIRSTCDATE").c_str());
+  }
+  std::fclose(tsv);
+  if (vx::ErrorCode()) fail("customers");
+  return 0;
+}
+
+int pack() {
+  vx::Record rec;
+  vx::USE("VENDALUX", rec);
+  if (vx::ErrorCode()) fail("USE");
+  vx::SetWriteThrough(true);
+  vx::GO(1);
+  vx::DeleteRec();
+  auto start = std::chrono::steady_clock::now();
+  vx::Pack();
+  double t = seconds(start);
+  if (vx::ErrorCode()) fail("Pack");
+  std::printf("pack %.3f\nrecords %u\n", t, vx::RecCount());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vx_table_bench customers|pack DIR [N]\n");
+    return 2;
+  }
+  std::string step = argv[1];
+  if (!vx::ChangeDirectory(argv[2])) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  vx::SetErrorDisplay(false);
+  int rc = 2;
+  if (step == "customers") rc = customers(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 100000);
+  if (step == "pack") rc = pack();
+  vx::CloseDatabases();
+  return rc;
+}

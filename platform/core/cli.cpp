@@ -1,0 +1,42 @@
+#include "platform/core/cli.h"
+
+#include <cstdio>
+#include <string>
+
+namespace vx::cli {
+
+namespace {
+
+void put(std::FILE* to, std::string_view s) { std::fwrite(s.data(), 1, s.size(), to); }
+
+}  // namespace
+
+bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view help) {
+  if (argc != 2) return false;
+  std::string_view a = argv[1];
+  if (a == "--help" || a == "-h") {
+    put(stdout, help);
+  } else if (a == "--version") {
+    put(stdout, program);
+    put(stdout, " ");
+    put(stdout, Version);
+    put(stdout, "\n");
+  } else {
+    return false;
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+int UsageError(std::string_view program, std::string_view usage, std::string_view why) {
+  if (!why.empty()) {
+    put(stderr, program);
+    put(stderr, ": ");
+    put(stderr, why);
+    put(stderr, "\n");
+  }
+  put(stderr, usage);
+  return ExitUsage;
+}
+
+}  // namespace vx::cli

@@ -1,0 +1,273 @@
+#include "purchases/menu.h"
+
+#include <string>
+
+#include "platform/core/console.h"
+#include "platform/core/files.h"
+#include "platform/core/settings.h"
+#include "platform/entry/entry.h"
+#include "platform/table/table.h"
+#include "platform/toolkit/toolkit.h"
+#include "purchases/invoice.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/tables.h"
+#include "report/report.h"
+
+namespace vx::purchases {
+
+namespace {
+
+constexpr int MenuBoxLeft = 43, MenuBoxTop = 6, MenuBoxRight = 68, MenuBoxBottom = 22;
+constexpr int MenuListLeft = 44, MenuListTop = 7, MenuListRight = 67, MenuListBottom = 21;
+
+constexpr int ItemWindowLeft = 4, ItemWindowTop = 18, ItemWindowRight = 79, ItemWindowBottom = 24;
+constexpr int ItemBoxRight = 49;
+constexpr int ItemLabelCol = 5, PartRow = 20, DescriptionRow = 21, PriceRow = 22;
+constexpr int PartWidth = 20, DescriptionWidth = 30, NeverEnteredWidth = 10;
+constexpr int ItemListLeft = 2, ItemListTop = 14, ItemListRight = 50, ItemListBottom = 24;
+constexpr int ItemHintCol = 40, HintRow = 25;
+constexpr int AddAnotherRow = 20;
+constexpr int PackPauseMs = 500;
+
+constexpr int ReportNoteCol = 45, ReportNoteRow = 16;
+constexpr int AttemptMs = 1000;
+
+inline constexpr std::string_view PurchaseForm = "Purchase.RPT";
+inline constexpr std::string_view ItemReportForm = "Item.rpt";
+
+void clearNeverEntered(ItemLine& item) {
+  item.stock = 0;
+  item.reorder = 0;
+  item.lastlook = std::string(NeverEnteredWidth, ' ');
+  item.itemcode = std::string(NeverEnteredWidth, ' ');
+}
+
+// The item form in its window, edited; ItemCopy holds the result.
+void editItemInWindow() {
+  PushWindow(ItemWindowLeft, ItemWindowTop, ItemWindowRight, ItemWindowBottom);
+  WritePurchaseMenu();
+  ItemForm();
+  ReadGets();
+  clearNeverEntered(ItemCopy);
+  PopWindow();
+}
+
+void noRecordsToEdit() {
+  while (MessageBox("There are no records to edit!  Press Enter", "yn\r\x1b") != Ch::Enter) {
+  }
+}
+
+// Message boxes at another row for a scope; the row the caller had comes
+// back at its end.
+class MessageRowScope {
+ public:
+  explicit MessageRowScope(int row) : saved_(Settings().messageRow) { SetMessageRow(row); }
+  ~MessageRowScope() { SetMessageRow(saved_); }
+  MessageRowScope(const MessageRowScope&) = delete;
+  MessageRowScope& operator=(const MessageRowScope&) = delete;
+
+ private:
+  int saved_;
+};
+
+void runPurchaseReport(std::string_view destination) {
+  if (FileExists(PurchaseForm))
+    ReportForm("Purchase TO " + std::string(destination) + " HEADING=\"PURCHASES\"");
+}
+
+void customerReport(std::string_view customer, std::string_view note, std::string_view destination) {
+  OrderPurchases();
+  PushWindow(1, 1, ScreenCols, ScreenRows);
+  SayAt(ReportNoteCol, ReportNoteRow, note);
+  SetCustomerFilterText(customer);
+  {
+    FilterScope filter(SameCustomer);
+    GoTop();
+    runPurchaseReport(destination);
+  }
+  PopWindow();
+}
+
+// The table browser is not in the toolkit yet: the browses order the
+// table and set their filter, and show nothing.
+void browse(std::string_view) {}
+
+void carryOut(MenuAction action, std::string_view customer, std::string_view street, std::string_view city,
+              std::string_view state) {
+  SetCustomerFilterText(customer);
+  switch (action) {
+    case MenuAction::Heading: break;
+    case MenuAction::AddItems: AddItems(); break;
+    case MenuAction::DeleteItems: DeleteItems(); break;
+    case MenuAction::EditItems: EditItems(); break;
+    case MenuAction::BrowseAll: BrowseAllPurchases(customer); break;
+    case MenuAction::EditPurchases: EditPurchases(customer); break;
+    case MenuAction::PrintAll: PrintAllPurchases(); break;
+    case MenuAction::EnterPurchases: EnterPurchases(customer); break;
+    case MenuAction::PrintPurchases: PrintPurchases(customer); break;
+    case MenuAction::ListPurchases: ListPurchases(customer); break;
+    case MenuAction::BrowseClient: BrowseClientPurchases(customer); break;
+    case MenuAction::PrintInvoice: PrintInvoice(customer, street, city, state); break;
+  }
+}
+
+}  // namespace
+
+void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
+                   std::string_view state) {
+  ShowMessage("Loading Purchase Information ... ");
+  PurchaseFiles files;
+  CloseMessage();
+  SetCustomerFilterText(customer);
+  for (;;) {
+    DrawBox(MenuBoxLeft, MenuBoxTop, MenuBoxRight, MenuBoxBottom, Frame::Single);
+    const int chosen = PickList(MenuListLeft, MenuListTop, MenuListRight, MenuListBottom, Frame::Single, "",
+                                int(PurchaseMenuItems.size()),
+                                [](int i) { return std::string(PurchaseMenuItems[size_t(i - 1)].text); });
+    if (chosen < 1 || chosen > int(PurchaseMenuItems.size())) break;
+    carryOut(PurchaseMenuItems[size_t(chosen - 1)].action, customer, street, city, state);
+  }
+}
+
+void WritePurchaseMenu() {
+  for (int i = 0; i < RedrawnItems; ++i) SayAt(MenuCol, MenuFirstRow + i, PurchaseMenuItems[size_t(i)].redrawn);
+}
+
+// --- items ----------------------------------------------------------------------
+
+void ItemForm() {
+  ItemCopy = ItemOf(ItemRecord);
+  DrawBox(ItemWindowLeft, ItemWindowTop, ItemBoxRight, ItemWindowBottom, Frame::Single, "Enter/Edit the Item data");
+  SayGet(ItemLabelCol, PartRow, "PART NUMBER : ", ItemCopy.partnumb, FieldKind::Text, PartWidth);
+  PICTURE("@!");
+  SayGet(ItemLabelCol, DescriptionRow, "ITEM DESCR  : ", ItemCopy.item, FieldKind::Text, DescriptionWidth);
+  PICTURE("@!");
+  SayGet(ItemLabelCol, PriceRow, "ITEM PRICE  : ", ItemCopy.price, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  PICTURE("@#");
+}
+
+void AddItems() {
+  Select(ItemArea);
+  for (bool last = false; !last;) {
+    GoBottom();
+    ClearRecord();
+    ItemCopy = ItemOf(ItemRecord);
+    editItemInWindow();
+    const int16_t outcome = EntryOutcome();
+    if (outcome <= 0 && ItemCopy != ItemOf(ItemRecord)) {
+      Store(ItemCopy, ItemRecord);
+      Append();
+    } else if (RecCount() > 0) {
+      SKIP(0);
+    } else {
+      ClearRecord();
+    }
+    if (outcome == Outcome::Escape) {
+      last = true;
+    } else {
+      MessageRowScope row(AddAnotherRow);
+      last = MessageBox("Add another  ? ", "yn") != 'Y';
+    }
+    if (last) ReindexUnderScale("Re-indexing active index... WITHSCALE");
+  }
+  GoTop();
+}
+
+void EditItems() {
+  OrderPurchases();
+  OrderItems();
+  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to edit");
+  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.  ");
+  if (TableEmpty()) {
+    noRecordsToEdit();
+    return;
+  }
+  for (;;) {
+    PushWindow(1, 1, ScreenCols - 1, ScreenRows - 1);
+    WritePurchaseMenu();
+    const uint32_t chosen = PickList(ItemRow);
+    PopWindow();
+    if (chosen == 0) break;
+    if (dEOF()) GoBottom();
+    editItemInWindow();
+    if (EntryAccepted()) {
+      Store(ItemCopy, ItemRecord);
+      Replace();
+    }
+    if (MessageBox("Edit Another ? ", "yn") == 'N') break;
+  }
+}
+
+void DeleteItems() {
+  OrderPurchases();
+  OrderItems();
+  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to delete");
+  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.");
+  if (TableEmpty()) {
+    noRecordsToEdit();
+    return;
+  }
+  bool endedWithN = false;
+  for (;;) {
+    if (PickList(ItemRow) == 0) break;
+    if (dEOF()) GoBottom();
+    DeleteRec();
+    if (MessageBox("Delete Another ? ", "yn") == 'N') {
+      endedWithN = true;
+      break;
+    }
+  }
+  // After Esc in the list the items marked so far stay marked, until a
+  // later deletion that ends with N packs them away too.
+  if (endedWithN) {
+    ProgressBox box("Packing file  ... WITHSCALE");
+    Pack();
+    TheConsole().delay(PackPauseMs);
+  }
+}
+
+// --- browses ------------------------------------------------------------------------
+
+void BrowseAllPurchases(std::string_view customer) {
+  OrderPurchases();
+  SetCustomerFilterText(customer);
+  PushWindow(1, 8, ScreenCols, ScreenRows);
+  browse(" ");
+  PopWindow();
+}
+
+void BrowseClientPurchases(std::string_view customer) {
+  OrderPurchases();
+  SetCustomerFilterText(customer);
+  FilterScope filter(SameCustomer);
+  GoTop();
+  PushWindow(1, 8, ScreenCols, ScreenRows);
+  browse("NODELETE");
+  PopWindow();
+}
+
+// --- reports ---------------------------------------------------------------------------
+
+void PrintAllPurchases() {
+  WritePurchaseMenu();
+  OrderPurchases();
+  PushWindow(1, 1, ScreenCols, ScreenRows);
+  runPurchaseReport("PRINT");
+  PopWindow();
+}
+
+void PrintPurchases(std::string_view customer) { customerReport(customer, "Printing ...", "PRINT"); }
+void ListPurchases(std::string_view customer) { customerReport(customer, "Listing ....", "SCREEN"); }
+
+void PrintItemList() {
+  ShowMessage("  Loading Item Information ... ");
+  PurchaseFiles files;
+  CloseMessage();
+  Select(ItemArea);
+  GoTop();
+  TimedMessage("  Attempting to print ... ", AttemptMs);
+  if (FileExists(ItemReportForm) && !dEOF()) ReportForm("Item TO PRINT HEADING=\"ITEMS <PRODUCTS> IN DATABASE\"");
+  GoTop();
+}
+
+}  // namespace vx::purchases

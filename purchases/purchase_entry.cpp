@@ -1,0 +1,369 @@
+#include "purchases/purchase_entry.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/console.h"
+#include "platform/entry/entry.h"
+#include "platform/table/table.h"
+#include "platform/toolkit/toolkit.h"
+#include "purchases/invoice.h"
+#include "purchases/menu.h"
+#include "purchases/tables.h"
+
+namespace vx::purchases {
+
+namespace {
+
+// --- the form's places -------------------------------------------------------
+
+constexpr int HintRow = 25;
+constexpr int HintWidth = 79;
+constexpr int ItemListLeft = 2, ItemListTop = 13, ItemListRight = 50, ItemListBottom = 24;
+constexpr int FormLeft = 3, FormTop = 13, FormRight = 50, FormBottom = 24;
+constexpr int LabelCol = 5, ValueCol = 17, CustomerCol = 19, AmountNoteCol = 27;
+constexpr int PartRow = 14, ItemRowNo = 15, PriceRow = 16, QuantityRow = 17, AmountRow = 18, SaleRow = 19,
+              BillingRow = 20, PaymentRow = 21, CustomerRow = 22, CommentsRow = 23;
+constexpr int QuantityWidth = 3, QuantityShown = 6;
+constexpr int CommentsWidth = 20;
+
+constexpr int LineLeft = 3, LineTop = 3, LineRight = 79, LineBottom = 24;
+constexpr int SelectCol = 45, SelectBlank = 34;
+constexpr int ContinueCol = 1, ContinueBlank = 30;
+constexpr int TaxLeft = 20, TaxTop = 9, TaxRight = 61, TaxBottom = 13, TaxBoxLeft = 23, TaxBoxRight = 60;
+constexpr int TaxCol = 29, TaxRow = 11, TaxWidth = 7, TaxDecimals = 4;
+constexpr int NotSavedMs = 1500;
+
+constexpr int EditListLeft = 2, EditListTop = 9, EditListRight = 78, EditListBottom = 22;
+constexpr int TotalCol = 62, TotalRow = 23, TotalBlank = 17, TotalWidth = 7;
+constexpr int EditHintCol = 31, EditHintBlank = 47;
+constexpr int EditRowItemChars = 25;
+
+constexpr uint8_t DeletedMark = 251;  // the check mark
+
+inline constexpr std::string_view EditListTitle =
+    "-PART-NUMBER----------ITEM-DESCRIPTION-----------COUNT----DATE--------AMT---";
+
+// The values an entry keeps beside PurchaseCopy while it runs.
+struct EntryState {
+  double itemPrice = 0;
+  double offeredPrice = 0;
+  double typedAmount = 0;
+  bool newLine = false;
+  std::string shownCustomer;
+  bool cancelled = false;
+  // The line being edited: its description and part number.
+  std::string lineItem, linePartnumb;
+};
+EntryState state;
+
+std::string blanks(int n) { return std::string(size_t(n), ' '); }
+
+std::string padded(std::string_view text, int width) {
+  std::string s(text.substr(0, size_t(width)));
+  s.resize(size_t(width), ' ');
+  return s;
+}
+
+// The item choice of a new line, or the line's own item in edit mode;
+// false when there is none to take (no items, Esc in the list).
+bool chooseItem(std::string& description, std::string& partnumb) {
+  Select(ItemArea);
+  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item:");
+  if (TableEmpty()) {
+    MessageBox("Sorry. You must create item list first.  Press \"Enter\".", "\r");
+    return false;
+  }
+  if (state.newLine) {
+    if (PickList(ItemRow) == 0) return false;
+    description = ItemRecord.text("ITEM");
+    partnumb = ItemRecord.text("PARTNUMB");
+    state.itemPrice = ItemRecord.number("PRICE");
+  } else {
+    description = state.lineItem;
+    partnumb = state.linePartnumb;
+  }
+  return true;
+}
+
+void waitForEnterOrEsc() {
+  SayAt(ContinueCol, HintRow, "  Press enter key to continue.  ");
+  for (;;) {
+    Key k = TheConsole().readKey();
+    if (!k.extended() && (k.ch == Ch::Enter || k.ch == Ch::Esc)) break;
+  }
+  SayAt(ContinueCol, HintRow, blanks(ContinueBlank));
+}
+
+double askTaxRate() {
+  double rate = 0;
+  PushWindow(TaxLeft, TaxTop, TaxRight, TaxBottom);
+  DrawBox(TaxBoxLeft, TaxTop, TaxBoxRight, TaxBottom, Frame::Single);
+  SayGet(TaxCol, TaxRow, "Enter tax rate: (%) ", rate, FieldKind::Float, TaxWidth, TaxDecimals);
+  PICTURE("@#");
+  ReadGets();
+  PopWindow();
+  return rate;
+}
+
+void dropLine() {
+  TheConsole().bell();
+  TimedMessage("Transaction will not be saved!", NotSavedMs);
+}
+
+// The invoice step, the continue and tax questions and the append of an
+// accepted, changed line.
+void storeNewLine() {
+  if (!FitsField(PurchaseCopy.amount, MoneyWidth, MoneyDecimals)) {
+    MessageBox(AmountTooLarge);
+    return;
+  }
+  InvoiceChoice invoice = AssignInvoiceNumber();
+  bool confirmed = invoice.confirmed;
+  PurchaseCopy.invoice = confirmed ? padded(invoice.text, InvoiceWidth) : blanks(InvoiceWidth);
+  PurchaseCopy.taxamount = 0;
+  PurchaseCopy.otheramt = 0;
+  if (!confirmed)
+    confirmed = MessageBox("Continue this transaction or cancel it?   <Y=Continue> ", "yn") == 'Y';
+  if (!confirmed) {
+    dropLine();
+    return;
+  }
+  PurchaseCopy.totamount = PurchaseCopy.amount;
+  if (MessageBox("Taxable ?  <Y or N>", "yn") == 'Y') {
+    const double rate = askTaxRate();
+    PurchaseCopy.taxamount = TaxAmount(rate, PurchaseCopy.amount);
+    PurchaseCopy.totamount = PurchaseCopy.otheramt + PurchaseCopy.taxamount + PurchaseCopy.amount;
+  }
+  if (!MoneyFits(PurchaseCopy)) {
+    MessageBox(AmountTooLarge);
+    return;
+  }
+  Store(PurchaseCopy, PurchaseRecord);
+  Append();
+}
+
+// Before Enter Purchases returns after the last line: the purchase index
+// opened again (rebuilt when it cannot be) and brought up to date.
+void refreshPurchaseIndex() {
+  constexpr std::string_view Message = "INDEXING MAIN FILE... WITHSCALE";
+  OpenOrRebuildIndex(PurchaseIndexSpec, PurchaseKey, Message);
+  ReindexUnderScale(Message);
+}
+
+// How a new line ends the entering: another line follows, or entering
+// stops after the "Add another" question (with the index step) or at once.
+enum class AfterLine { Another, Last, Stop };
+
+// The window of one line, closed when the line is done however it ends.
+class LineWindow {
+ public:
+  LineWindow() { PushWindow(LineLeft, LineTop, LineRight, LineBottom); }
+  ~LineWindow() { close(); }
+  void close() {
+    if (open_) PopWindow();
+    open_ = false;
+  }
+  LineWindow(const LineWindow&) = delete;
+  LineWindow& operator=(const LineWindow&) = delete;
+
+ private:
+  bool open_ = true;
+};
+
+AfterLine enterOneLine(std::string_view customer) {
+  GoBottom();
+  ClearRecord();
+  PurchaseCopy = LineOf(PurchaseRecord);
+  LineWindow window;
+  WritePurchaseMenu();
+  state.newLine = true;
+  PurchaseForm(customer);
+  if (state.cancelled) return AfterLine::Stop;
+
+  state.typedAmount = 0;
+  ReadGets();
+  const int16_t formOutcome = EntryOutcome();
+  PurchaseCopy.amount = LineAmount(PurchaseCopy.quantity, state.itemPrice, state.offeredPrice,
+                                   PurchaseCopy.itempric, state.typedAmount);
+  PurchaseSummary(customer);
+  waitForEnterOrEsc();
+
+  const bool changed = PurchaseCopy != LineOf(PurchaseRecord);
+  if (formOutcome <= 0 && changed) {
+    storeNewLine();
+  } else if (RecCount() > 0) {
+    SKIP(0);
+  } else {
+    ClearRecord();
+  }
+  window.close();
+  if (formOutcome == Outcome::Escape) return AfterLine::Stop;
+  return MessageBox("Add another  ? ", "yn") == 'Y' ? AfterLine::Another : AfterLine::Last;
+}
+
+}  // namespace
+
+// --- amounts ---------------------------------------------------------------------
+
+double LineAmount(int32_t quantity, double itemPrice, double offeredPrice, double editedPrice,
+                  double typedAmount) {
+  double amount = typedAmount == 0 ? quantity * itemPrice : typedAmount;
+  if (editedPrice != offeredPrice) amount = quantity * editedPrice;
+  return amount;
+}
+
+double TaxAmount(double ratePercent, double amount) { return ratePercent / 100 * amount; }
+
+std::string RowNumber(double value, int width, int decimals) {
+  std::string s = FormatNumber(value, width, decimals);
+  for (char& c : s)
+    if (c == '.') c = DecimalSeparator();
+  return s;
+}
+
+// --- rows ---------------------------------------------------------------------------
+
+std::string ItemRow() {
+  return ItemRecord.text("PARTNUMB") + " " + RowNumber(ItemRecord.number("PRICE"), MoneyWidth, MoneyDecimals) +
+         " " + ItemRecord.text("ITEM");
+}
+
+std::string EditRow() {
+  const Record& r = PurchaseRecord;
+  if (r.text("CUSTOMER") != CustomerFilterText)
+    return "This sale is currently filtered (masked)... " + r.text("CUSTOMER");
+  std::string row(1, r.deleted() ? char(DeletedMark) : ' ');
+  row += r.text("PARTNUMB") + " " + r.text("ITEM").substr(0, EditRowItemChars) + " ";
+  row += FormatInteger(r.integer("QUANTITY"), QuantityShown) + "  " + r.date("SALEDATE") + "   ";
+  row += RowNumber(r.number("AMOUNT"), MoneyWidth, MoneyDecimals);
+  return row;
+}
+
+// --- the form -------------------------------------------------------------------------
+
+void PurchaseForm(std::string_view customer) {
+  SayAt(1, HintRow, padded(" ESC = Cancel.", HintWidth));
+  state.cancelled = false;
+  std::string description, partnumb;
+  if (!chooseItem(description, partnumb)) state.cancelled = true;
+  Select(PurchaseArea);
+  if (state.cancelled) return;
+
+  DrawBox(FormLeft, FormTop, FormRight, FormBottom, Frame::Single);
+  PurchaseCopy.item = description;
+  PurchaseCopy.partnumb = partnumb;
+  PurchaseCopy.itempric = state.itemPrice;
+  state.offeredPrice = state.itemPrice;
+
+  SayAt(LabelCol, PartRow, "Part Number: ");
+  SayAt(ValueCol, PartRow, partnumb);
+  SayAt(LabelCol, ItemRowNo, "Item       : ");
+  SayAt(ValueCol, ItemRowNo, description);
+  SayGet(LabelCol, PriceRow, "PRICE EACH: ", PurchaseCopy.itempric, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  PICTURE("@#");
+  SayGet(LabelCol, QuantityRow, "QUANTITY  : ", PurchaseCopy.quantity, FieldKind::Integer, QuantityWidth);
+  double& amount = state.newLine ? state.typedAmount : PurchaseCopy.amount;
+  SayGet(LabelCol, AmountRow, "AMOUNT    : ", amount, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  SayAt(AmountNoteCol, AmountRow, "- \"Enter\" for auto-calc");
+  SayGet(LabelCol, SaleRow, "SALE  DATE: ", PurchaseCopy.saledate, FieldKind::Date, 8);
+  SayGet(LabelCol, BillingRow, "BILLING DT: ", PurchaseCopy.billingd, FieldKind::Date, 8);
+  SayGet(LabelCol, PaymentRow, "PAYMENT DT: ", PurchaseCopy.paymentd, FieldKind::Date, 8);
+  SayAt(LabelCol, CustomerRow, "CUSTOMER  : ");
+  if (state.newLine) {
+    SayAt(CustomerCol, CustomerRow, customer);
+    PurchaseCopy.customer = padded(customer, CustomerWidth);
+  } else {
+    SayAt(CustomerCol, CustomerRow, state.shownCustomer);
+  }
+  SayGet(LabelCol, CommentsRow, "COMMENTS  : ", PurchaseCopy.comments, FieldKind::Text, CommentsWidth);
+  PICTURE("@!");
+}
+
+void PurchaseSummary(std::string_view customer) {
+  const PurchaseLine& l = PurchaseCopy;
+  const std::pair<int, std::string> rows[] = {
+      {PartRow, "Part Number: "}, {ItemRowNo, "Item       : "}, {PriceRow, "PRICE EACH: "},
+      {QuantityRow, "QUANTITY  : "}, {AmountRow, "AMOUNT    : "}, {SaleRow, "SALE  DATE: "},
+      {BillingRow, "BILLING DT: "}, {PaymentRow, "PAYMENT DT: "}, {CustomerRow, "CUSTOMER  : "},
+      {CommentsRow, "COMMENTS  : "},
+  };
+  for (const auto& [row, label] : rows) SayAt(LabelCol, row, label);
+  SayAt(ValueCol, PartRow, l.partnumb);
+  SayAt(ValueCol, ItemRowNo, l.item);
+  SayAt(ValueCol, PriceRow, RowNumber(l.itempric, MoneyWidth, MoneyDecimals));
+  SayAt(ValueCol, QuantityRow, FormatInteger(l.quantity, QuantityShown));
+  SayAt(ValueCol, AmountRow, RowNumber(l.amount, MoneyWidth, MoneyDecimals));
+  SayAt(ValueCol, SaleRow, l.saledate);
+  SayAt(ValueCol, BillingRow, l.billingd);
+  SayAt(ValueCol, PaymentRow, l.paymentd);
+  SayAt(CustomerCol, CustomerRow, customer);
+  SayAt(ValueCol, CommentsRow, l.comments);
+  SayAt(AmountNoteCol, AmountRow, l.amount == 0 ? "   Calculated value    " : " - Is this correct?    ");
+}
+
+// --- the two menu functions -------------------------------------------------------------
+
+void EnterPurchases(std::string_view customer) {
+  Select(PurchaseArea);
+  OrderItems();
+  Select(PurchaseArea);
+  SayAt(SelectCol, HintRow, "Select the purchase of the customer");
+  state.cancelled = false;
+  AfterLine after = AfterLine::Another;
+  while (after == AfterLine::Another) after = enterOneLine(customer);
+  if (after == AfterLine::Last) refreshPurchaseIndex();
+  SayAt(SelectCol, HintRow, blanks(SelectBlank));
+  GoTop();
+}
+
+void EditPurchases(std::string_view customer) {
+  state.newLine = false;
+  OrderPurchases();
+  ClearGets();
+  if (dEOF()) {
+    MessageBox("Sorry.  No records found for edit.  Press Enter.", "\r");
+    return;
+  }
+  const std::string customer20 = padded(customer, CustomerWidth);
+  for (;;) {
+    SetPickListArea(EditListLeft, EditListTop, EditListRight, EditListBottom, Frame::Single + Frame::Explode,
+                    EditListTitle);
+    SayAt(1, HintRow, "Use cursors and press ENTER key on record to edit, or ESC to abort.         ");
+    double total = 0;
+    for (GoTop(); !dEOF(); SKIP(1))
+      if (PurchaseRecord.text("CUSTOMER") == customer20) total += PurchaseRecord.number("AMOUNT");
+    GoTop();
+
+    PushWindow(1, 1, ScreenCols, ScreenRows);
+    WritePurchaseMenu();
+    char totalText[64];
+    std::snprintf(totalText, sizeof totalText, "Total $ %*.2f", TotalWidth, total);
+    SayAt(TotalCol, TotalRow, totalText);
+    SetCustomerFilterText(customer);
+    GoTop();
+    const uint32_t chosen = PickList(EditRow);
+    state.lineItem = PurchaseRecord.text("ITEM");
+    state.linePartnumb = PurchaseRecord.text("PARTNUMB");
+    state.itemPrice = PurchaseRecord.number("ITEMPRIC");
+    SayAt(TotalCol, TotalRow, blanks(TotalBlank));
+    if (chosen != 0) {
+      PurchaseCopy = LineOf(PurchaseRecord);
+      PushWindow(1, 1, ScreenCols, ScreenRows);
+      state.shownCustomer = PurchaseRecord.text("CUSTOMER");
+      PurchaseForm(customer);
+      SayAt(EditHintCol, HintRow, "Edit record and use Ctrl-End/save, or ESC/quit.");
+      ReadGets();
+      PopWindow();
+      SayAt(EditHintCol, HintRow, blanks(EditHintBlank));
+      if (EntryAccepted()) {
+        Store(PurchaseCopy, PurchaseRecord);
+        Replace();
+      }
+    }
+    PopWindow();
+    if (chosen == 0) break;
+  }
+}
+
+}  // namespace vx::purchases

@@ -1,0 +1,176 @@
+// Invoice numbers (LASTINV.DAT, the number step) and printed invoices.
+#include "fixture.h"
+#include "purchases/invoice.h"
+#include "purchases/menu.h"
+
+namespace vx::purchases::test {
+namespace {
+
+TEST(LastInvoice, TheFirstLineIsReadAsAWholeNumberOrCountsAsZero) {
+  const std::pair<std::string, int64_t> cases[] = {
+      {"000001\r\n", 1},  {"     2\r\n", 2}, {"  41  \n", 41}, {"12\r\n99\r\n", 12}, {"INV7\r\n", 0},
+      {"12abc\r\n", 0},   {"", 0},           {"   \r\n", 0},   {"-3\r\n", -3},       {"1 2\r\n", 0},
+      {std::string(20, ' ') + "5", 0},  // only 20 characters of the line are read
+  };
+  for (const auto& [content, n] : cases) EXPECT_EQ(ParseLastInvoice(content), n) << '"' << content << '"';
+}
+
+class Invoices : public PurchasesTest {};
+
+TEST_F(Invoices, NumbersFromNothingAreWrittenBeforeTheyAreHandedOut) {
+  EXPECT_EQ(TakeInvoiceNumber(), "000001");
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "000001\r\n");
+  EXPECT_EQ(TakeInvoiceNumber(), "     2");
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "     2\r\n");
+  vxtest::WriteFile("LASTINV.DAT", "none yet\r\n");
+  EXPECT_EQ(TakeInvoiceNumber(), "     1");
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "     1\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no work file is left";
+}
+
+TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenStopsTheProgram) {
+  fs::create_directory("LASTINV.DAT");
+  try {
+    TakeInvoiceNumber();
+    FAIL() << "the program went on";
+  } catch (const vxtest::Fatal& f) {
+    EXPECT_NE(f.code, 0);
+    EXPECT_NE(f.message.find("LASTINV.DAT"), std::string::npos) << f.message;
+  }
+}
+
+struct NumberCase {
+  const char* name;
+  std::string keys;
+  std::string text;
+  bool confirmed;
+  std::string lastInv;  // LASTINV.DAT afterwards ("" when absent)
+};
+
+TEST_F(Invoices, TheNumberStepTypedAutomaticPickedOrDeclined) {
+  purchases({{"ZULU TRADING", "P1", 1, "INV #     7"}, {"ACME CORP", "P2", 2, "SPECIAL 12"}});
+  const NumberCase cases[] = {
+      {"typed", "y57<Enter>y", padded("INV #57", 20), true, ""},
+      {"automatic", "y0<Enter>y", "INV #000001", true, "000001\r\n"},
+      {"declined after the number was taken", "y0<Enter>n", "INV #000001", false, "000001\r\n"},
+      {"not asked for", "n", "", false, ""},
+      // Purchase.ind order: ACME CORP's line comes first.
+      {"picked from the list", "y00<Enter><Down><Enter>y", padded("INV #     7", 20), true, ""},
+      {"picked, kept as it is", "y00<Enter><Enter>y", padded("SPECIAL 12", 20), true, ""},
+      // The field is asked again holding "00"; Ctrl-Y clears it.
+      {"list left with Esc, then typed", "y00<Enter><Esc><Ctrl-Y>8<Enter>y", padded("INV #8", 20), true, ""},
+      {"Esc in the number field takes no number", "y0<Esc>y", "INV #" + std::string(15, ' '), true, ""},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("LASTINV.DAT");
+    InvoiceChoice got;
+    {
+      PurchaseFiles files;
+      keys(c.keys);
+      got = AssignInvoiceNumber();
+    }
+    expectAllStepsRun();
+    EXPECT_EQ(con_->keysLeft(), 0u);
+    EXPECT_EQ(got.text, c.text);
+    EXPECT_EQ(got.confirmed, c.confirmed);
+    EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), c.lastInv);
+  }
+}
+
+TEST_F(Invoices, DoubleZeroWithNoLinesSaysSoAndAsksAgain) {
+  PurchaseFiles files;
+  keys("y00<Enter>");
+  keys("<Ctrl-Y>5<Enter>");
+  check([&] {
+    EXPECT_EQ(at(22, 8, 13), "Inv Num is : ");
+    EXPECT_EQ(at(35, 8, 3), "5  ");
+  });
+  keys("y");
+  InvoiceChoice got = AssignInvoiceNumber();
+  expectAllStepsRun();
+  EXPECT_EQ(got.text, padded("INV #5", 20));
+  EXPECT_TRUE(got.confirmed);
+  EXPECT_GE(con_->nowMs(), 1500u) << "the message shows for 1.5 seconds";
+}
+
+TEST_F(Invoices, TheHeadingHasSixLinesAtTheFieldWidths) {
+  EXPECT_EQ(InvoiceHeading(padded("ACME CORP", 20), padded("1 MAIN ST", 20), padded("DENVER", 20), "CO"),
+            "************************** I N V O I C E   F O R ***************************\r\n" +
+                std::string(29, '*') + "ACME CORP           " + std::string(29, '*') + "\r\n" +
+                " \r\n"
+                "ACME CORP           \r\n"
+                "1 MAIN ST           \r\n"
+                "DENVER               CO\r\n");
+}
+
+class PrintingInvoices : public PurchasesTest {
+ protected:
+  void SetUp() override {
+    PurchasesTest::SetUp();
+    copyForm("Invoice");
+    purchases({{"ACME CORP", "A-1", 10, "INV #     1"},
+               {"ZULU TRADING", "Z-9", 99, "INV #     9"},
+               {"ACME CORP", "B-2", 20, ""}});
+  }
+  void printInvoice() {
+    PurchaseFiles files;
+    PrintInvoice(padded("ACME CORP", 20), padded("1 MAIN ST", 20), padded("DENVER", 20), "CO");
+  }
+  const std::string heading_ =
+      InvoiceHeading(padded("ACME CORP", 20), padded("1 MAIN ST", 20), padded("DENVER", 20), "CO");
+};
+
+TEST_F(PrintingInvoices, AllOfTheCustomersLinesPrintAfterTheHeadingAsOneJob) {
+  keys("<Enter>");
+  printInvoice();
+  expectAllStepsRun();
+  expectCustomerUnmoved();
+  EXPECT_EQ(printer_.jobs, 1);
+  ASSERT_EQ(printer_.bytes.substr(0, heading_.size()), heading_);
+  const std::string report = printer_.bytes.substr(heading_.size());
+  EXPECT_NE(report.find("A-1"), std::string::npos) << report;
+  EXPECT_NE(report.find("B-2"), std::string::npos) << "a line without an invoice text is printed too";
+  EXPECT_EQ(report.find("Z-9"), std::string::npos) << "another customer's line";
+}
+
+TEST_F(PrintingInvoices, AnInvoiceOfAnotherCustomerPrintsNothing) {
+  keys("<Down><Enter>");  // Only specific invoice number
+  keys("<Down><Down><Enter>");  // ZULU TRADING's line, last in Purchase.ind order
+  check([&] { EXPECT_TRUE(screenHas("No records to print. Press a key.")); });
+  keys("x");
+  printInvoice();
+  expectAllStepsRun();
+  EXPECT_EQ(printer_.bytes, "");
+  EXPECT_EQ(printer_.jobs, 0);
+}
+
+TEST_F(PrintingInvoices, OneInvoiceOfTheCustomerPrintsOnlyItsLines) {
+  keys("<Down><Enter>");
+  keys("<Enter>");  // ACME CORP's first line, INV #     1
+  printInvoice();
+  expectAllStepsRun();
+  const std::string report = printer_.bytes.substr(std::min(heading_.size(), printer_.bytes.size()));
+  EXPECT_NE(report.find("A-1"), std::string::npos) << report;
+  EXPECT_EQ(report.find("B-2"), std::string::npos) << report;
+}
+
+TEST_F(PrintingInvoices, APrinterThatIsNotReadyPrintsNothingAndSaysNothing) {
+  printer_.ready = false;
+  keys("<Enter>");
+  printInvoice();
+  expectAllStepsRun();
+  EXPECT_EQ(con_->keysLeft(), 0u);
+  EXPECT_EQ(printer_.bytes, "");
+}
+
+TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrinted) {
+  fs::remove("Invoice.rpt");
+  keys("<Enter>");
+  printInvoice();
+  EXPECT_EQ(printer_.bytes, heading_);
+  EXPECT_EQ(printer_.jobs, 1);
+}
+
+}  // namespace
+}  // namespace vx::purchases::test

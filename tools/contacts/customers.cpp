@@ -1,0 +1,373 @@
+#include "tools/contacts/customers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "customer/form_layout.h"
+#include "platform/core/error.h"
+#include "platform/core/files.h"
+#include "platform/entry/entry.h"
+#include "platform/terminal/cp437.h"
+#include "tools/contacts/index_set.h"
+
+namespace vx::contacts {
+
+namespace {
+
+constexpr std::string_view PhonePicture = "(999) 999-9999";
+constexpr size_t PhoneDigits = 10;
+constexpr char Replacement = '?';
+constexpr unsigned char SoftReturn = 0x8D;  // the editor's soft line end in a memo
+constexpr const char* NextContactDate = "NEXTCONTAC";
+constexpr const char* NextContactTime = "NEXTCONTTI";
+constexpr const char* FirstContact = "CONTACT1";
+constexpr const char* CustomerNumber = "CUSTNUMBER";
+constexpr const char* FirstContactDate = "FIRSTCDATE";
+
+const customer::FormField* formField(const std::string& name) {
+  for (const customer::FormField& f : customer::FormFields)
+    if (name == f.field) return &f;
+  return nullptr;
+}
+
+bool isPhone(const customer::FormField* f) { return f && f->picture && f->picture == PhonePicture; }
+bool isTime(const customer::FormField* f) { return f && f->kind == FieldKind::Time; }
+bool isUpper(const customer::FormField* f) { return f && f->picture && std::string_view(f->picture) == "@!"; }
+
+std::string trimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool hasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
+
+// CP437 to UTF-8; in a memo, line feeds and tabs stay what they are.
+std::string toUtf8(std::string_view cp437, bool memo) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (memo && (c == '\n' || c == '\t'))
+      out += char(c);
+    else
+      AppendUtf8(out, Cp437ToUnicode(c));
+  }
+  return out;
+}
+
+// UTF-8 to CP437, counting the characters the PC set lacks. A control
+// character other than a memo's line feed and tab sets `control`.
+std::string toCp437(std::string_view utf8, bool memo, int& replaced, bool& control) {
+  std::string out;
+  while (!utf8.empty()) {
+    char32_t u = 0;
+    int n = DecodeUtf8(utf8, u);
+    if (n <= 0) {  // not UTF-8: one byte, replaced
+      out += Replacement;
+      ++replaced;
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(size_t(n));
+    if (memo && (u == '\n' || u == '\t')) {
+      out += u == '\n' ? "\r\n" : "\t";
+    } else if (u < 32 || u == 127) {
+      if (memo) {
+        out += Replacement;
+        ++replaced;
+      } else {
+        control = true;
+      }
+    } else if (auto c = UnicodeToCp437(u)) {
+      out += char(*c);
+    } else {
+      out += Replacement;
+      ++replaced;
+    }
+  }
+  return out;
+}
+
+// The memo's text with "\n" line ends: CR LF, a soft line end or a lone
+// CR each end a line.
+std::string memoLines(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    unsigned char c = raw[i];
+    if ((c == '\r' || c == SoftReturn) && i + 1 < raw.size() && raw[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else if (c == '\r') {
+      out += '\n';
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+bool digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); }
+
+int number(std::string_view s) { return std::stoi(std::string(s)); }
+
+bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool possibleDate(int y, int m, int d) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  return d <= days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
+}
+
+// YYYY-MM-DD, YYYYMMDD, or either with a time after "T": the stored
+// YYYYMMDD, or "" when it is no date.
+std::string storedDate(std::string_view v) {
+  if (size_t t = v.find('T'); t != std::string_view::npos) v = v.substr(0, t);
+  std::string y, m, d;
+  if (v.size() == 10 && v[4] == '-' && v[7] == '-') {
+    y = v.substr(0, 4), m = v.substr(5, 2), d = v.substr(8, 2);
+  } else if (v.size() == 8) {
+    y = v.substr(0, 4), m = v.substr(4, 2), d = v.substr(6, 2);
+  } else {
+    return "";
+  }
+  if (!digits(y) || !digits(m) || !digits(d) || !possibleDate(number(y), number(m), number(d))) return "";
+  return y + m + d;
+}
+
+// HH:MM:SS, HH:MM or HHMMSS as HH:MM:SS; "" when it is no time of day.
+std::string timeOfDay(std::string_view v) {
+  std::string h, m, s = "00";
+  if (v.size() == 8 && v[2] == ':' && v[5] == ':') {
+    h = v.substr(0, 2), m = v.substr(3, 2), s = v.substr(6, 2);
+  } else if (v.size() == 5 && v[2] == ':') {
+    h = v.substr(0, 2), m = v.substr(3, 2);
+  } else if (v.size() == 6) {
+    h = v.substr(0, 2), m = v.substr(2, 2), s = v.substr(4, 2);
+  } else {
+    return "";
+  }
+  if (!digits(h) || !digits(m) || !digits(s) || number(h) > 23 || number(m) > 59 || number(s) > 59) return "";
+  return h + ":" + m + ":" + s;
+}
+
+// A phone number as the form stores it, from any spelling with ten digits
+// (an eleventh in front that is the country code 1 is dropped).
+bool phoneNumber(const std::string& v, std::string& out, std::string& why) {
+  std::string d;
+  for (char c : v) {
+    if (c >= '0' && c <= '9')
+      d += c;
+    else if (std::string_view(" ()-./+").find(c) == std::string_view::npos) {
+      why = "\"" + v + "\" is not a phone number";
+      return false;
+    }
+  }
+  if (d.size() == PhoneDigits + 1 && d[0] == '1') d.erase(0, 1);
+  if (d.empty()) {
+    out.clear();
+    return true;
+  }
+  if (d.size() != PhoneDigits) {
+    why = "\"" + v + "\" has " + std::to_string(d.size()) + " digits, a phone number has 10";
+    return false;
+  }
+  out = "(" + d.substr(0, 3) + ") " + d.substr(3, 3) + "-" + d.substr(6, 4);
+  return true;
+}
+
+// Fits one value into field k; false with the reason.
+bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why) {
+  const FieldInfo& info = r.layout()->field(k);
+  const customer::FormField* form = formField(info.name);
+  bool control = false;
+  int repl = 0;
+  std::string v = trimRight(toCp437(utf8, false, repl, control));
+  if (control) {
+    why = "has a line break or another control character";
+    return false;
+  }
+  switch (info.type) {
+    case 'D': {
+      if (v.empty()) return true;
+      std::string stored = storedDate(v);
+      if (stored.empty()) {
+        why = "\"" + utf8 + "\" is not a date (YYYY-MM-DD)";
+        return false;
+      }
+      r.setRaw(k, stored);
+      return true;
+    }
+    case 'N': {
+      char* end = nullptr;
+      double n = std::strtod(v.c_str(), &end);
+      if (v.empty()) return true;
+      if (*end != '\0') {
+        why = "\"" + utf8 + "\" is not a number";
+        return false;
+      }
+      r.setNumber(k, n);
+      return true;
+    }
+    case 'L': {
+      if (v.empty()) return true;
+      char c = char(UpCase(uint8_t(v[0])));
+      if (v.size() != 1 || std::string_view("TFYN").find(c) == std::string_view::npos) {
+        why = "\"" + utf8 + "\" is not T, F, Y or N";
+        return false;
+      }
+      r.setLogical(k, c == 'T' || c == 'Y');
+      return true;
+    }
+    case 'M': return true;
+    default: break;
+  }
+  if (isPhone(form)) {
+    if (!phoneNumber(v, v, why)) return false;
+  } else if (isTime(form)) {
+    if (!v.empty() && (v = timeOfDay(v)).empty()) {
+      why = "\"" + utf8 + "\" is not a time (HH:MM:SS)";
+      return false;
+    }
+  } else if (isUpper(form)) {
+    for (char& c : v) c = char(UpCase(uint8_t(c)));
+  }
+  if (v.size() > size_t(info.length)) {
+    why = "\"" + utf8 + "\" is " + std::to_string(v.size()) + " characters long, the field holds " +
+          std::to_string(info.length);
+    return false;
+  }
+  replaced += repl;
+  r.setText(k, v);
+  return true;
+}
+
+// Letters and digits as they are, every other byte as "_" and two hex
+// digits: a UID that calendars keep as it is, also as a file name.
+std::string uidPart(std::string_view s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+      out += char(c);
+    } else {
+      out += '_';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ExchangedFields() {
+  std::vector<std::string> names;
+  if (auto layout = CurrentLayout())
+    for (const FieldInfo& f : layout->fields())
+      if (f.type != 'M') names.push_back(f.name);
+  return names;
+}
+
+Contact ContactOfRecord() {
+  Contact c;
+  const Record* r = CurrentRecord();
+  if (!r) return c;
+  bool memoDone = false;
+  for (int k = 1; k <= r->layout()->fieldCount(); ++k) {
+    const FieldInfo& info = r->layout()->field(k);
+    const customer::FormField* form = formField(info.name);
+    if (info.type == 'M') {
+      if (memoDone) continue;
+      memoDone = true;
+      if (uint32_t block = r->memo(k)) c.memo = toUtf8(memoLines(ReadMemoText(block)), true);
+      continue;
+    }
+    std::string v = trimRight(r->raw(k));
+    if (info.type == 'D') {
+      v = storedDate(v);
+      if (!v.empty()) v = v.substr(0, 4) + "-" + v.substr(4, 2) + "-" + v.substr(6, 2);
+    } else if (info.type == 'N') {
+      v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+    } else if ((isPhone(form) || isTime(form)) && !hasDigit(v)) {
+      v.clear();  // the picture's punctuation alone: nothing was typed
+    }
+    c.fields[info.name] = toUtf8(v, false);
+  }
+  return c;
+}
+
+bool AppointmentOf(const Contact& c, Appointment& a, std::string& warning) {
+  a = Appointment{};
+  a.date = c.get(NextContactDate);
+  if (a.date.empty()) return false;
+  std::string time = c.get(NextContactTime);
+  if (!time.empty()) {
+    a.time = timeOfDay(time);
+    if (a.time.empty()) warning = "\"" + time + "\" is not a time of day; the event lasts all day";
+  }
+  a.summary = "Call " + c.get(CardName);
+  std::vector<std::string> lines;
+  if (std::string p = c.get(FirstContact); !p.empty()) lines.push_back("Contact: " + p);
+  if (std::string p = c.get(CardMainPhone); !p.empty()) lines.push_back("Phone: " + p);
+  if (std::string first = c.memo.substr(0, c.memo.find('\n')); !first.empty()) lines.push_back(first);
+  for (size_t i = 0; i < lines.size(); ++i) a.description += (i ? "\n" : "") + lines[i];
+  // The same record keeps its UID from one export to the next, so that a
+  // calendar that imports again updates the event instead of doubling it.
+  std::string number = c.get(CustomerNumber);
+  if (!number.empty())
+    a.uid = "custnumber-" + uidPart(number) + "@vendalux";
+  else
+    a.uid = "customer-" + uidPart(c.get(CardName)) + "-" + uidPart(c.get(FirstContactDate)) + "@vendalux";
+  return true;
+}
+
+bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& problems,
+                std::set<std::string>& unknown) {
+  const Record* bound = CurrentRecord();
+  out.record = *bound;
+  out.record.clear();
+  out.memo.clear();
+  out.replaced = 0;
+  size_t before = problems.size();
+  for (const auto& [name, value] : c.fields) {
+    int k = out.record.fieldNo(name);
+    if (k == 0 || out.record.layout()->field(k).type == 'M') {
+      if (!value.empty()) unknown.insert(name);
+      continue;
+    }
+    std::string why;
+    if (!fitField(out.record, k, value, out.replaced, why)) problems.push_back({name, why});
+  }
+  if (!c.memo.empty()) {
+    bool hasMemoField = false;
+    for (const FieldInfo& f : out.record.layout()->fields()) hasMemoField |= f.type == 'M';
+    if (!hasMemoField) {
+      unknown.insert(MemoColumn);
+    } else {
+      bool control = false;
+      out.memo = toCp437(c.memo, true, out.replaced, control);
+      // A Ctrl-Z would end the memo where it stands.
+      std::replace(out.memo.begin(), out.memo.end(), '\x1A', Replacement);
+    }
+  }
+  return problems.size() == before;
+}
+
+std::vector<std::string> RebuildCustomerIndexes() {
+  std::vector<std::string> rebuilt;
+  std::string name = TableName();
+  for (char& c : name) c = char(UpCase(uint8_t(c)));
+  if (name != CustomerTableName) return rebuilt;
+  std::string path = TableFileName();
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  for (const CustomerIndex& index : CustomerIndexSet()) {
+    std::string file = dir + index.file;
+    if (!FileExists(file)) continue;
+    std::string onDisk = ResolveFileName(file);
+    MakeIndex(onDisk + " NOCACHE", index.keyMaker());
+    if (ErrorCode() != 0) break;
+    rebuilt.push_back(onDisk);
+  }
+  return rebuilt;
+}
+
+}  // namespace vx::contacts
