@@ -2,10 +2,7 @@
 
 #include "customer/app.h"
 #include "customer/index_set.h"
-#include "index/index.h"
-#include "platform/core/error.h"
 #include "platform/core/files.h"
-#include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 #include "report/report.h"
 
@@ -19,11 +16,10 @@ constexpr int MenuBarFg = 0, MenuBarBg = 15;
 // Its absence switches the whole menu off, as the program always had it.
 constexpr const char* ReportsPresentForm = "Report3.RPT";
 
-// --- the order before a report ---------------------------------------------
-
 void openReportOrder(const CustomerReport& r) {
   SetIndexLabel(r.label);
-  OpenIndex(r.indexFile, r.order == ReportOrder::Customer ? KeyMaker(KeyCustomer) : KeyMaker(KeyNextContact), r.code);
+  OpenIndex(r.indexFile, r.order == ReportOrder::Customer ? KeyMaker(KeyCustomer) : KeyMaker(KeyNextContact),
+            r.code);
 }
 
 }  // namespace
