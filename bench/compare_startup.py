@@ -17,7 +17,7 @@ can hold) and of --small customers (default 1,000):
    now of N customers: goal no slower than that build.
 
 Each time is the best of --runs runs, each started with the disk caught up
-(sync). The builds and the Add are timed inside the process
+(sync); the program and the tool take turns. The builds and the Add are timed inside the process
 (vx_startup_bench), the tool's build as the process it is. Both write
 through: the program flushes every index file it finishes, and so does
 vendalux-index build.
@@ -84,6 +84,15 @@ def main():
         # disk, so that a flush pays only for what the step writes.
         os.sync()
 
+        def best_pair(first, second):
+            a, b = [], []
+            for _ in range(args.runs):
+                os.sync()
+                a.append(first())
+                os.sync()
+                b.append(second())
+            return min(a), min(b)
+
         def best(fn):
             times = []
             for _ in range(args.runs):
@@ -100,9 +109,9 @@ def main():
         def tool_build(d):
             return run([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=d)[0]
 
-        # 1. All eight missing, beside one build of VENDALUX.IND.
-        t_eight = best(build_all)
-        t_tool = best(lambda: tool_build(large))
+        # 1. All eight missing, beside one build of VENDALUX.IND. The two
+        # take turns, so that both meet the same load of the machine.
+        t_eight, t_tool = best_pair(build_all, lambda: tool_build(large))
         # 2. Opening: the files are present now. From starting the process
         # to the command bar (clock.monotonic is the clock the bench reads).
         def exec_to_bar(d):
@@ -119,8 +128,7 @@ def main():
             os.sync()
             return step_seconds(run([bench, "add", work])[1], "add")
 
-        t_add = best(one_add)
-        t_tool_add = best(lambda: tool_build(work))
+        t_add, t_tool_add = best_pair(one_add, lambda: tool_build(work))
 
         n = args.records
         rows = [
