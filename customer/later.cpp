@@ -18,8 +18,6 @@ void ForgetHandover() { last() = Handover{}; }
 
 void InitApplicationUnits() { note("InitApplicationUnits"); }
 
-void FunctionKeys() { note("FunctionKeys"); }
-
 void NextContactSearch() { note("NextContactSearch"); }
 void LastContactSearch() { note("LastContactSearch"); }
 void CustomerSearch() { note("CustomerSearch"); }

@@ -25,9 +25,6 @@ void ForgetHandover();
 // subsystems keep for a run, set up once at start.
 void InitApplicationUnits();
 
-// Help, appointments, text search and filters (F1 to F7 in the menus).
-void FunctionKeys();
-
 // Edit-Srch leaves.
 void NextContactSearch();
 void LastContactSearch();
