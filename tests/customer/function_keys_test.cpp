@@ -210,6 +210,25 @@ TEST_F(FunctionKeys, TextSearchFindsTheLastRecordOnlyFromTheTop) {
   EXPECT_EQ(run(), 0);
 }
 
+TEST_F(FunctionKeys, EscStopsATextSearchWhileTheIndicatorTurns) {
+  Customers many;
+  for (int i = 1; i <= 500; ++i) many.push_back({{"CUSTOMER", "C" + std::to_string(i)}});
+  many.back()["STREET"] = "1 NEEDLE LANE";
+  makeTable(many);
+  uint8_t indicatorBefore = 0;
+  check([&] { indicatorBefore = TheConsole().cell(7, 3).ch; });
+  keys("<F3>needle<Enter><Esc>");  // Esc typed while the search runs
+  check([&] {
+    EXPECT_TRUE(screenHas("No matches found in database!")) << "the search stopped before the last record";
+    EXPECT_NE(TheConsole().cell(7, 3).ch, indicatorBefore) << "the indicator turned";
+    EXPECT_EQ(CustomerRecord.text("CUSTOMER").substr(0, 2), "C1") << "the table stays where it was";
+  });
+  keys("x<F3>needle<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("A match found!")) << "without Esc it runs to the end"; });
+  keys("xQ");
+  EXPECT_EQ(run(), 0);
+}
+
 // --- F5 and F6 ----------------------------------------------------------------------
 
 TEST_F(FunctionKeys, SalesPersonMustBeTheWholeFieldAndAnUnknownOneIsRefused) {
