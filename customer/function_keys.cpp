@@ -275,7 +275,10 @@ void salesPersonFilter() {
                                    SalesLabel);
   SayAt(IndicatorCol, IndicatorRow, SalesRepIndicator);
   // Found anywhere in any record, the text is taken as a sales person;
-  // the filter itself wants the whole SALESPERSO field.
+  // the filter itself wants the whole SALESPERSO field. The new filter
+  // replaces the one before, which must not hide the records the test
+  // looks at: another sales person's customers are all hidden by it.
+  Set_Filter_To();
   if (!Search(text, true)) {
     TheConsole().bell();
     blankIndicator();

@@ -266,7 +266,7 @@ TEST_F(FunctionKeys, SalesPersonMustBeTheWholeFieldAndAnUnknownOneIsRefused) {
   EXPECT_EQ(run(), 0);
 }
 
-TEST_F(FunctionKeys, SalesPersonFilterShowsOnlyTheirCustomersAndOutlivesATextSearch) {
+TEST_F(FunctionKeys, SalesPersonFilterOutlivesATextSearchAndGivesWayToTheNextOne) {
   makeTable({{{"CUSTOMER", "ACME"}, {"SALESPERSO", "JONES"}, {"CITY", "BOULDER"}},
              {{"CUSTOMER", "BOLT"}, {"SALESPERSO", "SMITH"}},
              {{"CUSTOMER", "CLARK"}, {"SALESPERSO", "SMITH"}, {"CITY", "BOULDER"}}});
@@ -284,7 +284,20 @@ TEST_F(FunctionKeys, SalesPersonFilterShowsOnlyTheirCustomersAndOutlivesATextSea
     EXPECT_EQ(RecNo(), 3u) << "CLARK, not JONES's ACME";
     EXPECT_EQ(visibleCustomers(), (std::vector<std::string>{"BOLT", "CLARK"}));
   });
+  // Another sales person replaces the filter: the test sees every record.
+  keys("<F5><Enter>JONES<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("Valid salesperson!")) << screenText(); });
+  keys("x");
+  check([&] { EXPECT_EQ(visibleCustomers(), std::vector<std::string>{"ACME"}); });
   keys("<F6>");
+  check([&] {
+    EXPECT_FALSE(FilterActive());
+    EXPECT_EQ(indicator(), NoIndicator);
+  });
+  // A refused name leaves no filter behind its blank indicator.
+  keys("<F5><Enter>SMITH<Enter>x<F5><Enter>NOBODY<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("Not valid salesperson filter!")) << screenText(); });
+  keys("x");
   check([&] {
     EXPECT_FALSE(FilterActive());
     EXPECT_EQ(indicator(), NoIndicator);
