@@ -176,6 +176,17 @@ std::string pickDate() {
   return date;
 }
 
+// Asks for the window's first day and how many days follow it (1 to 6;
+// 0 after Esc) in a menu down to row `bottom`; the table is then at its
+// first record.
+int pickWindow(int bottom) {
+  state().windowStart = pickDate();
+  const int k = PickList(WindowMenuLeft, WindowMenuTop, WindowMenuRight, bottom, Frame::Single, "",
+                         int(WindowItems.size()), [](int i) { return std::string(WindowItems[size_t(i - 1)]); });
+  GoTop();
+  return k;
+}
+
 // One text typed in capitals into a box of its own over the whole screen.
 std::string askText(int left, int top, int right, int bottom, int col, int row, std::string_view label,
                     std::string_view note = {}) {
@@ -298,10 +309,7 @@ void salesPersonFilter() {
 }
 
 void contactDateFilter() {
-  state().windowStart = pickDate();
-  const int k = PickList(WindowMenuLeft, WindowMenuTop, WindowMenuRight, F5WindowMenuBottom, Frame::Single, "",
-                         int(WindowItems.size()), [](int i) { return std::string(WindowItems[size_t(i - 1)]); });
-  GoTop();
+  const int k = pickWindow(F5WindowMenuBottom);
   if (k == 0) return;
   installContactWindowFilter(k);
   GoTop();
@@ -327,10 +335,7 @@ void windowAppointments() {
   CloseIndexes();
   OpenIndex(NextContactTextFile, KeyNextContactText, NextContactTextCode);
   appointmentColours();
-  state().windowStart = pickDate();
-  const int k = PickList(WindowMenuLeft, WindowMenuTop, WindowMenuRight, F7WindowMenuBottom, Frame::Single, "",
-                         int(WindowItems.size()), [](int i) { return std::string(WindowItems[size_t(i - 1)]); });
-  GoTop();
+  const int k = pickWindow(F7WindowMenuBottom);
   if (k == 0) return;
   installContactWindowFilter(k);
   const Record& c = CustomerRecord;
