@@ -10,6 +10,7 @@
 #include "customer/index_set.h"
 #include "customer/leaves.h"
 #include "customer/later.h"
+#include "customer/lookups.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
 #include "customer/reports.h"
@@ -173,15 +174,15 @@ void browseTable() {
 void carryOut(EditSearchAction action) {
   switch (action) {
     case EditSearchAction::EditRecord: CustomerForm(FormMode::Edit); break;
-    case EditSearchAction::NextContactSearch: later::NextContactSearch(); break;
-    case EditSearchAction::LastContactSearch: later::LastContactSearch(); break;
-    case EditSearchAction::CustomerSearch: later::CustomerSearch(); break;
-    case EditSearchAction::OtherSearch: later::OtherSearch(); break;
+    case EditSearchAction::NextContactSearch: NextContactLookup(); break;
+    case EditSearchAction::LastContactSearch: LastContactLookup(); break;
+    case EditSearchAction::CustomerSearch: CustomerLookup(); break;
+    case EditSearchAction::OtherSearch: CityStateLookup(); break;
     case EditSearchAction::Browse: browseTable(); break;
     case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
     case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
     case EditSearchAction::Information: ShowInformation(); break;
-    case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
+    case EditSearchAction::UseAnotherIndex: ChooseIndex(); break;
     case EditSearchAction::Calendar: ShowCalendar(); break;
     case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }

@@ -11,6 +11,7 @@
 #include "customer/index_set.h"
 #include "index/index.h"
 #include "platform/core/console.h"
+#include "platform/core/text.h"
 #include "platform/entry/calendar.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
@@ -132,11 +133,6 @@ FunctionKeyState& state() {
 
 // --- small pieces ---------------------------------------------------------------
 
-std::string trimmedRight(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 std::string padded(std::string text, size_t width) {
   text.resize(width, ' ');
   return text;
@@ -199,7 +195,7 @@ std::string askText(int left, int top, int right, int bottom, int col, int row, 
   PICTURE(CapitalsPicture);
   ReadGets();
   PopWindow();
-  text = trimmedRight(text);
+  text = std::string(TrimRight(text));
   return text;
 }
 

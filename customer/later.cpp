@@ -18,10 +18,4 @@ void ForgetHandover() { last() = Handover{}; }
 
 void InitApplicationUnits() { note("InitApplicationUnits"); }
 
-void NextContactSearch() { note("NextContactSearch"); }
-void LastContactSearch() { note("LastContactSearch"); }
-void CustomerSearch() { note("CustomerSearch"); }
-void OtherSearch() { note("OtherSearch"); }
-void UseAnotherIndex() { note("UseAnotherIndex"); }
-
 }  // namespace vx::customer::later

@@ -25,11 +25,4 @@ void ForgetHandover();
 // subsystems keep for a run, set up once at start.
 void InitApplicationUnits();
 
-// Edit-Srch leaves.
-void NextContactSearch();
-void LastContactSearch();
-void CustomerSearch();
-void OtherSearch();
-void UseAnotherIndex();
-
 }  // namespace vx::customer::later

@@ -13,11 +13,14 @@
 #include "index/node_file.h"
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 
 namespace vx::ind {
 
 // The work areas are the table layer's (vx::MaxAreas): one slot table each.
+// The name is kept here for code not yet moved.
+using vx::MaxAreas;
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
 
@@ -81,7 +84,14 @@ inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
 // The table layer's current area; one outside 1..MaxAreas is reported
 // (254), never taken for another.
-int areaNumber();
+// The current work area, checked: every engine call asks for it.
+[[noreturn]] void areaOutOfRange(int area);
+inline int areaNumber() {
+  const int a = CurrentArea();
+  if (a < 1 || a > MaxAreas) [[unlikely]]
+    areaOutOfRange(a);
+  return a;
+}
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
 // needIndex for a caller that holds the current area already.
@@ -90,6 +100,10 @@ inline IndexControl& needIndexIn(Area& a, int slot) {
   return ic ? *ic : needIndex(slot);
 }
 
+// Kept for code not yet moved onto platform/core/text.h.
+inline std::string trimRight(std::string_view s) { return std::string(TrimRight(s)); }
+inline std::string upperCase(std::string_view s) { return UpperAscii(s); }
+
 // ---- Spec strings ----
 struct Spec {
   std::string name;  // expanded, ".IND" added when it has no "."
@@ -97,8 +111,6 @@ struct Spec {
   bool soundex = false;
   bool descending = false;
 };
-std::string trimRight(std::string_view s);
-std::string upperCase(std::string_view s);
 // Upper-cases, takes out the option words and completes the name.
 Spec parseSpec(const std::string& spec);
 std::string completeName(const std::string& name);

@@ -193,8 +193,8 @@ void ReportRun::toFile(std::string_view bytes, std::string_view mask) {
   // the end of the report, where the buffer is flushed and checked.
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileError(DosErrorFromErrno(errno));
   if (opt_.ToScreen || opt_.ToPrint) return;
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (uint8_t(bytes[i]) == LineFeed && mask[i] == '0') ++pageLineCount_;
+  for (size_t i = bytes.find(char(LineFeed)); i != std::string_view::npos; i = bytes.find(char(LineFeed), i + 1))
+    if (mask[i] == '0') ++pageLineCount_;
 }
 
 void ReportRun::fileError(int code) {

@@ -18,6 +18,7 @@ constexpr uint8_t EraseAttr = Attr(7, 0);
 constexpr uint8_t FormFeed = 12;
 constexpr std::string_view EndPrompt = "End of Report. Press any key to continue...";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
+constexpr size_t FileBufferBytes = size_t(1) << 16;
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -59,6 +60,8 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     if (!file_) {
       fileError(DosErrorFromErrno(errno));  // throws Abandon
     }
+    // Large writes: the buffer is flushed and checked at page breaks.
+    std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
   }
   if (opt_.ToPrint) {
     BeginPrintJob(opt_.PortIndex);

@@ -1,4 +1,7 @@
 // The current work area of the table layer, as the rows of a report.
+#include <memory>
+#include <vector>
+
 #include "platform/core/error.h"
 #include "platform/table/table.h"
 #include "report/report.h"
@@ -25,6 +28,16 @@ class AreaRows : public ReportSource {
   int fieldLength(int k) override { return FieldLen(k); }
   int fieldDecimals(int k) override { return FieldDec(k); }
   std::string text(int k) override { return FieldAddress(k).text; }
+  // A character field straight from the record variable; other types and
+  // any doubt about the row go the long way, with its checks.
+  std::string_view textView(int k) override {
+    const Record* rec = CurrentRecord();
+    if (rec && !dEOF() && rec->layout() == layout_ && k >= 1 && size_t(k) <= characterField_.size() &&
+        characterField_[size_t(k) - 1])
+      return rec->rawView(k);
+    if (rec && rec->layout() != layout_) learnLayout(rec->layout());
+    return ReportSource::textView(k);
+  }
   // The field as stored: FieldAddress's integer is 32 bits wide.
   std::string numberText(int k) override { return FieldAddress(k).text; }
   bool logical(int k) override { return FieldAddress(k).logical; }
@@ -45,7 +58,16 @@ class AreaRows : public ReportSource {
   }
 
  private:
+  void learnLayout(std::shared_ptr<const TableLayout> layout) {
+    layout_ = layout;
+    characterField_.clear();
+    if (!layout) return;
+    for (int k = 1; k <= layout->fieldCount(); ++k) characterField_.push_back(layout->field(k).type == 'C');
+  }
+
   bool failed_ = false;
+  std::shared_ptr<const TableLayout> layout_;
+  std::vector<bool> characterField_;
 };
 
 }  // namespace

@@ -114,6 +114,11 @@ int DosErrorFromErrno(int err) {
   }
 }
 
+void BrokenRule(const char* rule, const char* file, int line) {
+  std::fprintf(stderr, "rule broken at %s:%d: %s\n", file, line, rule);
+  std::abort();
+}
+
 std::string FormatErrorReport(int code, std::string_view message) {
   std::string out = "Program halted.\nError # " + std::to_string(code);
   std::string_view text = ErrorText(code);

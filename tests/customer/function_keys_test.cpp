@@ -11,6 +11,7 @@
 
 #include "customer/function_keys.h"
 #include "customer/index_set.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "tests/customer/main_screen_fixture.h"
 
@@ -49,10 +50,7 @@ class FunctionKeys : public MainScreen {
   static std::vector<std::string> visibleCustomers() {
     const uint32_t was = RecNo();
     std::vector<std::string> names;
-    for (GoTop(); !dEOF(); SKIP(1)) {
-      std::string name = CustomerRecord.text("CUSTOMER");
-      names.push_back(name.erase(name.find_last_not_of(' ') + 1));
-    }
+    for (GoTop(); !dEOF(); SKIP(1)) names.emplace_back(TrimRight(CustomerRecord.text("CUSTOMER")));
     GO(was);
     return names;
   }
