@@ -10,7 +10,11 @@ vx_table_bench, then times, as medians of 5 runs of the whole process:
     turning and Esc watched as in the program;
   - vendalux-report VENDALUX "REPORT1 TO FILE OUT.TXT": the address book
     of the same customers to a file.
-The goal: the search takes at most twice the report.
+The goal: the search takes at most twice the report. Build the
+benchmarks without the state checks, as for every benchmark:
+    cmake -S . -B build-bench -DVX_TESTS=OFF -DVX_STATE_CHECKS=OFF
+    cmake --build build-bench --target vx_table_bench vx_search_bench vendalux-report forms
+    bench/compare_search.py --build build-bench
 """
 import argparse
 import os
