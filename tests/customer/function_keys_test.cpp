@@ -89,7 +89,11 @@ TEST_F(FunctionKeys, HelpShowsEveryKeyInItsBoxAndRestoresTheScreen) {
   });
   keys("x");
   check([&] { EXPECT_EQ(screenText(), before); });
-  keys("Q");
+  keys("E<F1>");
+  check([&] { EXPECT_EQ(at(22, 5, 35), "       VENDALUX HELP MENU          ") << "over the Edit-Srch menu"; });
+  keys("x");
+  check([&] { EXPECT_EQ(at(49, 3, 26), "  Edit current record     ") << "the menu waits on"; });
+  keys("<Esc>Q");
   EXPECT_EQ(run(), 0);
 }
 
