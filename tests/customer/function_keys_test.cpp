@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,25 @@ TEST_F(FunctionKeys, WindowWithNoAppointmentsSaysSoWithItsOwnText) {
   keys("<F7><PgUp><Enter><Enter>");
   check([&] { EXPECT_TRUE(screenHas("No appointments found for  date(s)!   Press any key ...")) << screenText(); });
   keys("x");
+  check([&] { EXPECT_FALSE(FilterActive()); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+TEST_F(FunctionKeys, AnEmptyFileAnswersEveryKeyWithItsMessage) {
+  keys("<Esc>");  // out of the add form a new file opens on
+  const std::pair<const char*, const char*> cases[] = {
+      {"<F2><Enter>", "No appointments found for date(s)!"},
+      {"<F3>acme<Enter>", "No matches found in database!"},
+      {"<F5><Enter>acme<Enter>", "Not valid salesperson filter!"},
+      {"<F5><Down><Enter><Enter><Enter>", "Sorry.  Cannot find date(s) in file."},
+      {"<F7><Enter><Enter>", "No appointments found for  date(s)!"},
+  };
+  for (const auto& [script, message] : cases) {
+    keys(script);
+    check([message = std::string(message), this] { EXPECT_TRUE(screenHas(message)) << screenText(); });
+    keys("x");
+  }
   check([&] { EXPECT_FALSE(FilterActive()); });
   keys("Q");
   EXPECT_EQ(run(), 0);
