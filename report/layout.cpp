@@ -305,9 +305,9 @@ void ReportRun::appendColumn(size_t i, Out& line) {
   int k = c.FieldRef;
   switch (colType_[i]) {
     case 'D': {
-      std::string d = rows_.text(k).substr(0, DateColumnChars);
+      std::string_view d = rows_.textView(k).substr(0, DateColumnChars);
       // The empty date of any national format, not only "  /  /  ".
-      if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d.clear();
+      if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d = {};
       line.text(std::string_view(d).substr(0, c.Width)).blanks(c.Width - std::min<size_t>(d.size(), c.Width));
       return;
     }

@@ -28,13 +28,13 @@ void Out::trimRight() {
   size_t end = bytes.find_last_not_of(' ');
   size_t keep = end == std::string::npos ? 0 : end + 1;
   bytes.resize(keep);
-  codeMask.resize(keep);
+  if (!codeMask.empty()) codeMask.resize(keep);
 }
 
 void Out::cut(size_t max) {
   if (bytes.size() <= max) return;
   bytes.resize(max);
-  codeMask.resize(max);
+  if (!codeMask.empty()) codeMask.resize(max);
 }
 
 ReportRun::~ReportRun() { finish(); }

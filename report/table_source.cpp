@@ -28,13 +28,14 @@ class AreaRows : public ReportSource {
   int fieldLength(int k) override { return FieldLen(k); }
   int fieldDecimals(int k) override { return FieldDec(k); }
   std::string text(int k) override { return FieldAddress(k).text; }
-  // A character field straight from the record variable; other types and
-  // any doubt about the row go the long way, with its checks.
+  // A character or date field straight from the record variable; other
+  // types and any doubt about the row go the long way, with its checks.
   std::string_view textView(int k) override {
     const Record* rec = CurrentRecord();
-    if (rec && !dEOF() && rec->layout() == layout_ && k >= 1 && size_t(k) <= characterField_.size() &&
-        characterField_[size_t(k) - 1])
-      return rec->rawView(k);
+    if (rec && !dEOF() && rec->layout() == layout_ && k >= 1 && size_t(k) <= fieldType_.size()) {
+      if (fieldType_[size_t(k) - 1] == 'C') return rec->rawView(k);
+      if (fieldType_[size_t(k) - 1] == 'D') return shown_ = DateDisplay(rec->rawView(k));
+    }
     if (rec && rec->layout() != layout_) learnLayout(rec->layout());
     return ReportSource::textView(k);
   }
@@ -60,14 +61,15 @@ class AreaRows : public ReportSource {
  private:
   void learnLayout(std::shared_ptr<const TableLayout> layout) {
     layout_ = layout;
-    characterField_.clear();
+    fieldType_.clear();
     if (!layout) return;
-    for (int k = 1; k <= layout->fieldCount(); ++k) characterField_.push_back(layout->field(k).type == 'C');
+    for (int k = 1; k <= layout->fieldCount(); ++k) fieldType_.push_back(layout->field(k).type);
   }
 
   bool failed_ = false;
   std::shared_ptr<const TableLayout> layout_;
-  std::vector<bool> characterField_;
+  std::vector<char> fieldType_;
+  std::string shown_;
 };
 
 }  // namespace

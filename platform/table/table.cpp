@@ -153,13 +153,29 @@ bool visible(Area& a) {
   return true;
 }
 
+// The rules of CheckWorkArea that need no look at the file, cheap enough
+// for every move. Pre: the area is open.
+std::string positionFinding(const Area& a) {
+  if (a.recNo > a.count + 1)
+    return "record pointer " + std::to_string(a.recNo) + " past the end of file (" + std::to_string(a.count + 1) +
+           ")";
+  const bool atEnd = a.recNo == a.count + 1 || a.recNo == 0;
+  if (a.eof != atEnd)
+    return std::string("end-of-file flag ") + (a.eof ? "set" : "clear") + " at record " + std::to_string(a.recNo) +
+           " of " + std::to_string(a.count);
+  if (a.record && a.record->size() != a.recordLen)
+    return "record variable of " + std::to_string(a.record->size()) + " bytes for records of " +
+           std::to_string(a.recordLen);
+  return {};
+}
+
 // The end of every positioning: the index captures its keys and the
 // area's callback runs with the engine's Found kept as it was.
 void finishMove(Area& a) {
 #ifdef VX_STATE_CHECKS
   // A move that breaks the area's rules is a fault of the layer: stopping
   // here names it, where going on would read or write the wrong record.
-  if (std::string finding = CheckWorkArea(int(&a - areas)); !finding.empty()) {
+  if (std::string finding = positionFinding(a); !finding.empty()) {
     std::fprintf(stderr, "work area %d broken after a move: %s\n", int(&a - areas), finding.c_str());
     std::abort();
   }
@@ -869,16 +885,7 @@ std::string CheckWorkArea(int area) {
   if (area < 1 || area > MaxAreas) return "work area " + std::to_string(area) + " does not exist";
   const Area& a = areas[area];
   if (!a.open()) return {};
-  const std::string end = std::to_string(a.count + 1);
-  if (a.recNo > a.count + 1)
-    return "record pointer " + std::to_string(a.recNo) + " past the end of file (" + end + ")";
-  bool atEnd = a.recNo == a.count + 1 || a.recNo == 0;
-  if (a.eof != atEnd)
-    return std::string("end-of-file flag ") + (a.eof ? "set" : "clear") + " at record " + std::to_string(a.recNo) +
-           " of " + std::to_string(a.count);
-  if (a.record && a.record->size() != a.recordLen)
-    return "record variable of " + std::to_string(a.record->size()) + " bytes for records of " +
-           std::to_string(a.recordLen);
+  if (std::string finding = positionFinding(a); !finding.empty()) return finding;
   int64_t bytes = FileSize(a.fd);
   if (!a.damaged && bytes >= 0 && uint64_t(bytes) < a.headerLen + uint64_t(a.count) * a.recordLen)
     return "header counts " + std::to_string(a.count) + " records, more than the file holds";

@@ -270,7 +270,8 @@ uint32_t RecCount();
 // end-of-file flag set exactly at RecCount()+1 (and at 0, between a PACK
 // and its GoTop), a bound record variable of the table's record size, and
 // a header count the file has room for unless the table was opened as
-// damaged. Builds with VX_STATE_CHECKS run it at the end of every move.
+// damaged. Builds with VX_STATE_CHECKS test all but the last rule at
+// the end of every move.
 std::string CheckWorkArea(int area);
 
 // The visibility test of the current record (see the top of this file).

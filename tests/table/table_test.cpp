@@ -549,8 +549,9 @@ TEST_F(TableTest, TheAreaCheckFindsEachBrokenRule) {
 TEST_F(TableTest, AMoveThatLeavesABrokenAreaStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MakePeople({"A", "B"});
-  detail::CurArea().count = 9;  // as if the header were rewritten behind our back
-  EXPECT_DEATH(GO(1), "work area 1 broken after a move: header counts 9 records");
+  Record other;  // of no table: a move to the end leaves it as it is
+  detail::CurArea().record = &other;
+  EXPECT_DEATH(GO(3), "work area 1 broken after a move: record variable of 0 bytes");
 }
 #endif
 
