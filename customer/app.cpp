@@ -5,6 +5,7 @@
 #include "customer/app_state.h"
 #include "customer/customer_table.h"
 #include "customer/form.h"
+#include "customer/function_keys.h"
 #include "customer/handover.h"
 #include "customer/index_set.h"
 #include "customer/leaves.h"
@@ -216,8 +217,6 @@ void carryOutOption(int item) {
   }
 }
 
-void runFunctionKeys() { later::FunctionKeys(); }
-
 }  // namespace
 
 void StartUp() {
@@ -239,7 +238,7 @@ void StartUp() {
 
 bool CommandPass() {
   MainState& state = Main();
-  SetHotKeys(HotKeyRange(Scan::F1, Scan::F7), runFunctionKeys);
+  SetHotKeys(HotKeyRange(Scan::F1, Scan::F7), FunctionKeyHandler);
   TheConsole().flushKeys();
   drawIndexLine();
   drawMemoWindow();
@@ -286,7 +285,7 @@ void EditSearchMenu() {
 
 void OptionsMenu() {
   PushWindow(OptionsLeft, OptionsTop, OptionsRight, OptionsBottom);
-  SetHotKeys(HotKeyRange(Scan::F1, Scan::F1), runFunctionKeys);
+  SetHotKeys(HotKeyRange(Scan::F1, Scan::F1), FunctionKeyHandler);
   for (;;) {
     drawOptionsMenu();
     MenuResult choice =

@@ -18,6 +18,4 @@ void ForgetHandover() { last() = Handover{}; }
 
 void InitApplicationUnits() { note("InitApplicationUnits"); }
 
-void FunctionKeys() { note("FunctionKeys"); }
-
 }  // namespace vx::customer::later

@@ -25,7 +25,4 @@ void ForgetHandover();
 // subsystems keep for a run, set up once at start.
 void InitApplicationUnits();
 
-// Help, appointments, text search and filters (F1 to F7 in the menus).
-void FunctionKeys();
-
 }  // namespace vx::customer::later
