@@ -9,7 +9,6 @@
 #include "customer/handover.h"
 #include "customer/index_set.h"
 #include "customer/leaves.h"
-#include "customer/later.h"
 #include "customer/lookups.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
@@ -225,7 +224,6 @@ void StartUp() {
   InitEditor();
   InitDates();
   ReloadDateFormat();
-  later::InitApplicationUnits();
   MainState& state = Main();
   state.suppressAdd = false;
   state.lastCommand = ' ';
