@@ -69,16 +69,7 @@ TEST(PurchasesEndToEnd, TwoItemsATaxedPurchaseAndItsPrintedInvoice) {
   TmuxSession s(TmuxSession::Program(), options);
 
   // The first customer, in the add form a new directory opens on.
-  ASSERT_TRUE(s.waitForAt(25, 3, " VENDALUX CUSTOMER DATA ENTRY ")) << s.screenText();
-  s.sendText("acme corp");
-  s.sendKeys({"Enter"});
-  s.sendText("1 main st");
-  s.sendKeys({"Enter"});
-  s.sendText("denver");
-  s.sendKeys({"Enter"});
-  s.sendText("co");
-  s.sendKeys({"C-End"});
-  ASSERT_TRUE(s.waitForAt(1, 1, "    TopFile  BottomFile")) << s.screenText();
+  ASSERT_TRUE(s.addFirstCustomer("acme corp", "1 main st", "denver", "co")) << s.screenText();
 
   // Options, Purchases Info.
   s.sendText("O");
