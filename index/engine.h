@@ -18,15 +18,8 @@
 
 namespace vx::ind {
 
-// The work areas are the table layer's (vx::MaxAreas): one slot table each.
-// The name is kept here for code not yet moved.
-using vx::MaxAreas;
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
-
-// The one type of the error path (platform/core/error.h); this name is
-// kept for code not yet moved.
-using Abandon = vx::Abandon;
 
 // Reports the failure; never returns.
 [[noreturn]] void fail(int code, const std::string& message);
@@ -100,9 +93,6 @@ inline IndexControl& needIndexIn(Area& a, int slot) {
   return ic ? *ic : needIndex(slot);
 }
 
-// Kept for code not yet moved onto platform/core/text.h.
-inline std::string trimRight(std::string_view s) { return std::string(TrimRight(s)); }
-inline std::string upperCase(std::string_view s) { return UpperAscii(s); }
 
 // ---- Spec strings ----
 struct Spec {

@@ -16,9 +16,7 @@
 
 namespace vx::rpt {
 
-// Thrown from a delivery when the report is abandoned; caught by the run.
-// The one type of the error path; this name is kept for code not yet moved.
-using Abandon = vx::Abandon;
+// A delivery that abandons the report throws vx::Abandon; the run catches it.
 // Thrown when the rows cannot go on (ReportSource::failed); the error is
 // already with the error reporter.
 struct RowsFailed {};
