@@ -18,6 +18,7 @@ constexpr uint8_t EraseAttr = Attr(7, 0);
 constexpr uint8_t FormFeed = 12;
 constexpr std::string_view EndPrompt = "End of Report. Press any key to continue...";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
+constexpr size_t FileBufferBytes = size_t(1) << 16;
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -27,13 +28,13 @@ void Out::trimRight() {
   size_t end = bytes.find_last_not_of(' ');
   size_t keep = end == std::string::npos ? 0 : end + 1;
   bytes.resize(keep);
-  codeMask.resize(keep);
+  if (!codeMask.empty()) codeMask.resize(keep);
 }
 
 void Out::cut(size_t max) {
   if (bytes.size() <= max) return;
   bytes.resize(max);
-  codeMask.resize(max);
+  if (!codeMask.empty()) codeMask.resize(max);
 }
 
 ReportRun::~ReportRun() { finish(); }
@@ -59,6 +60,8 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     if (!file_) {
       fileError(DosErrorFromErrno(errno));  // throws Abandon
     }
+    // Large writes: the buffer is flushed and checked at page breaks.
+    std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
   }
   if (opt_.ToPrint) {
     BeginPrintJob(opt_.PortIndex);
