@@ -185,21 +185,35 @@ std::vector<std::string> linesToWrite(bool block) {
   return out;
 }
 
-bool writeLines(const std::string& name, const std::vector<std::string>& lines) {
+std::string bytesOf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& s : lines) bytes += s + Crlf;
-  File file;
-  if (file.open(name, FileMode::Overwrite)) return false;
-  bool ok = file.writeAt(0, bytes.data(), bytes.size()) == 0 && file.flush() == 0;
-  return file.close() == 0 && ok;
+  return bytes;
 }
 
-void makeBackup(const std::string& name) {
+// The old file stays whole until the new text is whole on the disk: the
+// text goes into a work file beside it first. With a backup the old file
+// then becomes the backup and the work file takes its name; a failure
+// of that last rename puts the old file back.
+bool writeLines(const std::string& name, const std::vector<std::string>& lines, bool backup) {
+  std::string bytes = bytesOf(lines);
+  if (!backup || !FileExists(name)) return ReplaceFileContent(name, bytes);
   std::string existing = ResolveFileName(name);
-  std::string backup = BackupNameOf(existing);
-  if (UpperAscii(backup) == UpperAscii(existing)) return;
-  if (FileExists(backup)) RemoveFile(backup);
-  RenameFile(existing, backup);
+  std::string backupName = BackupNameOf(existing);
+  if (UpperAscii(backupName) == UpperAscii(existing)) return ReplaceFileContent(existing, bytes);
+  std::string work = existing + ".~new";
+  if (!ReplaceFileContent(work, bytes)) return false;
+  if (FileExists(backupName)) RemoveFile(backupName);
+  if (!RenameFile(existing, backupName)) {
+    // No backup can be made: the save itself still goes ahead.
+    if (RenameFile(work, existing)) return true;
+    RemoveFile(work);
+    return false;
+  }
+  if (RenameFile(work, existing)) return true;
+  RenameFile(backupName, existing);
+  RemoveFile(work);
+  return false;
 }
 
 }  // namespace
@@ -373,9 +387,8 @@ bool Save(SaveKind kind) {
     SetEditCursorShape();
     return false;
   }
-  if (!block && !e.opt.noBackup && FileExists(name)) makeBackup(name);
   ShowStatusRowNote("Writing " + name);
-  bool ok = writeLines(FileExists(name) ? ResolveFileName(name) : name, lines);
+  bool ok = writeLines(name, lines, !block && !e.opt.noBackup);
   if (ok && !block) {
     e.modified = false;
     e.changedSinceKey = false;
