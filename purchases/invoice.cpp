@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/core/console.h"
@@ -59,15 +60,13 @@ std::string trimRight(std::string_view s) {
   return std::string(n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1));
 }
 
-// An input/output failure on LASTINV.DAT ends the program, whatever the
-// error display was switched to by a caller.
-void ioFailure(int err, int fallback, std::string_view what) {
-  int code = err != 0 ? DosErrorFromErrno(err) : 0;
-  if (code == 0) code = fallback;
-  const bool was = ErrorDisplay();
-  SetErrorDisplay(true);
-  RaiseError(code, "Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " [AssignInvoiceNumber]");
-  SetErrorDisplay(was);
+// An input/output failure on LASTINV.DAT is told with the system's
+// reason and hands out no number; the purchase being entered is kept (the
+// step goes on as if no number was asked for).
+void ioFailure(int err, std::string_view what) {
+  std::string reason = err != 0 ? std::strerror(err) : "input/output error";
+  MessageBox("Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " (" + reason +
+             ").;No invoice number was assigned.;;Press any key...CENTERTEXT");
 }
 
 // The file can be written: replacing it by rename would succeed even on
@@ -116,19 +115,19 @@ std::string TakeInvoiceNumber() {
     std::string content;
     errno = 0;
     if (!ReadWholeFile(LastInvoiceFile, content)) {
-      ioFailure(errno, Err::DiskRead, "read");
+      ioFailure(errno, "read");
       return {};
     }
     errno = 0;
     if (!writable(LastInvoiceFile)) {
-      ioFailure(errno, Err::DiskWrite, "write");
+      ioFailure(errno, "write");
       return {};
     }
     number = InvoiceNumberText(ParseLastInvoice(content) + 1);
   }
   errno = 0;
   if (!ReplaceFileContent(LastInvoiceFile, number + std::string(LineEnd))) {
-    ioFailure(errno, Err::DiskWrite, "write");
+    ioFailure(errno, "write");
     return {};
   }
   return number;
