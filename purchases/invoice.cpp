@@ -34,6 +34,10 @@ namespace vx::purchases {
 namespace {
 
 constexpr size_t MaxNumberLine = 20;
+// Far beyond any invoice count; a larger number reads as 0, so the last
+// one is never handed out (the one after it would read back as 0 and
+// numbers would start again at 1).
+constexpr int64_t MaxInvoiceNumber = int64_t(1) << 52;
 constexpr int NumberColumns = 6;
 constexpr std::string_view FirstInvoiceNumber = "000001";
 constexpr std::string_view LineEnd = "\r\n";
@@ -94,11 +98,10 @@ int64_t ParseLastInvoice(std::string_view content) {
   }
   if (t.empty()) return 0;
   int64_t n = 0;
-  constexpr int64_t Limit = int64_t(1) << 52;  // far beyond any invoice count
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + (c - '0');
-    if (n > Limit) return 0;
+    if (n > MaxInvoiceNumber) return 0;
   }
   return negative ? -n : n;
 }
@@ -123,7 +126,13 @@ std::string TakeInvoiceNumber() {
       ioFailure(errno, "write");
       return {};
     }
-    number = InvoiceNumberText(ParseLastInvoice(content) + 1);
+    const int64_t last = ParseLastInvoice(content);
+    if (last >= MaxInvoiceNumber) {
+      MessageBox(std::string(LastInvoiceFile) + " holds the highest invoice number.;No invoice number was assigned.;;"
+                 "Press any key...CENTERTEXT");
+      return {};
+    }
+    number = InvoiceNumberText(last + 1);
   }
   errno = 0;
   if (!ReplaceFileContent(LastInvoiceFile, number + std::string(LineEnd))) {

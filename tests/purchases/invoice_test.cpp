@@ -29,6 +29,18 @@ TEST_F(Invoices, NumbersFromNothingAreWrittenBeforeTheyAreHandedOut) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no work file is left";
 }
 
+// Past the highest number the file can hold none is handed out: the one
+// after it would read back as 0 and the numbers would start again.
+TEST_F(Invoices, TheHighestNumberIsTheLast) {
+  vxtest::WriteFile("LASTINV.DAT", "4503599627370495\r\n");
+  EXPECT_EQ(TakeInvoiceNumber(), "4503599627370496");
+  check([&] { EXPECT_TRUE(screenHas("LASTINV.DAT holds the highest invoice number.")); });
+  keys(" ");
+  EXPECT_EQ(TakeInvoiceNumber(), "");
+  expectAllStepsRun();
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "4503599627370496\r\n");
+}
+
 // A LASTINV.DAT that cannot be written (a full disk, a directory in its
 // place): the reason is shown, no number is handed out, the file keeps its
 // bytes and the number step ends as if none was asked for.
