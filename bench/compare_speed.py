@@ -4,6 +4,9 @@
     bench/compare_speed.py [--records N] [--customers N] [--only NAME ...]
                            [--build DIR] [--keep DIR]
 
+Builds the project without the tests' state checks in build-bench/ (or
+--build DIR) first.
+
 Measures, and prints each ratio with its goal:
   build   vendalux-index's build (MakeIndex) over N names beside sqlite3's
           CREATE INDEX on the same keys (the table loaded, only the CREATE
@@ -43,14 +46,17 @@ def run(cmd, cwd=None, env=None):
 
 
 def timed(cmd, cwd=None, env=None):
-    """(wall seconds, peak KiB, stdout) of one run, by GNU time."""
+    """(wall seconds, peak KiB, stdout) of one run: the peak by GNU time,
+    the time by the clock (GNU time counts hundredths only)."""
     fd, path = tempfile.mkstemp()
     os.close(fd)
     try:
-        out = run(["/usr/bin/time", "-f", "%e %M", "-o", path] + cmd, cwd=cwd, env=env)
+        start = time.monotonic()
+        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd, env=env)
+        wall = time.monotonic() - start
         with open(path) as f:
-            secs, kib = f.read().split()[-2:]
-        return float(secs), int(kib), out
+            kib = f.read().split()[-1]
+        return wall, int(kib), out
     finally:
         os.unlink(path)
 
@@ -155,9 +161,13 @@ def bench_pack(tools, work, customers):
     ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours, peer, 1.5)
 
 
+STARTS = [0]
+
+
 def start_time(program, directory):
     """Seconds from starting the program in an 80x25 tmux window to the command bar."""
-    sock = "vxbench%d" % os.getpid()
+    STARTS[0] += 1
+    sock = "vxbench%d-%d" % (os.getpid(), STARTS[0])
     tmux = ["tmux", "-L", sock, "-f", "/dev/null"]
     start = time.monotonic()
     run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", directory, program])
@@ -193,10 +203,15 @@ def main():
     ap.add_argument("--pack-customers", type=int, default=1000000)
     ap.add_argument("--startup-customers", type=int, default=999999)
     ap.add_argument("--only", nargs="*", default=["build", "find", "check", "report", "pack", "startup"])
-    ap.add_argument("--build", default=os.path.join(here, "..", "build"))
+    ap.add_argument("--build", default=os.path.join(here, "..", "build-bench"),
+                    help="a build without the tests' state checks; made when missing")
     ap.add_argument("--keep", help="work in this directory and leave the files there")
     args = ap.parse_args()
     tools = os.path.abspath(args.build)
+    # The tests' builds check every move and key (VX_STATE_CHECKS); what is
+    # measured is the program as users run it.
+    run(["cmake", "-S", os.path.join(here, ".."), "-B", tools, "-DVX_TESTS=OFF", "-DVX_STATE_CHECKS=OFF"])
+    run(["cmake", "--build", tools, "-j", str(os.cpu_count() or 2)])
     for tool in ("sqlite3", "awk", "dd", "tmux", "sort"):
         if not shutil.which(tool):
             sys.exit("%s is not installed" % tool)

@@ -5,10 +5,11 @@
 #include "customer/app_state.h"
 #include "customer/customer_table.h"
 #include "customer/form.h"
+#include "customer/function_keys.h"
 #include "customer/handover.h"
 #include "customer/index_set.h"
 #include "customer/leaves.h"
-#include "customer/later.h"
+#include "customer/lookups.h"
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
 #include "customer/reports.h"
@@ -172,15 +173,15 @@ void browseTable() {
 void carryOut(EditSearchAction action) {
   switch (action) {
     case EditSearchAction::EditRecord: CustomerForm(FormMode::Edit); break;
-    case EditSearchAction::NextContactSearch: later::NextContactSearch(); break;
-    case EditSearchAction::LastContactSearch: later::LastContactSearch(); break;
-    case EditSearchAction::CustomerSearch: later::CustomerSearch(); break;
-    case EditSearchAction::OtherSearch: later::OtherSearch(); break;
+    case EditSearchAction::NextContactSearch: NextContactLookup(); break;
+    case EditSearchAction::LastContactSearch: LastContactLookup(); break;
+    case EditSearchAction::CustomerSearch: CustomerLookup(); break;
+    case EditSearchAction::OtherSearch: CityStateLookup(); break;
     case EditSearchAction::Browse: browseTable(); break;
     case EditSearchAction::MemoWindowEdit: EditCustomerMemo(MemoEditWindow::Lower); break;
     case EditSearchAction::HalfScreenMemoEdit: EditCustomerMemo(MemoEditWindow::Tall); break;
     case EditSearchAction::Information: ShowInformation(); break;
-    case EditSearchAction::UseAnotherIndex: later::UseAnotherIndex(); break;
+    case EditSearchAction::UseAnotherIndex: ChooseIndex(); break;
     case EditSearchAction::Calendar: ShowCalendar(); break;
     case EditSearchAction::WaresList: purchases::PrintItemList(); break;
   }
@@ -215,8 +216,6 @@ void carryOutOption(int item) {
   }
 }
 
-void runFunctionKeys() { later::FunctionKeys(); }
-
 }  // namespace
 
 void StartUp() {
@@ -225,7 +224,6 @@ void StartUp() {
   InitEditor();
   InitDates();
   ReloadDateFormat();
-  later::InitApplicationUnits();
   MainState& state = Main();
   state.suppressAdd = false;
   state.lastCommand = ' ';
@@ -238,7 +236,7 @@ void StartUp() {
 
 bool CommandPass() {
   MainState& state = Main();
-  SetHotKeys(HotKeyRange(Scan::F1, Scan::F7), runFunctionKeys);
+  SetHotKeys(HotKeyRange(Scan::F1, Scan::F7), FunctionKeyHandler);
   TheConsole().flushKeys();
   drawIndexLine();
   drawMemoWindow();
@@ -285,7 +283,7 @@ void EditSearchMenu() {
 
 void OptionsMenu() {
   PushWindow(OptionsLeft, OptionsTop, OptionsRight, OptionsBottom);
-  SetHotKeys(HotKeyRange(Scan::F1, Scan::F1), runFunctionKeys);
+  SetHotKeys(HotKeyRange(Scan::F1, Scan::F1), FunctionKeyHandler);
   for (;;) {
     drawOptionsMenu();
     MenuResult choice =

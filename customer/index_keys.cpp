@@ -1,6 +1,8 @@
 // The keys of the customer index set and the table of its files.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "customer/index_set.h"
@@ -21,41 +23,80 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// The text of a stored date (YYYYMMDD) for a key, in the national
+// format of the dates unit: as shown, or year first. The same texts as
+// YearFirst(display) and the display text, made from the stored bytes at
+// once: a key maker runs for every record an index build reads.
+constexpr size_t MaxDateText = 10;
+
+size_t dateKeyText(std::string_view stored, KeyText form, char* out) {
+  const std::optional<CivilDate> d = ParseDbfDate(stored);
+  if (!d) {
+    const std::string blank = form == KeyText::YearFirst ? std::string(EmptyYearFirst) : BlankDate();
+    const size_t n = std::min(blank.size(), MaxDateText);
+    blank.copy(out, n);
+    return n;
+  }
+  const DateOrder order = CurrentDateOrder();
+  const char sep = form == KeyText::YearFirst && order != DateOrder::YearMonthDay ? '.' : DateSeparator();
+  char* p = out;
+  auto two = [&](int v) {
+    *p++ = char('0' + v / 10 % 10);
+    *p++ = char('0' + v % 10);
+  };
+  auto year = [&] {
+    if (Century()) two(d->year / 100);
+    two(d->year % 100);
+  };
+  auto part = [&](auto&& write) {
+    if (p != out) *p++ = sep;
+    write();
+  };
+  auto month = [&] { two(d->month); };
+  auto day = [&] { two(d->day); };
+  if (form == KeyText::YearFirst || order == DateOrder::YearMonthDay) {
+    part(year), part(month), part(day);
+  } else if (order == DateOrder::DayMonthYear) {
+    part(day), part(month), part(year);
+  } else {
+    part(month), part(day), part(year);
+  }
+  return size_t(p - out);
+}
+
 // A key maker bound to a field by name. The field's number is looked up
-// once per table: a key maker runs for every record a build reads.
+// once per table.
 class FieldKey {
  public:
   FieldKey(std::string_view name, KeyText form) : name_(name), form_(form) {}
 
   std::string operator()() const {
     const Record* rec = CurrentRecord();
-    return IndexKey(rec ? keyText(*rec) : std::string(), RecNo());
+    const int k = rec ? fieldNumber(*rec) : 0;
+    if (k == 0) return IndexKey({}, RecNo());
+    const FieldInfo& f = rec->layout()->field(k);
+    const std::string_view bytes(rec->data() + f.offset, size_t(f.length));
+    if (form_ == KeyText::Stored) return IndexKey(bytes, RecNo());
+    char text[MaxDateText];
+    return IndexKey({text, dateKeyText(bytes, form_, text)}, RecNo());
   }
 
  private:
-  std::string keyText(const Record& rec) const {
-    const int k = fieldNumber(rec);
-    if (k == 0) return {};
-    switch (form_) {
-      case KeyText::Stored: return rec.raw(k);
-      case KeyText::YearFirst: return YearFirst(rec.date(k));
-      case KeyText::Shown: return rec.date(k);
-    }
-    return {};
-  }
+  // The layout is kept alive with the number found in it, so the same
+  // address is the same table.
   int fieldNumber(const Record& rec) const {
-    const TableLayout* layout = rec.layout().get();
-    if (!layout) return 0;
-    if (cachedNo_ > 0 && cachedNo_ <= layout->fieldCount() && layout->field(cachedNo_).name == name_)
-      return cachedNo_;
-    cachedNo_ = layout->find(name_);
-    if (cachedNo_ > 0) name_ = layout->field(cachedNo_).name;  // as the table spells it
-    return cachedNo_;
+    const std::shared_ptr<const TableLayout>& layout = rec.layout();
+    if (layout != layout_) {
+      layout_ = layout;
+      fieldNo_ = layout ? layout->find(name_) : 0;
+    }
+    return fieldNo_;
   }
 
-  mutable std::string name_;
+  std::string name_;
   KeyText form_;
-  mutable int cachedNo_ = 0;
+  mutable std::shared_ptr<const TableLayout> layout_;
+  mutable int fieldNo_ = 0;
 };
 
 // The program's twelve key makers, one object each for the whole run.
@@ -102,12 +143,14 @@ std::string indexFileName(std::string_view path) {
 }  // namespace
 
 std::string IndexKey(std::string_view text, uint32_t recNo) {
-  std::string key(text.substr(0, std::min(text.size(), KeyTextWidth)));
-  key.resize(KeyTextWidth, ' ');
-  const std::string number = std::to_string(recNo);
-  if (number.size() < KeyNumberWidth) key.append(KeyNumberWidth - number.size(), ' ');
-  key += number;
-  for (char& c : key) c = upperAscii(c);
+  std::string key(KeyLength, ' ');
+  const size_t n = std::min(text.size(), KeyTextWidth);
+  for (size_t i = 0; i < n; ++i) key[i] = upperAscii(text[i]);
+  if (recNo > MaxIndexedRecords) return key.substr(0, KeyTextWidth) + std::to_string(recNo);
+  for (size_t at = KeyLength; at > KeyTextWidth; recNo /= 10) {
+    key[--at] = char('0' + recNo % 10);
+    if (recNo < 10) break;
+  }
   return key;
 }
 

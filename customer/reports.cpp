@@ -1,11 +1,8 @@
 #include "customer/reports.h"
 
 #include "customer/app.h"
-#include "customer/app_state.h"
-#include "index/index.h"
-#include "platform/core/error.h"
+#include "customer/index_set.h"
 #include "platform/core/files.h"
-#include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 #include "report/report.h"
 
@@ -19,43 +16,10 @@ constexpr int MenuBarFg = 0, MenuBarBg = 15;
 // Its absence switches the whole menu off, as the program always had it.
 constexpr const char* ReportsPresentForm = "Report3.RPT";
 
-// --- the order before a report ---------------------------------------------
-// Until the customer index set is merged, the two orders the reports use
-// are opened here the way every index switch of the program opens them.
-
-constexpr size_t KeyTextWidth = 13, KeyNumberWidth = 6;
-
-std::string reportKey(std::string text) {
-  text.resize(KeyTextWidth, ' ');
-  std::string number = std::to_string(RecNo());
-  if (number.size() < KeyNumberWidth) number.insert(0, KeyNumberWidth - number.size(), ' ');
-  text += number;
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
-
-std::string keyCustomer() { return reportKey(CurrentRecord()->text("CUSTOMER")); }
-
-std::string keyNextContact() {
-  const std::string stored = CurrentRecord()->dateStored("NEXTCONTAC");
-  if (stored.find_first_not_of(' ') == std::string::npos) return reportKey("  .  .  ");
-  return reportKey(stored.substr(2, 2) + "." + stored.substr(4, 2) + "." + stored.substr(6, 2));
-}
-
 void openReportOrder(const CustomerReport& r) {
-  const KeyMaker keys = r.order == ReportOrder::Customer ? KeyMaker(keyCustomer) : KeyMaker(keyNextContact);
-  Main().indexLabel = r.label;
-  CloseIndexes();
-  {
-    QuietErrors quiet;
-    ClearError();
-    Set_Index_To(r.indexFile, keys, 1);
-  }
-  if (ErrorCode() != 0) {
-    Index_On(std::string(r.indexFile) + " NOCACHE", keys);
-    Set_Index_To(r.indexFile, keys, 1);
-  }
+  SetIndexLabel(r.label);
+  OpenIndex(r.indexFile, r.order == ReportOrder::Customer ? KeyMaker(KeyCustomer) : KeyMaker(KeyNextContact),
+            r.code);
 }
 
 }  // namespace

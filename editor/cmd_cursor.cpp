@@ -8,6 +8,7 @@
 #include "editor/dialogs.h"
 #include "editor/screen.h"
 #include "editor/state.h"
+#include "platform/core/text.h"
 
 namespace vx::editor {
 
@@ -20,8 +21,7 @@ bool endsWithSoftBreak(std::string_view s) { return !s.empty() && uint8_t(s.back
 
 // A decimal number surrounded by blanks; 0 for anything else.
 long ParseNumber(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  s = Trim(s);
   if (s.empty() || s.size() > 9) return 0;
   long n = 0;
   for (char ch : s) {
@@ -76,7 +76,9 @@ void LineEnd() {
   if (!Store().hasStorage(cur().line)) return;
   std::string s = CurrentText();
   int target = int(s.size()) + 1;
-  if (Ed().modes.wrap && endsWithSoftBreak(s)) target = int(s.size());
+  // With word wrap on End stops on the soft line end; with it off the
+  // mark's line leaves the cursor at column 1, as the key map has it.
+  if (endsWithSoftBreak(s)) target = Ed().modes.wrap ? int(s.size()) : 1;
   target = std::min(target, LineLimit);
   Cursor& c = cur();
   int firstCol = std::max(1, target - Ed().win.width() + 1);

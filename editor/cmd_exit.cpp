@@ -6,6 +6,7 @@
 #include "editor/commands.h"
 #include "editor/dialogs.h"
 #include "editor/state.h"
+#include "platform/core/text.h"
 #include "platform/toolkit/memo.h"
 
 namespace vx::editor {
@@ -13,11 +14,6 @@ namespace vx::editor {
 namespace {
 
 void saveFailed() { EditorNotice("Error writing current file."); }
-
-std::string withoutTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool documentEmpty() { return LineCount() == 1 && Store().length(1) == 0; }
 
@@ -69,7 +65,7 @@ void Quit() {
   EditorState& e = Ed();
   if (e.modified) {
     std::string question = e.memoMode ? std::string("Abandon changes to memo? [Y/N]")
-                                      : "Abandon changes to " + withoutTrailingBlanks(e.displayName) + "? [Y/N]";
+                                      : "Abandon changes to " + std::string(TrimRight(e.displayName)) + "? [Y/N]";
     if (EditorMessage(question, "YN") != 'Y') return;
   }
   e.result = 1;

@@ -6,12 +6,14 @@
 //                    line, delete all text
 //   cmd_modes.cpp    insert and word-wrap toggles
 //   cmd_exit.cpp     save-and-exit, quit
-//   cmd_block.cpp    marking, copy, move, delete block (not built yet)
-//   cmd_find.cpp     find, replace, repeat (not built yet)
-//   cmd_files.cpp    save, load, block files, print, settings, help
-//                    (not built yet)
-//   cmd_reformat.cpp reformat, wrap width dialogue, window resize
-//                    (not built yet)
+//   cmd_block.cpp    marking, copy, move, delete block
+//   cmd_find.cpp     find, replace, repeat
+//   cmd_files.cpp    save, load, block files, default extension, help
+//                    (loading and saving themselves in file_io.cpp,
+//                    printing in print.cpp, the directory, help-file
+//                    and printer dialogues in settings_dialogs.cpp)
+//   cmd_reformat.cpp reformat, wrap width dialogue
+//   resize.cpp       window moving and resizing
 // The key map (keymap.cpp) binds keys to codes and says when a command
 // is not run; the dispatcher checks that once for every command.
 //
@@ -143,7 +145,7 @@ void SaveAndExit();
 void SaveAndExitSecond();
 void Quit();
 
-// --- blocks (not built yet) ----------------------------------------------
+// --- blocks ----------------------------------------------------------
 void MarkBlockStart();
 void MarkBlockEnd();
 void UnmarkBlockCommand();
@@ -153,12 +155,12 @@ void DeleteBlock();
 void GoToBlockStart();
 void GoToBlockEnd();
 
-// --- find and replace (not built yet) -----------------------------------
+// --- find and replace ------------------------------------------------
 void FindText();
 void ReplaceText();
 void RepeatFind();
 
-// --- files, printing, settings, help (not built yet) --------------------
+// --- files, printing, settings, help ---------------------------------
 // Saves the document under its name; true on success. Memo editing and
 // an unchanged document succeed without writing.
 bool SaveDocument();
@@ -175,7 +177,7 @@ void DefaultExtensionDialog();
 void HelpFileNameDialog();
 void Help();
 
-// --- reformatting and the window (not built yet) -------------------------
+// --- reformatting and the window -------------------------------------
 void ReformatParagraph();
 void WrapWidthDialog();
 void WindowResize();

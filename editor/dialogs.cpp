@@ -54,6 +54,48 @@ void EditorNotice(std::string_view text) {
 
 bool AskYesNo(std::string_view question) { return EditorMessage(question, "YN") == 'Y'; }
 
+namespace {
+
+// The one-line prompt's keys: those of the program's entry fields, where
+// every key that would leave the field takes the answer.
+enum class PromptAction { None, Type, Left, Right, Home, End, Delete, Backspace, Clear, ToggleInsert, Accept, Abandon };
+struct PromptKey {
+  PromptAction action = PromptAction::None;
+  uint8_t ch = 0;
+};
+
+PromptKey promptKeyOf(Key k) {
+  using A = PromptAction;
+  if (k.extended()) {
+    switch (k.scan) {
+      case Scan::Left: return {A::Left};
+      case Scan::Right: return {A::Right};
+      case Scan::Home: return {A::Home};
+      case Scan::End: return {A::End};
+      case Scan::Del: return {A::Delete};
+      case Scan::Ins: return {A::ToggleInsert};
+      case Scan::Down: case Scan::Up: case Scan::ShiftTab: case Scan::CtrlEnd: case Scan::PgUp: case Scan::PgDn:
+        return {A::Accept};
+      default: return {};
+    }
+  }
+  switch (k.ch) {
+    case Ch::Enter: case Ch::Tab: case 23 /*^W*/: case 24 /*^X*/: case 5 /*^E*/: return {A::Accept};
+    case Ch::Esc: return {A::Abandon};
+    case Ch::Backspace: return {A::Backspace};
+    case 19 /*^S*/: return {A::Left};
+    case 4 /*^D*/: return {A::Right};
+    case 7 /*^G*/: return {A::Delete};
+    case 25 /*^Y*/: return {A::Clear};
+    case 22 /*^V*/: return {A::ToggleInsert};
+    default: break;
+  }
+  if (k.ch >= 32 && k.ch != 127) return {A::Type, k.ch};
+  return {};
+}
+
+}  // namespace
+
 std::string PromptLine(std::string_view prompt, std::string_view answer) {
   std::string shown(prompt);
   if (shown.size() < PromptWidth) shown.append(PromptWidth - shown.size(), ' ');
@@ -71,38 +113,54 @@ std::string PromptLine(std::string_view prompt, std::string_view answer) {
     Console& con = TheConsole();
     size_t pos = 0, first = 0;  // cursor in value, first character shown
     bool untouched = true;
+    bool insert = false;  // typing overwrites, as in every entry field
     CursorShape shapeBefore = con.cursorShape();
-    con.setCursorShape(CursorShape::Line);
     while (true) {
       if (pos < first) first = pos;
       if (pos >= first + width) first = pos - width + 1;
       std::string field = value.substr(std::min(first, value.size()), width);
       field.append(width - field.size(), ' ');
       con.write(fieldCol, fieldRow, field, attr);
+      con.setCursorShape(insert ? CursorShape::Block : CursorShape::Line);
       con.gotoXY(fieldCol + int(pos - first), fieldRow);
-      Key k = con.readKey();
-      if (!k.extended() && k.ch == Ch::Enter) break;
-      if (!k.extended() && k.ch == Ch::Esc) {
+      const PromptKey key = promptKeyOf(con.readKey());
+      if (key.action == PromptAction::Accept) break;
+      if (key.action == PromptAction::Abandon) {
         value.clear();
         break;
       }
-      if (k.extended()) {
-        if (k.scan == Scan::Left && pos > 0) --pos;
-        if (k.scan == Scan::Right && pos < value.size()) ++pos;
-        if (k.scan == Scan::Home) pos = 0;
-        if (k.scan == Scan::End) pos = value.size();
-        if (k.scan == Scan::Del && pos < value.size()) value.erase(pos, 1);
-      } else if (k.ch == Ch::Backspace) {
-        if (pos > 0) value.erase(--pos, 1);
-      } else if (k.ch >= 32 && k.ch != 127) {
-        // The first character typed replaces the offered answer.
-        if (untouched) {
-          value.clear();
-          pos = first = 0;
-        }
-        if (value.size() < std::max(width, MaxPromptAnswer)) value.insert(pos++, 1, char(k.ch));
+      switch (key.action) {
+        case PromptAction::Left:
+          if (pos > 0) --pos;
+          break;
+        case PromptAction::Right:
+          if (pos < value.size()) ++pos;
+          break;
+        case PromptAction::Home: pos = 0; break;
+        case PromptAction::End: pos = value.size(); break;
+        case PromptAction::Delete:
+          if (pos < value.size()) value.erase(pos, 1);
+          break;
+        case PromptAction::Backspace:
+          if (pos > 0) value.erase(--pos, 1);
+          break;
+        case PromptAction::Clear: value.clear(), pos = first = 0; break;
+        case PromptAction::ToggleInsert: insert = !insert; break;
+        case PromptAction::Type:
+          // The first character typed replaces the offered answer.
+          if (untouched) {
+            value.clear();
+            pos = first = 0;
+          }
+          if (!insert && pos < value.size())
+            value[pos++] = char(key.ch);
+          else if (value.size() < std::max(width, MaxPromptAnswer))
+            value.insert(pos++, 1, char(key.ch));
+          break;
+        default: break;
       }
-      untouched = false;
+      // Switching the mode is no edit: the answer is still offered whole.
+      if (key.action != PromptAction::ToggleInsert) untouched = false;
     }
     con.setCursorShape(shapeBefore);
     CloseMessage();

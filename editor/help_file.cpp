@@ -8,6 +8,7 @@
 #include "platform/core/files.h"
 #include "platform/core/memory.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/toolkit/message.h"
 #include "platform/toolkit/picklist.h"
 
@@ -20,11 +21,6 @@ constexpr char PressAnyKey[] = "Press any key...";
 constexpr int PressAnyKeyWidth = 16;
 
 bool startsWith(const std::string& line, char c) { return !line.empty() && line.front() == c; }
-
-std::string withoutTrailingBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 uint8_t reversed(uint8_t attr) { return Attr(attr >> 4 & 7, attr & 7); }
 
@@ -169,7 +165,7 @@ HelpIndex ScanHelp(std::FILE* file, int maxTopics, int& error) {
   while (reader.next(line)) {
     if (startsWith(line, HelpTopicStart)) {
       if (int(index.topics.size()) >= maxTopics) break;
-      index.topics.push_back({withoutTrailingBlanks(line.substr(1)), reader.lineNumber(), 0});
+      index.topics.push_back({std::string(TrimRight(std::string_view(line).substr(1))), reader.lineNumber(), 0});
       topic = &index.topics.back();
       index.longestTitle = std::max(index.longestTitle, topic->title.size());
     } else if (startsWith(line, HelpTopicEnd)) {

@@ -1,6 +1,8 @@
 #include "editor/keymap.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "editor/dialogs.h"
 #include "editor/state.h"
@@ -201,7 +203,9 @@ void RunCommand(uint8_t code) {
   info.run();
 }
 
-void HandleKey(const EditKey& k) {
+namespace {
+
+void runKey(const EditKey& k) {
   switch (k.kind) {
     case EditKey::Ignored: return;
     case EditKey::Typed:
@@ -209,6 +213,26 @@ void HandleKey(const EditKey& k) {
       return;
     default: RunCommand(CommandForKey(k)); return;
   }
+}
+
+#ifdef VX_STATE_CHECKS
+// A broken cursor or block is a fault of the command just run: stopping
+// here names it, where going on would fail later and elsewhere.
+void expectSoundState(const EditKey& k) {
+  std::string finding = CheckEditorState();
+  if (finding.empty()) return;
+  std::fprintf(stderr, "editor state broken after key %d/%d: %s\n", int(k.kind), int(k.code), finding.c_str());
+  std::abort();
+}
+#endif
+
+}  // namespace
+
+void HandleKey(const EditKey& k) {
+  runKey(k);
+#ifdef VX_STATE_CHECKS
+  expectSoundState(k);
+#endif
 }
 
 }  // namespace vx::editor

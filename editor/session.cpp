@@ -8,6 +8,7 @@
 #include "editor/keymap.h"
 #include "editor/screen.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 
 namespace vx::editor {
 
@@ -72,7 +73,7 @@ void LoadLines(const std::vector<std::string>& lines) {
 std::string DisplayNameOf(const std::string& name) {
   size_t cut = name.find_last_of("\\/:");
   std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
-  for (char& c : base) c = char(std::toupper(uint8_t(c)));
+  base = UpperAscii(base);
   base.resize(DisplayNameWidth, ' ');
   return base;
 }

@@ -89,4 +89,20 @@ void RecomputeBlock() {
   }
 }
 
+std::string CheckEditorState() {
+  const EditorState& e = Ed();
+  const Cursor& c = e.cur;
+  if (c.line < 1 || c.line > LineCount()) return "cursor line " + std::to_string(c.line) + " outside the document";
+  if (c.col < 1 || c.col > MaxColumn) return "cursor column " + std::to_string(c.col) + " outside 1..255";
+  if (c.firstCol < 1 || c.screenCol != c.col - c.firstCol + 1) return "screen column disagrees with the column";
+  if (c.screenCol < 1 || c.screenCol > e.win.width()) return "screen column outside the window";
+  if (c.row < 1 || c.row > e.win.height() || c.row > c.line) return "cursor row outside the view";
+  const Block& b = e.block;
+  if (!b.marked) return {};
+  if (b.startLine < 1 || b.endLine < b.startLine || b.endLine > LineCount()) return "block lines out of order";
+  if (b.startCol < 1 || b.startCol > MaxColumn || b.endCol < 1 || b.endCol > BlockToLineEnd)
+    return "block column out of range";
+  return {};
+}
+
 }  // namespace vx::editor

@@ -159,4 +159,12 @@ void UnmarkBlock();
 // Rebuilds marked, first-line and last-line text from the four bounds.
 void RecomputeBlock();
 
+// What is wrong with the cursor and the block ("" when nothing): the
+// cursor on a line of the document and a column of 1..255, its screen
+// column and row inside the window and in step with the first column
+// shown and the line; a marked block's bounds in order and inside the
+// document. Builds with VX_STATE_CHECKS run it after every key and stop
+// the program at the first finding.
+std::string CheckEditorState();
+
 }  // namespace vx::editor

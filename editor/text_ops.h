@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/state.h"
+#include "platform/core/text.h"
 
 namespace vx::editor {
 
@@ -24,20 +25,8 @@ inline void PadTo(std::string& s, int length) {
 inline void TrimTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
-// Without leading and trailing blanks.
-inline std::string Trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
-// ASCII letters upper-cased (names and option words; the CP437 letters
-// stay as they are).
-inline std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
+// Without leading and trailing blanks, as a string of its own.
+inline std::string Trimmed(std::string_view s) { return std::string(Trim(s)); }
 
 // Block bounds on `line` at or after column `from` move right by n
 // (an end column of 255 stays).

@@ -1,6 +1,7 @@
-// Shared by the fuzz targets: a private working directory for the run,
-// errors recorded instead of ending the program, and the input split
-// into the files a target needs.
+// Shared by the fuzz targets: the one set-up of a process and of each
+// input (a private working directory, the scripted console, errors
+// recorded instead of ending the program, a memory budget), and the input
+// split into the files a target needs.
 #pragma once
 
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <string_view>
 
 #include "platform/core/error.h"
+#include "platform/core/memory.h"
+#include "platform/core/scripted.h"
+#include "platform/table/table.h"
 
 namespace vxfuzz {
 
@@ -51,6 +55,64 @@ class PrivateDirectory {
   }
   std::filesystem::path home_;
 };
+
+// What a target sets up once per process beyond the shared set-up (the
+// engines, the settings its inputs assume), and how it writes its seed
+// inputs.
+struct Target {
+  void (*prepare)() = nullptr;
+  void (*makeSeeds)(const char* dir) = nullptr;
+};
+
+constexpr size_t MemoryBudget = size_t(16) << 20;
+
+// The console every target reads keys from.
+inline vx::ScriptedBackend& Keys() {
+  static vx::ScriptedBackend* keys = &vx::UseScriptedConsole();
+  return *keys;
+}
+
+inline void PrepareOnce(const Target& t) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Keys();
+  vx::SetMemoryBudget(MemoryBudget);
+  if (t.prepare) t.prepare();
+}
+
+inline const char* SeedDirectory();
+
+// The body of LLVMFuzzerInitialize: with VX_FUZZ_MAKE_SEEDS=dir in the
+// environment the target writes its seeds into dir and the process ends.
+inline int Initialize(const Target& t) {
+  if (const char* dir = SeedDirectory()) {
+    PrivateDirectory here;
+    PrepareOnce(t);
+    if (t.makeSeeds) t.makeSeeds(dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+// Runs one input in the private directory with errors recorded and shown
+// nowhere and the memory budget as it was at the start; a fatal error
+// ends the input. Every table is closed and the error cleared after it,
+// so that nothing reaches the next input.
+template <class Body>
+void RunInput(const Target& t, Body&& body) {
+  PrivateDirectory here;
+  PrepareOnce(t);
+  vx::QuietErrors quiet;
+  vx::ClearError();
+  vx::SetMemoryBudget(MemoryBudget);
+  try {
+    body();
+  } catch (const Fatal&) {
+  }
+  vx::CloseDatabases();
+  vx::ClearError();
+}
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::FILE* f = std::fopen(name.c_str(), "wb");

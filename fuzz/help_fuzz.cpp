@@ -12,24 +12,19 @@
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 
+namespace {
+
 // The editor's own help file and a small one with every kind of line.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "editor", vxfuzz::ReadFile(VX_SOURCE_DIR "/editor/EDITOR.HLP"));
-    vxfuzz::WriteSeed(dir, "small",
-                      "outside\r\n*First topic   \r\n\tone\ttab\r\n#\n*Second\rline\r\n*Third\n" +
-                          std::string(100, 'w') + "\n\x1a*after end\n");
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "editor", vxfuzz::ReadFile(VX_SOURCE_DIR "/editor/EDITOR.HLP"));
+  vxfuzz::WriteSeed(dir, "small",
+                    "outside\r\n*First topic   \r\n\tone\ttab\r\n#\n*Second\rline\r\n*Third\n" +
+                        std::string(100, 'w') + "\n\x1a*after end\n");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static vx::ScriptedBackend* keys = &vx::UseScriptedConsole();
+void runHelp(const uint8_t* data, size_t size) {
+  vx::ScriptedBackend* keys = &vxfuzz::Keys();
   vxfuzz::WriteFile("EDITOR.HLP", std::string_view(reinterpret_cast<const char*>(data), size));
-  vx::QuietErrors quiet;
-  vx::ClearError();
   std::FILE* file = std::fopen("EDITOR.HLP", "rb");
   if (!file) std::abort();
   for (int rows : {25, 50}) {
@@ -54,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const vx::ScriptExhausted&) {
   }
   while (keys->keysLeft() > 0) vx::TheConsole().readKey();
-  vx::ClearError();
+}
+
+const vxfuzz::Target HelpTarget{nullptr, makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(HelpTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::RunInput(HelpTarget, [&] { runHelp(data, size); });
   return 0;
 }

@@ -112,26 +112,11 @@ void MakeSeeds(const char* dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::PrivateDirectory here;
-    vx::UseScriptedConsole();
-    vx::InitIndexEngine();
-    vx::SetMemoryBudget(size_t(16) << 20);
-    MakeSeeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+const vxfuzz::Target IndexTarget{[] { vx::InitIndexEngine(); }, MakeSeeds};
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(IndexTarget); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static bool ready = [] {
-    vx::UseScriptedConsole();
-    vx::InitIndexEngine();
-    return true;
-  }();
-  (void)ready;
   std::string file(reinterpret_cast<const char*>(data), size);
   int32_t records = 5;
   keyLen = 10;
@@ -148,11 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (pick & 2) options += " SOUNDEX";
   if (pick & 4) options += " NOCACHE";
 
-  vx::QuietErrors quiet;
-  vx::ClearError();
-  vx::SetMemoryBudget(size_t(16) << 20);
   vx::Record rec;
-  try {
+  vxfuzz::RunInput(IndexTarget, [&] {
     MakeTable(records, rec);
     vxfuzz::WriteFile("NAMES.IND", file);
     vx::IndexFileOptions fileOptions;
@@ -169,10 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Maintain(rec);
       Walk();
     }
-    vx::CloseDatabases();
-  } catch (const vxfuzz::Fatal&) {
-    vx::CloseDatabases();
-  }
+  });
   // Nothing of the engine's working state may outlive an operation that
   // was abandoned: the next file would inherit it.
   const vx::ind::Engine& e = vx::ind::engine();
@@ -181,6 +160,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  int(e.recycledNode));
     std::abort();
   }
-  vx::ClearError();
   return 0;
 }

@@ -129,32 +129,21 @@ void MakeSeeds(const char* dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    MakeSeeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+const vxfuzz::Target ReportTarget{[] {
+                                    vx::SetCountry(1);
+                                    vx::SetCentury(false);
+                                    vx::SetClockSource(
+                                        [] { return vx::ClockReading{{1991, 12, 25}, 10, 30, 0}; });
+                                    // The printer is a file in the private directory.
+                                    setenv("VENDALUX_LPT1", "LPT1.OUT", 1);
+                                  },
+                                  MakeSeeds};
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(ReportTarget); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static bool ready = [] {
-    vx::UseScriptedConsole();
-    vx::SetCountry(1);
-    vx::SetCentury(false);
-    vx::SetClockSource([] { return vx::ClockReading{{1991, 12, 25}, 10, 30, 0}; });
-    setenv("VENDALUX_LPT1", "LPT1.OUT", 1);  // the printer is a file in the private directory
-    return true;
-  }();
-  (void)ready;
   std::string_view form(reinterpret_cast<const char*>(data), size);
   (void)vx::rpt::DecodeForm(form);
-  vxfuzz::WriteFile("F.rpt", form);
-
-  vx::QuietErrors quiet;
-  vx::ClearError();
-  vx::SetMemoryBudget(size_t(16) << 20);
   std::string out;
   vx::ReportEnvironment env;
   env.screenOut = [&](std::string_view s) {
@@ -163,11 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (out.size() > (size_t(64) << 20)) std::abort();
   };
   env.notice = [](std::string_view) {};
-  try {
+  vxfuzz::RunInput(ReportTarget, [&] {
+    vxfuzz::WriteFile("F.rpt", form);
     Rows rows;
     (void)vx::RunReport(Command(form), rows, env);
-  } catch (const vxfuzz::Fatal&) {
-  }
-  vx::ClearError();
+  });
   return 0;
 }

@@ -178,42 +178,22 @@ void MakeSeeds(const char* dir) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::PrivateDirectory here;
-    vx::UseScriptedConsole();
-    MakeSeeds(dir);
-    std::exit(0);
-  }
-  return 0;
-}
+const vxfuzz::Target TableTarget{nullptr, MakeSeeds};
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(TableTarget); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static bool ready = [] {
-    vx::UseScriptedConsole();
-    return true;
-  }();
-  (void)ready;
-  vxfuzz::TwoFiles in = vxfuzz::SplitInput(data, size);
-  vxfuzz::WriteFile("T.DBF", in.first);
-  vxfuzz::WriteFile("T.DBT", in.second);
-
-  vx::QuietErrors quiet;
-  vx::ClearError();
-  vx::SetMemoryBudget(size_t(16) << 20);
   vx::Record rec;
-  try {
+  vxfuzz::RunInput(TableTarget, [&] {
+    vxfuzz::TwoFiles in = vxfuzz::SplitInput(data, size);
+    vxfuzz::WriteFile("T.DBF", in.first);
+    vxfuzz::WriteFile("T.DBT", in.second);
     vx::USE("T", rec);
     if (vx::ErrorCode() == 0) {
       ReadRecords(rec);
       ReportRecords();
       WriteRecords(rec);
     }
-    vx::CloseDatabases();
-  } catch (const vxfuzz::Fatal&) {
-    vx::CloseDatabases();
-  }
-  vx::ClearError();
+  });
   return 0;
 }

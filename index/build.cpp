@@ -539,9 +539,18 @@ class NodeSink {
     for (Slot& s : slots_) s.bytes.resize(perChunk_ * nodeSize_);
     state_.assign(chunks, NotSeen);
     slotOfChunk_.assign(chunks, 0);
+#ifdef VX_STATE_CHECKS
+    put_.assign(size_t(nodes), false);
+#endif
   }
+  // Pre: node numbers 1..nodes, each put exactly once.
   void put(const Node& node) {
+    VX_EXPECT(node.nodeNo >= 1 && node.nodeNo <= nodes_);
     size_t index = size_t(node.nodeNo - 1);
+#ifdef VX_STATE_CHECKS
+    VX_EXPECT(!put_[index]);
+    put_[index] = true;
+#endif
     size_t chunk = index / perChunk_;
     uint8_t* out = slots_.empty() ? nullptr : slotFor(chunk);
     if (!out) {
@@ -553,6 +562,9 @@ class NodeSink {
     node.encode(out + (index % perChunk_) * nodeSize_, keyLen_);
   }
   void finish() {
+#ifdef VX_STATE_CHECKS
+    VX_EXPECT(std::find(put_.begin(), put_.end(), false) == put_.end());
+#endif
     for (Slot& s : slots_)
       if (s.chunk >= 0) flush(s);
   }
@@ -615,6 +627,9 @@ class NodeSink {
   std::vector<uint8_t> slotOfChunk_;  // the slot of each Held chunk
   uint64_t clock_ = 0;
   MemReservation memory_;
+#ifdef VX_STATE_CHECKS
+  std::vector<bool> put_;  // by node number - 1
+#endif
 };
 
 bool sameKey(const uint8_t* a, const uint8_t* b, int keyLen) {
@@ -679,6 +694,10 @@ void buildTree(SortedItems& items, int keyLen, NodeSink& sink, const std::string
       mid = firstOfRun(items, f.lo - 1, mid - 1, keyLen) + 1;
       std::memcpy(current.data(), item(mid), current.size());
     }
+    // Pre: the items arrive sorted. Every pair of neighbours is checked
+    // in the first frame that holds both.
+    VX_EXPECT(mid == f.lo || compareItems(item(mid - 1), current.data(), size_t(keyLen) + ItemSerialBytes) <= 0);
+    VX_EXPECT(mid == f.hi || compareItems(current.data(), item(mid + 1), size_t(keyLen) + ItemSerialBytes) <= 0);
     int32_t left = mid - 1 < f.lo ? 0 : ++counter;
     int32_t right = mid + 1 > f.hi ? 0 : ++counter;
     const uint8_t* it = current.data();
@@ -714,7 +733,7 @@ std::string buildKey(const KeyMaker& keyMaker, const Spec& spec) {
 bool openAnywhere(const std::string& name) {
   for (Area& a : engine().areas)
     for (auto& ic : a.opening)
-      if (ic && upperCase(ic->name) == upperCase(name)) return true;
+      if (ic && UpperAscii(ic->name) == UpperAscii(name)) return true;
   return false;
 }
 
@@ -723,7 +742,7 @@ bool openAnywhere(const std::string& name) {
 void setSortThreads(unsigned threads) { sortThreadSetting = threads; }
 
 void makeIndex(const std::string& spec, KeyMaker keyMaker) {
-  if (trimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
+  if (TrimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   const Spec parsed = parseSpec(spec);
   const std::string name = completeName(parsed.name);
   if (!TableOpen())
@@ -788,6 +807,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
+  // Write-through: the finished file reaches the disk once, not node by
+  // node as it is written (a flush per node makes large builds crawl).
+  if (engine().writeThrough) {
+    if (int rc = out.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
+  }
   if (int rc = out.close()) fail(rc, "Error closing index file: " + name);
 }
 

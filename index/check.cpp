@@ -376,7 +376,7 @@ std::vector<std::string> CheckIndexFile(const std::string& fileName, KeyMaker ke
   bool completed = false;
   guarded([&] {
     completed = true;
-    std::string name = completeName(trimRight(fileName));
+    std::string name = completeName(std::string(TrimRight(fileName)));
     RawFile file;
     uint64_t size = 0;
     if (file.openForReading(name) || file.size(&size)) {

@@ -29,18 +29,15 @@ std::string pad3(int n) {
   return s;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return upperCase(a) == upperCase(b); }
+bool sameName(const std::string& a, const std::string& b) { return UpperAscii(a) == UpperAscii(b); }
 
 }  // namespace
 
 Engine theEngine;
 
-int areaNumber() {
-  int a = CurrentArea();
-  if (a < 1 || a > MaxAreas)
-    fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
-                            std::to_string(MaxAreas) + ".");
-  return a;
+void areaOutOfRange(int a) {
+  fail(Err::Internal, "Internal error: work area " + std::to_string(a) + " out of range 1.." +
+                          std::to_string(MaxAreas) + ".");
 }
 
 Area& area() { return engine().areas[size_t(areaNumber())]; }
@@ -63,32 +60,13 @@ void fail(int code, const std::string& message) {
 
 // ---- Spec strings ----
 
-std::string trimRight(std::string_view s) {
-  size_t end = s.size();
-  while (end > 0 && s[end - 1] == ' ') --end;
-  return std::string(s.substr(0, end));
-}
-
-static std::string trimBoth(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return trimRight(s.substr(b));
-}
-
-std::string upperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return out;
-}
-
 // The option words are looked for in the upper-cased text; the file name
 // keeps the case of its directory part (only the last component is
 // upper-cased, which is what DOS would have created) since Linux
 // directories are matched as written.
 static std::string takeOptions(const std::string& trimmed, Spec* spec) {
   std::string text = trimmed;
-  std::string upper = upperCase(trimmed);
+  std::string upper = UpperAscii(trimmed);
   struct Word {
     const char* word;
     bool Spec::*flag;
@@ -103,10 +81,10 @@ static std::string takeOptions(const std::string& trimmed, Spec* spec) {
     upper.erase(pos, len);
     text.erase(pos, len);
   }
-  text = trimBoth(text);
+  text = std::string(Trim(text));
   size_t slash = text.rfind('/');
   size_t base = slash == std::string::npos ? 0 : slash + 1;
-  return text.substr(0, base) + upperCase(text.substr(base));
+  return text.substr(0, base) + UpperAscii(text.substr(base));
 }
 
 std::string completeName(const std::string& name) {
@@ -118,7 +96,7 @@ std::string completeName(const std::string& name) {
 
 Spec parseSpec(const std::string& spec) {
   Spec s;
-  s.name = takeOptions(trimRight(spec), &s);
+  s.name = takeOptions(std::string(TrimRight(spec)), &s);
   return s;
 }
 
@@ -126,7 +104,7 @@ Spec parseSpec(const std::string& spec) {
 // options taken out.
 static std::string specForMessage(const std::string& spec) {
   Spec s;
-  return takeOptions(trimRight(spec), &s);
+  return takeOptions(std::string(TrimRight(spec)), &s);
 }
 
 // ---- Keys ----
@@ -478,7 +456,7 @@ void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order) {
   std::string call = "(<>," + shown + "," + std::to_string(order) + ")]";
   if (order < 1 || order > MaxIndexSlots)
     fail(Err::InvalidParameter, "Index Order parameter out of range [Set_Index_To" + call);
-  if (trimRight(spec).empty()) {
+  if (TrimRight(spec).empty()) {
     closeSlot(order);
     return;
   }

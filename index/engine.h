@@ -13,17 +13,13 @@
 #include "index/node_file.h"
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 
 namespace vx::ind {
 
-// The work areas are the table layer's (vx::MaxAreas): one slot table each.
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
-
-// The one type of the error path (platform/core/error.h); this name is
-// kept for code not yet moved.
-using Abandon = vx::Abandon;
 
 // Reports the failure; never returns.
 [[noreturn]] void fail(int code, const std::string& message);
@@ -81,7 +77,14 @@ inline Engine& engine() { return theEngine; }
 Area& area();  // of the table layer's current work area
 // The table layer's current area; one outside 1..MaxAreas is reported
 // (254), never taken for another.
-int areaNumber();
+// The current work area, checked: every engine call asks for it.
+[[noreturn]] void areaOutOfRange(int area);
+inline int areaNumber() {
+  const int a = CurrentArea();
+  if (a < 1 || a > MaxAreas) [[unlikely]]
+    areaOutOfRange(a);
+  return a;
+}
 IndexControl* slotIndex(int slot);  // current arrangement; nullptr if empty
 IndexControl& needIndex(int slot);  // reports 254 when empty
 // needIndex for a caller that holds the current area already.
@@ -90,6 +93,7 @@ inline IndexControl& needIndexIn(Area& a, int slot) {
   return ic ? *ic : needIndex(slot);
 }
 
+
 // ---- Spec strings ----
 struct Spec {
   std::string name;  // expanded, ".IND" added when it has no "."
@@ -97,8 +101,6 @@ struct Spec {
   bool soundex = false;
   bool descending = false;
 };
-std::string trimRight(std::string_view s);
-std::string upperCase(std::string_view s);
 // Upper-cases, takes out the option words and completes the name.
 Spec parseSpec(const std::string& spec);
 std::string completeName(const std::string& name);

@@ -49,9 +49,11 @@ class EngineHooks final : public IndexHooks {
     }
     if (engine().engineMoves == 0) guarded([] { ind::captureKeys(); });
   }
+  // Asked at every move: the area is looked up once.
   bool anyIndexOpen() override {
+    const Area& a = area();
     for (int s = 1; s <= MaxIndexSlots; ++s)
-      if (slotIndex(s)) return true;
+      if (a.current[size_t(s)]) return true;
     return false;
   }
   void appendHook() override { hookFailed_ = !completes([] { ind::appendHook(); }); }

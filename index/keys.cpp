@@ -1,4 +1,5 @@
 #include "index/keys.h"
+#include "platform/core/text.h"
 
 namespace vx {
 
@@ -17,20 +18,17 @@ char soundexDigit(unsigned char c) {
   }
 }
 
-unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-
 }  // namespace
 
 std::string Soundex(std::string_view text) {
   // The code is 1-based in position: positions 1..4 of "0000".
   std::string code(SoundexLength, '0');
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
+  const std::string_view letters = TrimRight(text);
   int p = 0;
-  for (size_t i = 0; i < end; ++i) {
+  for (size_t i = 0; i < letters.size(); ++i) {
     ++p;
     if (p > SoundexLength) break;
-    char d = soundexDigit(upper(static_cast<unsigned char>(text[i])));
+    char d = soundexDigit(static_cast<unsigned char>(UpperAsciiChar(letters[i])));
     if (!d) {
       --p;
       continue;

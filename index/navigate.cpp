@@ -293,7 +293,7 @@ void find(const std::string& key, const SearchMode& mode) {
 
 void seekNearest(const std::string& rawKey) {
   Engine& e = engine();
-  const std::string key = trimRight(rawKey);
+  const std::string key(TrimRight(rawKey));
   e.found = false;
   if (key.empty()) return;
 
@@ -388,7 +388,7 @@ void syncIndex() {
   find(key, {.slot = 1, .alreadyTransformed = true, .moveTable = false});
   bool hit = e.found;
   e.found = foundBefore;
-  if (!hit) fail(Err::BeyondRange, "Key: \"" + trimRight(key) + "\" not in index: " + ic.name + ". [GO]");
+  if (!hit) fail(Err::BeyondRange, "Key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
   long steps = 0;
   while (currentKey(ic) == key && uint32_t(ic.current->recordNo) != recNo) {
     int32_t before = currentNo(1);
@@ -397,7 +397,7 @@ void syncIndex() {
     if (currentNo(1) == before) break;
   }
   if (currentKey(ic) != key || uint32_t(ic.current->recordNo) != recNo)
-    fail(Err::BeyondRange, "Record with key: \"" + trimRight(key) + "\" not in index: " + ic.name + ". [GO]");
+    fail(Err::BeyondRange, "Record with key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
 }
 
 void captureKeys() {

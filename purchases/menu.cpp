@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/browse/browse.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -57,6 +58,18 @@ void noRecordsToEdit() {
   }
 }
 
+// Both tables in order and the item list's place set; false (after
+// saying so) when there is no item to choose.
+bool prepareItemChoice(std::string_view title, std::string_view hint) {
+  OrderPurchases();
+  OrderItems();
+  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, title);
+  SayAt(ItemHintCol, HintRow, hint);
+  if (!TableEmpty()) return true;
+  noRecordsToEdit();
+  return false;
+}
+
 // Message boxes at another row for a scope; the row the caller had comes
 // back at its end.
 class MessageRowScope {
@@ -88,9 +101,21 @@ void customerReport(std::string_view customer, std::string_view note, std::strin
   PopWindow();
 }
 
-// The table browser is not in the toolkit yet: the browses order the
-// table and set their filter, and show nothing.
-void browse(std::string_view) {}
+constexpr int BrowseLeft = 3, BrowseTop = 12, BrowseRight = 77, BrowseBottom = 25;
+constexpr int BrowseSavedTop = 8;
+
+// The purchase table in the browser's window below the menu; the
+// browser's window is the whole screen again afterwards, however the
+// browse ends.
+void browse(std::string_view options) {
+  SetBrowseWindow(BrowseLeft, BrowseTop, BrowseRight, BrowseBottom, Frame::Double);
+  struct WholeScreenAgain {
+    ~WholeScreenAgain() { SetBrowseWindow(1, 1, ScreenCols, ScreenRows, Frame::Single); }
+  } again;
+  PushWindow(1, BrowseSavedTop, ScreenCols, ScreenRows);
+  BROWSE(options);
+  PopWindow();
+}
 
 void carryOut(MenuAction action, std::string_view customer, std::string_view street, std::string_view city,
               std::string_view state) {
@@ -174,14 +199,7 @@ void AddItems() {
 }
 
 void EditItems() {
-  OrderPurchases();
-  OrderItems();
-  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to edit");
-  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.  ");
-  if (TableEmpty()) {
-    noRecordsToEdit();
-    return;
-  }
+  if (!prepareItemChoice("Select item to edit", "Use cursors and then Enter to select.  ")) return;
   for (;;) {
     PushWindow(1, 1, ScreenCols - 1, ScreenRows - 1);
     WritePurchaseMenu();
@@ -199,14 +217,7 @@ void EditItems() {
 }
 
 void DeleteItems() {
-  OrderPurchases();
-  OrderItems();
-  SetPickListArea(ItemListLeft, ItemListTop, ItemListRight, ItemListBottom, Frame::Single, "Select item to delete");
-  SayAt(ItemHintCol, HintRow, "Use cursors and then Enter to select.");
-  if (TableEmpty()) {
-    noRecordsToEdit();
-    return;
-  }
+  if (!prepareItemChoice("Select item to delete", "Use cursors and then Enter to select.")) return;
   bool endedWithN = false;
   for (;;) {
     if (PickList(ItemRow) == 0) break;
@@ -231,9 +242,7 @@ void DeleteItems() {
 void BrowseAllPurchases(std::string_view customer) {
   OrderPurchases();
   SetCustomerFilterText(customer);
-  PushWindow(1, 8, ScreenCols, ScreenRows);
   browse(" ");
-  PopWindow();
 }
 
 void BrowseClientPurchases(std::string_view customer) {
@@ -241,9 +250,7 @@ void BrowseClientPurchases(std::string_view customer) {
   SetCustomerFilterText(customer);
   FilterScope filter(SameCustomer);
   GoTop();
-  PushWindow(1, 8, ScreenCols, ScreenRows);
   browse("NODELETE");
-  PopWindow();
 }
 
 // --- reports ---------------------------------------------------------------------------

@@ -44,7 +44,8 @@ void ReportRun::tell(std::string_view what) {
 void ReportRun::write(const Out& out) {
   for (size_t at = 0; at < out.bytes.size(); at += ChannelBuffer) {
     size_t n = std::min(out.bytes.size() - at, size_t(ChannelBuffer));
-    deliver(std::string_view(out.bytes).substr(at, n), std::string_view(out.codeMask).substr(at, n));
+    std::string_view mask = out.codeMask.empty() ? std::string_view() : std::string_view(out.codeMask).substr(at, n);
+    deliver(std::string_view(out.bytes).substr(at, n), mask);
   }
 }
 
@@ -88,7 +89,7 @@ void ReportRun::pauseCheck() {
 void ReportRun::toScreen(std::string_view bytes, std::string_view mask) {
   std::string shown;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    if (mask[i] == '1' || uint8_t(bytes[i]) == FormFeed) continue;
+    if (IsCodeByte(mask, i) || uint8_t(bytes[i]) == FormFeed) continue;
     if (uint8_t(bytes[i]) == LineFeed) ++pageLineCount_;
     shown += bytes[i];
   }
@@ -149,7 +150,7 @@ void ReportRun::toPrinter(std::string_view bytes, std::string_view mask) {
       if (done) break;
       waitForPrinter(status);
     }
-    if (uint8_t(bytes[i]) == LineFeed && mask[i] == '0' && !opt_.ToScreen) ++pageLineCount_;
+    if (uint8_t(bytes[i]) == LineFeed && !IsCodeByte(mask, i) && !opt_.ToScreen) ++pageLineCount_;
   }
 }
 
@@ -193,8 +194,8 @@ void ReportRun::toFile(std::string_view bytes, std::string_view mask) {
   // the end of the report, where the buffer is flushed and checked.
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileError(DosErrorFromErrno(errno));
   if (opt_.ToScreen || opt_.ToPrint) return;
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (uint8_t(bytes[i]) == LineFeed && mask[i] == '0') ++pageLineCount_;
+  for (size_t i = bytes.find(char(LineFeed)); i != std::string_view::npos; i = bytes.find(char(LineFeed), i + 1))
+    if (!IsCodeByte(mask, i)) ++pageLineCount_;
 }
 
 void ReportRun::fileError(int code) {

@@ -65,11 +65,6 @@ int portOf(std::string_view word) {
 
 }  // namespace
 
-std::string_view TrimRight(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 std::string NormaliseCommand(std::string_view command) {
   std::string s(command);
   while (s.find("  ") != std::string::npos) replaceAll(s, "  ", " ");

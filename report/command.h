@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/text.h"
+
 namespace vx {
 
 struct ReportOptions {
@@ -56,8 +58,5 @@ ParsedCommand ParseReportCommand(std::string_view command, NameCheck validName);
 // byte n (low 8 bits of the 16-bit value), a '<' without a closing '>' is
 // dropped with the rest of the text; everything else is sent unchanged.
 std::string ConvertCodes(std::string_view codes);
-
-// The text without trailing blanks.
-std::string_view TrimRight(std::string_view text);
 
 }  // namespace vx

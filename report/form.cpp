@@ -22,6 +22,100 @@ void putString(std::string& b, StringField f, std::string_view text) {
   b.replace(f.offset + 1, len, text.substr(0, len));
 }
 
+// One field of a record: where its bytes are and which member holds it.
+// The same rows drive decoding and encoding, so the two cannot disagree.
+template <class Record>
+struct FieldRow {
+  enum Kind { Text, Byte, Flag } kind;
+  StringField where;  // a byte or flag field uses only the offset
+  std::string Record::*text = nullptr;
+  uint8_t Record::*byte = nullptr;
+  bool Record::*flag = nullptr;
+};
+
+template <class R>
+constexpr FieldRow<R> text(StringField f, std::string R::*m) {
+  return {FieldRow<R>::Text, f, m, nullptr, nullptr};
+}
+template <class R>
+constexpr FieldRow<R> byte(size_t offset, uint8_t R::*m) {
+  return {FieldRow<R>::Byte, {offset, 0}, nullptr, m, nullptr};
+}
+template <class R>
+constexpr FieldRow<R> flag(size_t offset, bool R::*m) {
+  return {FieldRow<R>::Flag, {offset, 0}, nullptr, nullptr, m};
+}
+
+using D = FormDefinition;
+constexpr FieldRow<D> DefinitionFields[] = {
+    text(Def::Heading, &D::Heading),
+    text(Def::PageTopCodes, &D::PageTopCodes),
+    text(Def::HeadingEndCodes, &D::HeadingEndCodes),
+    byte(Def::PageWidth, &D::PageWidth),
+    byte(Def::MarginLeft, &D::MarginLeft),
+    byte(Def::MarginRight, &D::MarginRight),
+    byte(Def::TopLines, &D::TopLines),
+    byte(Def::BottomLines, &D::BottomLines),
+    byte(Def::PageLength, &D::PageLength),
+    flag(Def::DoubleSpace, &D::DoubleSpace),
+    flag(Def::EjectBefore, &D::EjectBefore),
+    flag(Def::EjectAfter, &D::EjectAfter),
+    flag(Def::NoPageNumber, &D::NoPageNumber),
+    byte(Def::ColumnCount, &D::ColumnCount),
+    byte(Def::UnderlineChar, &D::UnderlineChar),
+    text(Def::GroupField, &D::GroupField),
+    text(Def::GroupLabel, &D::GroupLabel),
+    flag(Def::SummaryOnly, &D::SummaryOnly),
+    flag(Def::EjectPerGroup, &D::EjectPerGroup),
+    text(Def::SubgroupField, &D::SubgroupField),
+    text(Def::SubgroupLabel, &D::SubgroupLabel),
+};
+
+using C = FormColumn;
+constexpr FieldRow<C> ColumnFields[] = {
+    byte(Col::FieldRef, &C::FieldRef),
+    text(Col::FieldName, &C::FieldName),
+    text(Col::ColumnHeading, &C::ColumnHeading),
+    text(Col::CodesBefore, &C::CodesBefore),
+    text(Col::CodesAfter, &C::CodesAfter),
+    byte(Col::Width, &C::Width),
+    byte(Col::Decimals, &C::Decimals),
+    flag(Col::Thousands, &C::Thousands),
+    flag(Col::BlankZero, &C::BlankZero),
+    byte(Col::Gap, &C::Gap),
+    flag(Col::Total, &C::Total),
+};
+
+// Nothing when a text's length byte is beyond its capacity.
+template <class R, size_t N>
+std::optional<R> decode(std::string_view b, const FieldRow<R> (&rows)[N]) {
+  R r;
+  for (const FieldRow<R>& f : rows) {
+    switch (f.kind) {
+      case FieldRow<R>::Text: {
+        auto t = stringAt(b, f.where);
+        if (!t) return std::nullopt;
+        r.*f.text = *t;
+        break;
+      }
+      case FieldRow<R>::Byte: r.*f.byte = byteAt(b, f.where.offset); break;
+      case FieldRow<R>::Flag: r.*f.flag = byteAt(b, f.where.offset) != 0; break;
+    }
+  }
+  return r;
+}
+
+template <class R, size_t N>
+void encode(const R& r, const FieldRow<R> (&rows)[N], std::string& b) {
+  for (const FieldRow<R>& f : rows) {
+    switch (f.kind) {
+      case FieldRow<R>::Text: putString(b, f.where, r.*f.text); break;
+      case FieldRow<R>::Byte: b[f.where.offset] = char(r.*f.byte); break;
+      case FieldRow<R>::Flag: b[f.where.offset] = char(r.*f.flag); break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string SignatureOf(std::string_view block) {
@@ -33,59 +127,12 @@ std::string SignatureOf(std::string_view block) {
 
 std::optional<FormDefinition> DecodeDefinition(std::string_view b) {
   if (b.size() < DefinitionSize) return std::nullopt;
-  FormDefinition d;
-  auto heading = stringAt(b, Def::Heading);
-  auto top = stringAt(b, Def::PageTopCodes);
-  auto end = stringAt(b, Def::HeadingEndCodes);
-  auto group = stringAt(b, Def::GroupField);
-  auto groupLabel = stringAt(b, Def::GroupLabel);
-  auto sub = stringAt(b, Def::SubgroupField);
-  auto subLabel = stringAt(b, Def::SubgroupLabel);
-  if (!heading || !top || !end || !group || !groupLabel || !sub || !subLabel) return std::nullopt;
-  d.Heading = *heading;
-  d.PageTopCodes = *top;
-  d.HeadingEndCodes = *end;
-  d.PageWidth = byteAt(b, Def::PageWidth);
-  d.MarginLeft = byteAt(b, Def::MarginLeft);
-  d.MarginRight = byteAt(b, Def::MarginRight);
-  d.TopLines = byteAt(b, Def::TopLines);
-  d.BottomLines = byteAt(b, Def::BottomLines);
-  d.PageLength = byteAt(b, Def::PageLength);
-  d.DoubleSpace = byteAt(b, Def::DoubleSpace) != 0;
-  d.EjectBefore = byteAt(b, Def::EjectBefore) != 0;
-  d.EjectAfter = byteAt(b, Def::EjectAfter) != 0;
-  d.NoPageNumber = byteAt(b, Def::NoPageNumber) != 0;
-  d.ColumnCount = byteAt(b, Def::ColumnCount);
-  d.UnderlineChar = byteAt(b, Def::UnderlineChar);
-  d.GroupField = *group;
-  d.GroupLabel = *groupLabel;
-  d.SummaryOnly = byteAt(b, Def::SummaryOnly) != 0;
-  d.EjectPerGroup = byteAt(b, Def::EjectPerGroup) != 0;
-  d.SubgroupField = *sub;
-  d.SubgroupLabel = *subLabel;
-  return d;
+  return decode(b, DefinitionFields);
 }
 
 std::optional<FormColumn> DecodeColumn(std::string_view b) {
   if (b.size() < ColumnSize) return std::nullopt;
-  FormColumn c;
-  auto name = stringAt(b, Col::FieldName);
-  auto heading = stringAt(b, Col::ColumnHeading);
-  auto before = stringAt(b, Col::CodesBefore);
-  auto after = stringAt(b, Col::CodesAfter);
-  if (!name || !heading || !before || !after) return std::nullopt;
-  c.FieldRef = byteAt(b, Col::FieldRef);
-  c.FieldName = *name;
-  c.ColumnHeading = *heading;
-  c.CodesBefore = *before;
-  c.CodesAfter = *after;
-  c.Width = byteAt(b, Col::Width);
-  c.Decimals = byteAt(b, Col::Decimals);
-  c.Thousands = byteAt(b, Col::Thousands) != 0;
-  c.BlankZero = byteAt(b, Col::BlankZero) != 0;
-  c.Gap = byteAt(b, Col::Gap);
-  c.Total = byteAt(b, Col::Total) != 0;
-  return c;
+  return decode(b, ColumnFields);
 }
 
 std::optional<DecodedForm> DecodeForm(std::string_view file, std::string* why) {
@@ -122,43 +169,13 @@ std::string EncodeForm(const FormDefinition& d, const std::vector<FormColumn>& c
   out.replace(0, SignatureSize, sig);
 
   std::string b(DefinitionSize, '\0');
-  putString(b, Def::Heading, d.Heading);
-  putString(b, Def::PageTopCodes, d.PageTopCodes);
-  putString(b, Def::HeadingEndCodes, d.HeadingEndCodes);
-  b[Def::PageWidth] = char(d.PageWidth);
-  b[Def::MarginLeft] = char(d.MarginLeft);
-  b[Def::MarginRight] = char(d.MarginRight);
-  b[Def::TopLines] = char(d.TopLines);
-  b[Def::BottomLines] = char(d.BottomLines);
-  b[Def::PageLength] = char(d.PageLength);
-  b[Def::DoubleSpace] = char(d.DoubleSpace);
-  b[Def::EjectBefore] = char(d.EjectBefore);
-  b[Def::EjectAfter] = char(d.EjectAfter);
-  b[Def::NoPageNumber] = char(d.NoPageNumber);
-  b[Def::ColumnCount] = char(count);
-  b[Def::UnderlineChar] = char(d.UnderlineChar);
-  putString(b, Def::GroupField, d.GroupField);
-  putString(b, Def::GroupLabel, d.GroupLabel);
-  b[Def::SummaryOnly] = char(d.SummaryOnly);
-  b[Def::EjectPerGroup] = char(d.EjectPerGroup);
-  putString(b, Def::SubgroupField, d.SubgroupField);
-  putString(b, Def::SubgroupLabel, d.SubgroupLabel);
+  encode(d, DefinitionFields, b);
+  b[Def::ColumnCount] = char(count);  // the records written, not the count claimed
   out.replace(DefinitionOffset, DefinitionSize, b);
 
   for (size_t i = 0; i < count; ++i) {
-    const FormColumn& c = columns[i];
     std::string r(ColumnSize, '\0');
-    r[Col::FieldRef] = char(c.FieldRef);
-    putString(r, Col::FieldName, c.FieldName);
-    putString(r, Col::ColumnHeading, c.ColumnHeading);
-    putString(r, Col::CodesBefore, c.CodesBefore);
-    putString(r, Col::CodesAfter, c.CodesAfter);
-    r[Col::Width] = char(c.Width);
-    r[Col::Decimals] = char(c.Decimals);
-    r[Col::Thousands] = char(c.Thousands);
-    r[Col::BlankZero] = char(c.BlankZero);
-    r[Col::Gap] = char(c.Gap);
-    r[Col::Total] = char(c.Total);
+    encode(columns[i], ColumnFields, r);
     out.replace(FirstColumnOffset + i * ColumnSize, ColumnSize, r);
   }
   return out;

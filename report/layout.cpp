@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "report/run.h"
 
@@ -28,13 +29,6 @@ std::string padCut(std::string_view t, size_t w) {
 std::string rightJustify(std::string_view t, size_t w) {
   if (t.size() >= w) return std::string(t);
   return std::string(w - t.size(), ' ') + std::string(t);
-}
-
-std::string trimBoth(std::string_view t) {
-  size_t a = t.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = t.find_last_not_of(' ');
-  return std::string(t.substr(a, b - a + 1));
 }
 
 // Text with no digit other than 0 reads as zero (so do the '*' of a
@@ -84,7 +78,7 @@ Segment wrapText(std::string_view t, int w, int s) {
 // --- numbers ----------------------------------------------------------
 
 std::string ReportRun::thousands(std::string_view text) const {
-  std::string t = trimBoth(text);
+  std::string t(Trim(text));
   size_t dot = t.find(env_.decimalSeparator);
   std::string intPart = t.substr(0, dot);
   std::string rest = dot == std::string::npos ? std::string() : t.substr(dot);
@@ -311,9 +305,9 @@ void ReportRun::appendColumn(size_t i, Out& line) {
   int k = c.FieldRef;
   switch (colType_[i]) {
     case 'D': {
-      std::string d = rows_.text(k).substr(0, DateColumnChars);
+      std::string_view d = rows_.textView(k).substr(0, DateColumnChars);
       // The empty date of any national format, not only "  /  /  ".
-      if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d.clear();
+      if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d = {};
       line.text(std::string_view(d).substr(0, c.Width)).blanks(c.Width - std::min<size_t>(d.size(), c.Width));
       return;
     }
@@ -349,13 +343,13 @@ void ReportRun::appendColumn(size_t i, Out& line) {
       return;
     }
     default: {
-      lineText_[i] = rows_.text(k);
-      std::string_view t = TrimRight(lineText_[i]);
+      std::string_view t = TrimRight(rows_.textView(k));
       // A text that fits its column is the whole of its first segment.
       if (t.size() <= c.Width) {
         line.text(t).blanks(c.Width - t.size());
         return;
       }
+      lineText_[i] = rows_.text(k);
       Segment s = wrapText(lineText_[i], c.Width, 1);
       wrap_[i] = s.next;
       line.text(s.text);

@@ -43,6 +43,13 @@ class ReportSource {
   virtual int fieldDecimals(int k) = 0;
   // C fields at full width; D fields as display text ("12/25/91").
   virtual std::string text(int k) = 0;
+  // The same text, valid until the next call or skip: a report reads
+  // every field of every row, and a source that holds the row can hand
+  // out its bytes without a copy.
+  virtual std::string_view textView(int k) {
+    viewed_ = text(k);
+    return viewed_;
+  }
   // N fields as the number's text, every digit of it ("  36007000100",
   // "-12.50"): the engine reads it exactly, never through a 32-bit
   // integer or a double.
@@ -59,6 +66,9 @@ class ReportSource {
   // report stops as Failed instead of printing the same row again and
   // again or a memo that is not there.
   virtual bool failed() { return false; }
+
+ private:
+  std::string viewed_;
 };
 
 // The current work area of the table layer as a ReportSource.

@@ -20,6 +20,7 @@ constexpr std::string_view EndPrompt = "End of Report. Press any key to continue
 // Beside the output file while the report is written.
 constexpr char WorkFileSuffix[] = ".~vxrpt";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
+constexpr size_t FileBufferBytes = size_t(1) << 16;
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -29,13 +30,13 @@ void Out::trimRight() {
   size_t end = bytes.find_last_not_of(' ');
   size_t keep = end == std::string::npos ? 0 : end + 1;
   bytes.resize(keep);
-  codeMask.resize(keep);
+  if (!codeMask.empty()) codeMask.resize(keep);
 }
 
 void Out::cut(size_t max) {
   if (bytes.size() <= max) return;
   bytes.resize(max);
-  codeMask.resize(max);
+  if (!codeMask.empty()) codeMask.resize(max);
 }
 
 ReportRun::~ReportRun() { finish(); }
@@ -111,8 +112,10 @@ void ReportRun::openOutputFile() {
     int code = DosErrorFromErrno(errno);
     workPath_.clear();
     appending_ = false;
-    fileError(code);
+    fileError(code);  // throws Abandon
   }
+  // Large writes: the buffer is flushed and checked at page breaks.
+  std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
 }
 
 void ReportRun::commitFile() {

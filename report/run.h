@@ -16,9 +16,7 @@
 
 namespace vx::rpt {
 
-// Thrown from a delivery when the report is abandoned; caught by the run.
-// The one type of the error path; this name is kept for code not yet moved.
-using Abandon = vx::Abandon;
+// A delivery that abandons the report throws vx::Abandon; the run catches it.
 // Thrown when the rows cannot go on (ReportSource::failed); the error is
 // already with the error reporter.
 struct RowsFailed {};
@@ -28,20 +26,24 @@ struct RowsFailed {};
 // file only, and a line feed among them is never counted.
 struct Out {
   std::string bytes;
-  std::string codeMask;  // '1' for a code byte, '0' for text
+  // '1' for a code byte, '0' for text; empty while the line holds no code
+  // (most lines), else as long as bytes.
+  std::string codeMask;
   Out& text(std::string_view t) {
     bytes += t;
-    codeMask.append(t.size(), '0');
+    if (!codeMask.empty()) codeMask.append(t.size(), '0');
     return *this;
   }
   Out& codes(std::string_view c) {
+    if (c.empty()) return *this;
+    if (codeMask.size() != bytes.size()) codeMask.assign(bytes.size(), '0');
     bytes += c;
     codeMask.append(c.size(), '1');
     return *this;
   }
   Out& blanks(size_t n) {
     bytes.append(n, ' ');
-    codeMask.append(n, '0');
+    if (!codeMask.empty()) codeMask.append(n, '0');
     return *this;
   }
   void clear() {
@@ -55,6 +57,10 @@ struct Out {
 
 // Per memo field shown in a column: its text and where the next line
 // starts in it.
+// Whether byte i of a piece of a line is a printer code, by the piece's
+// mask (empty: no code in it).
+inline bool IsCodeByte(std::string_view mask, size_t i) { return !mask.empty() && mask[i] == '1'; }
+
 struct MemoState {
   std::string text;
   size_t pos = 0;

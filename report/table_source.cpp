@@ -1,4 +1,7 @@
 // The current work area of the table layer, as the rows of a report.
+#include <memory>
+#include <vector>
+
 #include "platform/core/error.h"
 #include "platform/table/table.h"
 #include "report/report.h"
@@ -25,6 +28,17 @@ class AreaRows : public ReportSource {
   int fieldLength(int k) override { return FieldLen(k); }
   int fieldDecimals(int k) override { return FieldDec(k); }
   std::string text(int k) override { return FieldAddress(k).text; }
+  // A character or date field straight from the record variable; other
+  // types and any doubt about the row go the long way, with its checks.
+  std::string_view textView(int k) override {
+    const Record* rec = CurrentRecord();
+    if (rec && !dEOF() && rec->layout() == layout_ && k >= 1 && size_t(k) <= fieldType_.size()) {
+      if (fieldType_[size_t(k) - 1] == 'C') return rec->rawView(k);
+      if (fieldType_[size_t(k) - 1] == 'D') return shown_ = DateDisplay(rec->rawView(k));
+    }
+    if (rec && rec->layout() != layout_) learnLayout(rec->layout());
+    return ReportSource::textView(k);
+  }
   // The field as stored: FieldAddress's integer is 32 bits wide.
   std::string numberText(int k) override { return FieldAddress(k).text; }
   bool logical(int k) override { return FieldAddress(k).logical; }
@@ -45,7 +59,17 @@ class AreaRows : public ReportSource {
   }
 
  private:
+  void learnLayout(std::shared_ptr<const TableLayout> layout) {
+    layout_ = layout;
+    fieldType_.clear();
+    if (!layout) return;
+    for (int k = 1; k <= layout->fieldCount(); ++k) fieldType_.push_back(layout->field(k).type);
+  }
+
   bool failed_ = false;
+  std::shared_ptr<const TableLayout> layout_;
+  std::vector<char> fieldType_;
+  std::string shown_;
 };
 
 }  // namespace

@@ -109,6 +109,7 @@ int ValueWidth(const FieldInfo& f) {
 
 // The field types the browser edits, within the entry fields' limits.
 bool Editable(const FieldInfo& f) {
+  if (f.length < 1) return false;
   switch (f.type) {
     case 'C': return f.length <= MaxEditWidth;
     case 'N':

@@ -36,7 +36,9 @@ constexpr CodeText Texts[] = {
     {105, "File not open for output"},
     {106, "Invalid numeric format"},
     {150, "Disk is write-protected"},
+    {151, "Unknown unit"},
     {152, "Drive not ready"},
+    {157, "Unknown media type"},
     {160, "Device write fault"},
     {161, "Device read fault"},
     {162, "Hardware failure"},
@@ -112,6 +114,11 @@ int DosErrorFromErrno(int err) {
     case ENOMEM: return Err::NoMemory;
     default: return Err::DiskRead;
   }
+}
+
+void BrokenRule(const char* rule, const char* file, int line) {
+  std::fprintf(stderr, "rule broken at %s:%d: %s\n", file, line, rule);
+  std::abort();
 }
 
 std::string FormatErrorReport(int code, std::string_view message) {

@@ -79,6 +79,18 @@ class QuietErrors {
   bool was_;
 };
 
+// A rule the code keeps by itself (a contract, an invariant), as opposed
+// to a failure of the machine or of a file: builds with VX_STATE_CHECKS
+// stop at once where one is broken, naming it; other builds do not test
+// it. BrokenRule writes "rule broken at FILE:LINE: RULE" to standard
+// error and aborts.
+[[noreturn]] void BrokenRule(const char* rule, const char* file, int line);
+#ifdef VX_STATE_CHECKS
+#define VX_EXPECT(rule) ((rule) ? (void)0 : ::vx::BrokenRule(#rule, __FILE__, __LINE__))
+#else
+#define VX_EXPECT(rule) ((void)0)
+#endif
+
 // The platform's text for a code ("Insufficient memory"); empty when the
 // code has none.
 std::string_view ErrorText(int code);

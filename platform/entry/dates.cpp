@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/table/table.h"
+#include "platform/core/text.h"
 
 namespace vx {
 
@@ -55,12 +56,6 @@ DateLayout DisplayLayout() {
     case DateOrder::MonthDayYear: break;
   }
   return {6, yl, 0, 3};
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // A part of a date text: -1 when it is blank, -2 when it is not digits.

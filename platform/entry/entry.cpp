@@ -12,6 +12,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 
 namespace vx {
@@ -46,9 +47,9 @@ struct Picture {
   std::string tmpl;
 };
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 
-Picture ParsePicture(std::string_view text) {
+Picture parsePicture(std::string_view text) {
   Picture p;
   if (!text.empty() && text.front() == '@') {
     size_t end = text.find(' ');
@@ -60,7 +61,7 @@ Picture ParsePicture(std::string_view text) {
       if (c == '#') p.numeric = true;
       if (c == 'S' || c == 's') {
         int n = 0;
-        while (i + 1 < fns.size() && IsDigitChar(fns[i + 1]) && n < 1000) n = n * 10 + (fns[++i] - '0');
+        while (i + 1 < fns.size() && isDigitChar(fns[i + 1]) && n < 1000) n = n * 10 + (fns[++i] - '0');
         p.scroll = n;
       }
     }
@@ -70,7 +71,7 @@ Picture ParsePicture(std::string_view text) {
   return p;
 }
 
-Slot SlotOf(char t) {
+Slot slotOf(char t) {
   switch (t) {
     case '9': return Slot::Digit;
     case '#': return Slot::DigitPlus;
@@ -84,9 +85,9 @@ Slot SlotOf(char t) {
 
 // --- CP437 letters -------------------------------------------------------
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-bool IsLetter(uint8_t c) {
+bool isLetter(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 128 && c <= 154) ||
          (c >= 160 && c <= 165) || c == 225;
 }
@@ -110,8 +111,8 @@ uint8_t UpCase(uint8_t c) {
 
 namespace {
 
-bool IsNumberChar(uint8_t c, bool point) {
-  return IsDigit(c) || c == ' ' || c == '-' || c == '+' || (point && c == '.');
+bool isNumberChar(uint8_t c, bool point) {
+  return isDigit(c) || c == ' ' || c == '-' || c == '+' || (point && c == '.');
 }
 
 // --- pending fields -------------------------------------------------------
@@ -143,20 +144,20 @@ struct EntryState {
   bool autoSkip = true;
 };
 
-EntryState& State() {
+EntryState& state() {
   static EntryState s;
   return s;
 }
 
-void BuildSlots(Get& g) {
+void buildSlots(Get& g) {
   std::string tmpl = g.pic.tmpl;
   if (g.kind == FieldKind::Date) tmpl = DatePicture();
   if (g.kind == FieldKind::Time && tmpl.empty()) tmpl = TimePicture;
   g.slots.assign(size_t(g.width), Slot::Any);
-  for (size_t i = 0; i < g.slots.size() && i < tmpl.size(); ++i) g.slots[i] = SlotOf(tmpl[i]);
+  for (size_t i = 0; i < g.slots.size() && i < tmpl.size(); ++i) g.slots[i] = slotOf(tmpl[i]);
 }
 
-std::string TemplateOf(const Get& g) {
+std::string templateOf(const Get& g) {
   if (g.kind == FieldKind::Date) return DatePicture();
   if (g.kind == FieldKind::Time && g.pic.tmpl.empty()) return TimePicture;
   return g.pic.tmpl;
@@ -164,7 +165,7 @@ std::string TemplateOf(const Get& g) {
 
 // The text the field shows for its variable: the value in its width with
 // the template's literals in place.
-std::string ShownText(const Get& g) {
+std::string shownText(const Get& g) {
   std::string s;
   if (g.kind == FieldKind::Float)
     s = FormatNumber(*g.real, g.width, g.decimals);
@@ -173,65 +174,59 @@ std::string ShownText(const Get& g) {
   else
     s = g.text->substr(0, size_t(g.width));
   s.resize(size_t(g.width), ' ');
-  const std::string tmpl = TemplateOf(g);
+  const std::string tmpl = templateOf(g);
   for (size_t i = 0; i < s.size() && i < tmpl.size(); ++i)
     if (g.slots[i] == Slot::Literal) s[i] = tmpl[i];
   return s;
 }
 
 // The field's text from position `from` on, as much as it shows.
-void ShowField(const Get& g, const std::string& text, uint8_t attr, int from = 0) {
+void showField(const Get& g, const std::string& text, uint8_t attr, int from = 0) {
   TheConsole().write(g.valueCol(), g.row, std::string_view(text).substr(size_t(from), size_t(g.shownWidth())), attr);
 }
 
-void ShowGet(const Get& g) {
+void showGet(const Get& g) {
   Console& con = TheConsole();
   con.write(g.col, g.row, g.label, Colors().say);
-  ShowField(g, ShownText(g), Colors().get);
+  showField(g, shownText(g), Colors().get);
 }
 
 // The character as the field stores it, or nullopt when the position
 // refuses it.
-std::optional<uint8_t> Accept(const Get& g, int pos, uint8_t c) {
+std::optional<uint8_t> accept(const Get& g, int pos, uint8_t c) {
   switch (g.slots[size_t(pos)]) {
     case Slot::Literal: return std::nullopt;
     case Slot::Digit:
-      if (!(IsDigit(c) || (g.number() && (c == '-' || c == '+' || c == ' ')))) return std::nullopt;
+      if (!(isDigit(c) || (g.number() && (c == '-' || c == '+' || c == ' ')))) return std::nullopt;
       break;
     case Slot::DigitPlus:
-      if (!IsNumberChar(c, true)) return std::nullopt;
+      if (!isNumberChar(c, true)) return std::nullopt;
       break;
     case Slot::Letter:
-      if (!IsLetter(c)) return std::nullopt;
+      if (!isLetter(c)) return std::nullopt;
       break;
     case Slot::AlphaNum:
-      if (!IsLetter(c) && !IsDigit(c)) return std::nullopt;
+      if (!isLetter(c) && !isDigit(c)) return std::nullopt;
       break;
     case Slot::Upper: c = UpCase(c); break;
     case Slot::Any: break;
   }
-  if (g.pic.letters && !IsLetter(c)) return std::nullopt;
-  if (g.pic.numeric && !IsNumberChar(c, true)) return std::nullopt;
-  if (g.number() && !IsNumberChar(c, g.kind == FieldKind::Float)) return std::nullopt;
+  if (g.pic.letters && !isLetter(c)) return std::nullopt;
+  if (g.pic.numeric && !isNumberChar(c, true)) return std::nullopt;
+  if (g.number() && !isNumberChar(c, g.kind == FieldKind::Float)) return std::nullopt;
   if (g.pic.upper) c = UpCase(c);
   return c;
 }
 
 // --- reading the edited text back -------------------------------------
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // [sign] digits [. digits], at least one digit; blanks around only.
-bool WellFormedNumber(std::string_view s, bool point) {
+bool wellFormedNumber(std::string_view s, bool point) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
   bool digits = false, seenPoint = false;
   for (; i < s.size(); ++i) {
-    if (IsDigit(uint8_t(s[i])))
+    if (isDigit(uint8_t(s[i])))
       digits = true;
     else if (s[i] == '.' && point && !seenPoint)
       seenPoint = true;
@@ -241,20 +236,20 @@ bool WellFormedNumber(std::string_view s, bool point) {
   return digits;
 }
 
-std::optional<double> ReadReal(std::string_view text) {
-  std::string_view s = Trimmed(text);
+std::optional<double> readReal(std::string_view text) {
+  std::string_view s = Trim(text);
   if (s.empty()) return 0.0;
-  if (!WellFormedNumber(s, true)) return std::nullopt;
+  if (!wellFormedNumber(s, true)) return std::nullopt;
   const std::string z(s);
   const double v = std::strtod(z.c_str(), nullptr);
   if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 
-std::optional<int32_t> ReadInteger(std::string_view text) {
-  std::string_view s = Trimmed(text);
+std::optional<int32_t> readInteger(std::string_view text) {
+  std::string_view s = Trim(text);
   if (s.empty()) return 0;
-  if (!WellFormedNumber(s, false)) return std::nullopt;
+  if (!wellFormedNumber(s, false)) return std::nullopt;
   const std::string z(s);
   errno = 0;
   const long long v = std::strtoll(z.c_str(), nullptr, 10);
@@ -263,20 +258,20 @@ std::optional<int32_t> ReadInteger(std::string_view text) {
 }
 
 // hh:mm:ss with every part blank, or every part a number in range.
-bool TimeTextValid(const Get& g, std::string_view text) {
+bool timeTextValid(const Get& g, std::string_view text) {
   if (!g.pic.tmpl.empty() && g.pic.tmpl != TimePicture) return true;
   const std::string_view parts[3] = {text.substr(0, 2), text.substr(3, 2), text.substr(6, 2)};
   const int limits[3] = {23, 59, 59};
   int blank = 0;
   for (int i = 0; i < 3; ++i) {
-    std::string_view p = Trimmed(parts[i]);
+    std::string_view p = Trim(parts[i]);
     if (p.empty()) {
       ++blank;
       continue;
     }
     int v = 0;
     for (char c : p) {
-      if (!IsDigit(uint8_t(c))) return false;
+      if (!isDigit(uint8_t(c))) return false;
       v = v * 10 + (c - '0');
     }
     if (v > limits[i]) return false;
@@ -287,24 +282,24 @@ bool TimeTextValid(const Get& g, std::string_view text) {
 // A number too wide for the field would show, and be stored in a table
 // field of the same width, as asterisks: the value would be lost. Zero
 // always goes in, even where the field is too narrow to show it.
-bool FitsField(const Get& g, double v) {
+bool fitsField(const Get& g, double v) {
   if (v == 0) return true;
   return FormatNumber(v, g.width, g.decimals).find_first_not_of('*') != std::string::npos;
 }
 
 // Writes the edited text into the variable; false (nothing written) when
 // the text is not a value of the field's kind.
-bool Store(const Get& g, const std::string& edited) {
+bool store(const Get& g, const std::string& edited) {
   std::string text = edited;
   switch (g.kind) {
     case FieldKind::Float: {
-      std::optional<double> v = ReadReal(text);
-      if (!v || !FitsField(g, *v)) return false;
+      std::optional<double> v = readReal(text);
+      if (!v || !fitsField(g, *v)) return false;
       *g.real = *v;
       return true;
     }
     case FieldKind::Integer: {
-      std::optional<int32_t> v = ReadInteger(text);
+      std::optional<int32_t> v = readInteger(text);
       if (!v) return false;
       *g.integer = *v;
       return true;
@@ -315,7 +310,7 @@ bool Store(const Get& g, const std::string& edited) {
       if (!IsBlankDate(text)) text = CanonicalDate(text);
       break;
     case FieldKind::Time:
-      if (!TimeTextValid(g, text)) return false;
+      if (!timeTextValid(g, text)) return false;
       break;
     case FieldKind::Text: break;
   }
@@ -356,7 +351,7 @@ constexpr ScanBinding ScanKeys[] = {
     {Scan::CtrlEnd, Act::Accept}, {Scan::PgUp, Act::PageUp},    {Scan::PgDn, Act::PageDown},
 };
 
-Act ActionOf(Key k) {
+Act actionOf(Key k) {
   if (k.extended()) {
     for (const ScanBinding& b : ScanKeys)
       if (b.scan == k.scan) return b.act;
@@ -375,7 +370,7 @@ enum class Leave { Next, Prev, Accept, PageUp, PageDown, CtrlQ, Escape };
 
 class FieldEditor {
  public:
-  FieldEditor(const Get& g, bool& insert) : g_(g), insert_(insert), buf_(ShownText(g)), shown_(buf_) {
+  FieldEditor(const Get& g, bool& insert) : g_(g), insert_(insert), buf_(shownText(g)), shown_(buf_) {
     pos_ = first();
   }
 
@@ -386,11 +381,11 @@ class FieldEditor {
     for (;;) {
       show();
       const Key k = con.readKey();
-      const Act act = ActionOf(k);
+      const Act act = actionOf(k);
       std::optional<Leave> leave = apply(act, k.ch);
       if (!leave) continue;
       if (*leave == Leave::Escape) {
-        ShowField(g_, ShownText(g_), Colors().get);
+        showField(g_, shownText(g_), Colors().get);
         return *leave;
       }
       if (commit()) return *leave;
@@ -427,14 +422,14 @@ class FieldEditor {
     const int shown = g_.shownWidth();
     if (at < from_) from_ = at;
     if (at >= from_ + shown) from_ = at - shown + 1;
-    ShowField(g_, buf_, Colors().edit, from_);
+    showField(g_, buf_, Colors().edit, from_);
     con.setCursorShape(insert_ ? CursorShape::Block : CursorShape::Line);
     con.gotoXY(g_.valueCol() + at - from_, g_.row);
   }
 
   bool commit() {
-    if (buf_ != shown_ && !Store(g_, buf_)) return false;
-    ShowField(g_, ShownText(g_), Colors().get);
+    if (buf_ != shown_ && !store(g_, buf_)) return false;
+    showField(g_, shownText(g_), Colors().get);
     return true;
   }
 
@@ -453,7 +448,7 @@ class FieldEditor {
     if (pos_ >= g_.width) pos_ = last();
     // The first character typed into an untouched number replaces it.
     const bool replaceNumber = g_.number() && !touched_;
-    const std::optional<uint8_t> c = Accept(g_, replaceNumber ? first() : pos_, ch);
+    const std::optional<uint8_t> c = accept(g_, replaceNumber ? first() : pos_, ch);
     if (!c) {
       TheConsole().bell();
       return std::nullopt;
@@ -473,7 +468,7 @@ class FieldEditor {
       pos_ = next;
       return std::nullopt;
     }
-    if (State().autoSkip) return Leave::Next;
+    if (state().autoSkip) return Leave::Next;
     return std::nullopt;
   }
 
@@ -534,17 +529,17 @@ class FieldEditor {
   bool touched_ = false;
 };
 
-bool ValidWidth(int width, int max = MaxNumberWidth) { return width >= 1 && width <= max; }
+bool validWidth(int width, int max = MaxNumberWidth) { return width >= 1 && width <= max; }
 
-void AddGet(Get g) {
-  BuildSlots(g);
+void addGet(Get g) {
+  buildSlots(g);
   for (int i = 0; i < g.width && g.valueCol() + i <= ScreenCols; ++i)
     g.under.push_back(TheConsole().cell(g.valueCol() + i, g.row));
-  ShowGet(g);
-  State().gets.push_back(std::move(g));
+  showGet(g);
+  state().gets.push_back(std::move(g));
 }
 
-Get NewGet(int col, int row, std::string_view label, FieldKind kind, int width, int decimals) {
+Get newGet(int col, int row, std::string_view label, FieldKind kind, int width, int decimals) {
   Get g;
   g.col = col;
   g.row = row;
@@ -564,54 +559,54 @@ void SayGet(int col, int row, std::string_view label, std::string& var, FieldKin
   if (kind == FieldKind::Date) width = DateTextWidth();
   if (kind == FieldKind::Time) width = TimeWidth;
   if ((kind != FieldKind::Text && kind != FieldKind::Date && kind != FieldKind::Time) ||
-      !ValidWidth(width, MaxFieldWidth)) {
+      !validWidth(width, MaxFieldWidth)) {
     RaiseError(Err::InvalidParameter, "Invalid text field [SayGet]");
     return;
   }
-  Get g = NewGet(col, row, label, kind, width, decimals);
+  Get g = newGet(col, row, label, kind, width, decimals);
   g.text = &var;
-  AddGet(std::move(g));
+  addGet(std::move(g));
 }
 
 void SayGet(int col, int row, std::string_view label, double& var, FieldKind kind, int width,
             int decimals) {
-  if (kind != FieldKind::Float || !ValidWidth(width) || decimals < 0 || decimals >= width) {
+  if (kind != FieldKind::Float || !validWidth(width) || decimals < 0 || decimals >= width) {
     RaiseError(Err::InvalidParameter, "Invalid number field [SayGet]");
     return;
   }
-  Get g = NewGet(col, row, label, kind, width, decimals);
+  Get g = newGet(col, row, label, kind, width, decimals);
   g.real = &var;
-  AddGet(std::move(g));
+  addGet(std::move(g));
 }
 
 void SayGet(int col, int row, std::string_view label, int32_t& var, FieldKind kind, int width,
             int decimals) {
-  if (kind != FieldKind::Integer || !ValidWidth(width) || decimals != 0) {
+  if (kind != FieldKind::Integer || !validWidth(width) || decimals != 0) {
     RaiseError(Err::InvalidParameter, "Invalid integer field [SayGet]");
     return;
   }
-  Get g = NewGet(col, row, label, kind, width, 0);
+  Get g = newGet(col, row, label, kind, width, 0);
   g.integer = &var;
-  AddGet(std::move(g));
+  addGet(std::move(g));
 }
 
 void PICTURE(std::string_view picture) {
-  EntryState& s = State();
+  EntryState& s = state();
   if (s.gets.empty()) {
     RaiseError(Err::InvalidParameter, "No field for the picture [PICTURE]");
     return;
   }
   Get& g = s.gets.back();
   const int shownBefore = g.shownWidth();
-  g.pic = ParsePicture(picture);
-  BuildSlots(g);
+  g.pic = parsePicture(picture);
+  buildSlots(g);
   for (int i = g.shownWidth(); i < shownBefore && i < int(g.under.size()); ++i)
     TheConsole().putCell(g.valueCol() + i, g.row, g.under[size_t(i)]);
-  ShowGet(g);
+  showGet(g);
 }
 
 int16_t ReadGets() {
-  EntryState& s = State();
+  EntryState& s = state();
   std::vector<Get> gets = std::move(s.gets);
   s.gets.clear();
   s.outcome = Outcome::Accepted;
@@ -649,11 +644,11 @@ int16_t ReadGets() {
   return s.outcome;
 }
 
-void ClearGets() { State().gets.clear(); }
-int PendingGets() { return int(State().gets.size()); }
-int16_t EntryOutcome() { return State().outcome; }
-void SetAutoSkip(bool on) { State().autoSkip = on; }
-bool AutoSkip() { return State().autoSkip; }
+void ClearGets() { state().gets.clear(); }
+int PendingGets() { return int(state().gets.size()); }
+int16_t EntryOutcome() { return state().outcome; }
+void SetAutoSkip(bool on) { state().autoSkip = on; }
+bool AutoSkip() { return state().autoSkip; }
 
 std::string FormatNumber(double value, int width, int decimals) {
   if (width < 1) return {};

@@ -9,26 +9,12 @@
 
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/toolkit/picklist.h"
 
 namespace vx {
 
 namespace {
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = upperAscii(c);
-  return u;
-}
-
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 struct AttributeWord {
   const char* word;
@@ -49,10 +35,10 @@ constexpr std::array<AttributeWord, 8> AttributeWords = {{
 // with blanks in its name still reaches the pattern whole.
 std::string takeAttributeWords(std::string mask, FileMask& out) {
   for (;;) {
-    mask = trimmed(mask);
+    mask = std::string(Trim(mask));
     size_t blank = mask.rfind(' ');
     if (blank == std::string::npos) return mask;
-    std::string word = upper(std::string_view(mask).substr(blank + 1));
+    std::string word = UpperAscii(std::string_view(mask).substr(blank + 1));
     auto known = std::find_if(AttributeWords.begin(), AttributeWords.end(),
                               [&](const AttributeWord& a) { return word == a.word; });
     if (known == AttributeWords.end()) return mask;
@@ -105,7 +91,7 @@ bool globMatch(std::string_view name, std::string_view pat) {
 }
 
 bool lessNoCase(const std::string& a, const std::string& b) {
-  std::string ua = upper(a), ub = upper(b);
+  std::string ua = UpperAscii(a), ub = UpperAscii(b);
   return ua != ub ? ua < ub : a < b;
 }
 
@@ -127,7 +113,7 @@ FileMask ParseFileMask(std::string_view mask) {
 }
 
 bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
-  std::string n = upper(name), p = upper(pattern);
+  std::string n = UpperAscii(name), p = UpperAscii(pattern);
   bool noDot = n.find('.') == std::string::npos;
   if (p.size() >= 2 && p.ends_with(".*") && noDot && globMatch(n, std::string_view(p).substr(0, p.size() - 2)))
     return true;

@@ -64,10 +64,19 @@ int SpawnAndWait(const std::string& path) {
   pid_t pid = -1;
   const int err = posix_spawnp(&pid, path.c_str(), nullptr, attr.get(), argv, environ);
   if (err != 0) return err;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return 0;  // it ran; its end is no longer ours to see
-  return 0;
+  // A program without job control of its own that is stopped (Ctrl-Z)
+  // would leave nobody to continue it: it goes on at once.
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WUNTRACED);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return 0;  // it ran; its end is no longer ours to see
+    if (WIFSTOPPED(status)) {
+      kill(pid, SIGCONT);
+      continue;
+    }
+    return 0;
+  }
 }
 
 }  // namespace

@@ -231,6 +231,12 @@ std::string Record::raw(int k) const {
   return bytes_.substr(static_cast<size_t>(f->offset), static_cast<size_t>(f->length));
 }
 
+std::string_view Record::rawView(int k) const {
+  const FieldInfo* f = info(k, "Field");
+  if (!f) return {};
+  return std::string_view(bytes_).substr(static_cast<size_t>(f->offset), static_cast<size_t>(f->length));
+}
+
 void Record::setRaw(int k, std::string_view stored) {
   const FieldInfo* f = info(k, "Field");
   if (!f) return;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -18,6 +19,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
@@ -36,12 +38,6 @@ IndexHooks* hooks = nullptr;
 // Pack moves records in blocks of about this size: few system calls, and
 // little memory whatever the table's size.
 constexpr size_t PackBlockBytes = size_t(1) << 20;
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 std::string withExtension(std::string_view name, std::string_view ext) {
   std::string n(name);
@@ -157,9 +153,33 @@ bool visible(Area& a) {
   return true;
 }
 
+// The rules of CheckWorkArea that need no look at the file, cheap enough
+// for every move. Pre: the area is open.
+std::string positionFinding(const Area& a) {
+  if (a.recNo > a.count + 1)
+    return "record pointer " + std::to_string(a.recNo) + " past the end of file (" + std::to_string(a.count + 1) +
+           ")";
+  const bool atEnd = a.recNo == a.count + 1 || a.recNo == 0;
+  if (a.eof != atEnd)
+    return std::string("end-of-file flag ") + (a.eof ? "set" : "clear") + " at record " + std::to_string(a.recNo) +
+           " of " + std::to_string(a.count);
+  if (a.record && a.record->size() != a.recordLen)
+    return "record variable of " + std::to_string(a.record->size()) + " bytes for records of " +
+           std::to_string(a.recordLen);
+  return {};
+}
+
 // The end of every positioning: the index captures its keys and the
 // area's callback runs with the engine's Found kept as it was.
 void finishMove(Area& a) {
+#ifdef VX_STATE_CHECKS
+  // A move that breaks the area's rules is a fault of the layer: stopping
+  // here names it, where going on would read or write the wrong record.
+  if (std::string finding = positionFinding(a); !finding.empty()) {
+    std::fprintf(stderr, "work area %d broken after a move: %s\n", int(&a - areas), finding.c_str());
+    std::abort();
+  }
+#endif
   if (IndexHooks* h = anyIndex()) h->captureKeys();
   if (a.afterMove && !a.inCallback) {
     bool found = hooks ? hooks->found() : false;
@@ -366,7 +386,7 @@ bool readHeader(Area& a) {
     FieldInfo f;
     for (size_t i = 0; i < dbf::DescNameSize && d[i]; ++i) f.name += static_cast<char>(d[i]);
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
-    f.name = upper(f.name.substr(0, MaxFieldNameLen));
+    f.name = UpperAscii(f.name.substr(0, MaxFieldNameLen));
     f.type = static_cast<char>(std::toupper(d[dbf::DescType]));
     f.length = d[dbf::DescLength];
     f.decimals = f.type == 'N' || f.type == 'F' ? d[dbf::DescDecimals] : 0;
@@ -572,7 +592,7 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   std::set<std::string> names;
   for (const auto& s : specs) {
     FieldInfo f;
-    f.name = upper(s.name.substr(0, MaxFieldNameLen));
+    f.name = UpperAscii(s.name.substr(0, MaxFieldNameLen));
     f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
     f.length = s.length;
     f.decimals = s.decimals;
@@ -861,6 +881,17 @@ bool dBOF() {
   return !a.open() || a.bof;
 }
 
+std::string CheckWorkArea(int area) {
+  if (area < 1 || area > MaxAreas) return "work area " + std::to_string(area) + " does not exist";
+  const Area& a = areas[area];
+  if (!a.open()) return {};
+  if (std::string finding = positionFinding(a); !finding.empty()) return finding;
+  int64_t bytes = FileSize(a.fd);
+  if (!a.damaged && bytes >= 0 && uint64_t(bytes) < a.headerLen + uint64_t(a.count) * a.recordLen)
+    return "header counts " + std::to_string(a.count) + " records, more than the file holds";
+  return {};
+}
+
 uint32_t RecNo() {
   const Area& a = areas[current];
   return a.open() ? a.recNo : 0;
@@ -996,13 +1027,6 @@ void ClearRecord() {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-  std::string u(s);
-  for (auto& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return u;
-}
-
 // Esc typed while a long walk runs (only when Esc is to end searches).
 // Other keys typed meanwhile are kept and given back afterwards, in order.
 class EscWatch {
@@ -1032,7 +1056,7 @@ bool recordHolds(const Record& rec, const std::string& needle) {
     const FieldInfo& f = layout.field(k);
     if (f.type == 'M') continue;
     std::string hay = f.type == 'D' ? DateDisplay(rec.raw(k)) : rec.raw(k);
-    if (upperAscii(hay).find(needle) != std::string::npos) return true;
+    if (UpperAscii(hay).find(needle) != std::string::npos) return true;
   }
   return false;
 }
@@ -1047,7 +1071,7 @@ bool Search(std::string_view text, bool fromTop) {
   Area* ap = detail::NeedTable("Search");
   if (!ap || !needRecord(*ap, "Search")) return false;
   Area& a = *ap;
-  std::string needle = upperAscii(text);
+  std::string needle = UpperAscii(text);
   if (needle.empty()) return false;
   uint32_t home = a.eof ? a.count + 1 : a.recNo;
   uint32_t start = fromTop ? 1 : (a.eof ? a.count + 1 : a.recNo + 1);

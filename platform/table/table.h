@@ -142,6 +142,8 @@ class Record {
 
   // The field's bytes as stored (any type).
   std::string raw(int k) const;
+  // The same bytes in place, valid until the record changes.
+  std::string_view rawView(int k) const;
   std::string raw(std::string_view name) const { return raw(must(name)); }
   void setRaw(int k, std::string_view stored);
   void setRaw(std::string_view name, std::string_view s) { setRaw(must(name), s); }
@@ -262,6 +264,15 @@ bool dEOF();
 bool dBOF();
 uint32_t RecNo();
 uint32_t RecCount();
+
+// What is wrong with a work area's state ("" when nothing, or when no
+// table is open there): the record pointer within 0..RecCount()+1, the
+// end-of-file flag set exactly at RecCount()+1 (and at 0, between a PACK
+// and its GoTop), a bound record variable of the table's record size, and
+// a header count the file has room for unless the table was opened as
+// damaged. Builds with VX_STATE_CHECKS test all but the last rule at
+// the end of every move.
+std::string CheckWorkArea(int area);
 
 // The visibility test of the current record (see the top of this file).
 bool RecordVisible();

@@ -5,6 +5,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/message.h"
 #include "platform/toolkit/window.h"
@@ -85,12 +86,6 @@ std::vector<std::string> splitForTheEditor(const std::vector<std::string>& lines
 
 bool endsSoftly(const std::string& s) { return !s.empty() && uint8_t(s.back()) == SoftBreakMark; }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(uint8_t(c)));
-  return u;
-}
-
 // Breaks a paragraph into pieces of at most width characters at its
 // blanks; a word longer than the width is cut.
 void wrapParagraph(std::string p, size_t width, std::vector<std::string>& out) {
@@ -142,7 +137,7 @@ void EditMemo(uint32_t& memo, std::string_view options) {
     RaiseError(Err::NoMemory, MemoFileName() + " [EditMemo]");
     return;
   }
-  bool show = upper(options).find("SHOW") != std::string::npos;
+  bool show = UpperAscii(options).find("SHOW") != std::string::npos;
   // One line more than the store holds tells a memo that does not fit.
   size_t readLines = size_t(maxLines) + 1;
   if (show && u.present) readLines = size_t(std::max(1, u.side.memoTextRows(options)));

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/detail.h"
 #include "platform/toolkit/window.h"
@@ -17,17 +18,11 @@ constexpr int MessageFrame = Frame::Double + Frame::Shadow;
 // A table smaller than this gets no progress box.
 constexpr uint32_t MinScaleRecords = 2;
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 // Takes every occurrence of word (and a blank before it) out of text;
 // true when there was one.
 bool takeWord(std::string& text, std::string_view word) {
   bool found = false;
-  for (size_t at; (at = upper(text).find(word)) != std::string::npos;) {
+  for (size_t at; (at = UpperAscii(text).find(word)) != std::string::npos;) {
     size_t from = (at > 0 && text[at - 1] == ' ') ? at - 1 : at;
     text.erase(from, at + word.size() - from);
     found = true;
@@ -40,18 +35,11 @@ bool takeFinalWord(std::string& text, std::string_view word) {
   size_t end = text.find_last_not_of(' ');
   if (end == std::string::npos || end + 1 < word.size()) return false;
   size_t at = end + 1 - word.size();
-  if (upper(std::string_view(text).substr(at, word.size())) != word) return false;
+  if (UpperAscii(std::string_view(text).substr(at, word.size())) != word) return false;
   if (at > 0 && text[at - 1] != ' ') return false;
   text.erase(at);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return true;
-}
-
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
 }
 
 // An open message box: its place and what it covers.
@@ -113,7 +101,7 @@ MessageLines SplitMessage(std::string_view text) {
   for (;;) {
     size_t semi = t.find(';', start);
     std::string line = t.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-    if (m.centred) line = trimmed(line);
+    if (m.centred) line = std::string(Trim(line));
     if (int(line.size()) > MaxLineWidth) line.resize(size_t(MaxLineWidth));
     m.lines.push_back(line);
     if (semi == std::string::npos) break;
@@ -210,6 +198,9 @@ void showBox(Scale& s) {
   s.shown = true;
   s.filled = -1;
   drawScale(s, 0);
+  // Shown on the terminal at once: over a small table the work is done
+  // before the scale would next bring the screen there.
+  TheConsole().present();
 }
 
 }  // namespace
@@ -235,8 +226,10 @@ void ScaleOn() {
 
 void ScaleOff() {
   Scale& s = scale();
-  if (s.shown) s.under.restore();
+  if (!s.shown) return;
+  s.under.restore();
   s.shown = false;
+  TheConsole().present();
 }
 
 bool ScaleShown() { return scale().shown; }

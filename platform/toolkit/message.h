@@ -53,7 +53,8 @@ Key WaitKey(std::string_view text = {});
 // records (then nothing shows). While it shows, every record the table
 // layer reads moves the scale: it shows the share of the table's records
 // read since ScaleOn, and stays full once all have been read. ScaleOff
-// removes the box and restores the screen.
+// removes the box and restores the screen. Both bring the screen to the
+// terminal at once, so that a box over a short job is seen too.
 constexpr int ScaleLeft = 10, ScaleTop = 12, ScaleRight = 70, ScaleBottom = 16;
 constexpr int ScaleFrame = 131;  // solid block with a shadow
 void ScaleBox(int left, int top, int right, int bottom, int frame, std::string_view text);

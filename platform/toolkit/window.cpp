@@ -43,6 +43,12 @@ void StackFailure(int code, std::string_view message) {
 
 void PresentSometimes() {
   constexpr uint64_t IntervalMs = 40;
+  // A build or a search calls this for every record: the clock is read
+  // for one call in CallsPerClockRead, which still comes many times in
+  // an interval.
+  constexpr unsigned CallsPerClockRead = 64;
+  static unsigned calls = 0;
+  if (++calls % CallsPerClockRead != 1) return;
   static uint64_t last = 0;
   Console& con = TheConsole();
   uint64_t now = con.nowMs();

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "index/index.h"
@@ -16,6 +16,7 @@
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/fatal.h"
+#include "tests/support/key_steps.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx {
@@ -30,13 +31,7 @@ class Browse : public ::testing::Test {
  protected:
   void SetUp() override {
     con_ = &UseScriptedConsole();
-    con_->onIdle = [this] {
-      while (!steps_.empty() && con_->keysLeft() == 0) {
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-      }
-    };
+    steps_ = std::make_unique<vxtest::KeySteps>(*con_);
     Settings() = ToolkitSettings{};
     SetColors(Attr(7, 0), Attr(7, 0), Attr(0, 7));
     InitToolkit();
@@ -65,20 +60,18 @@ class Browse : public ::testing::Test {
     GoTop();
   }
 
-  void keys(std::string script) {
-    steps_.push_back([this, script] { con_->type(script); });
-  }
-  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
+  void keys(std::string script) { steps_->keys(std::move(script)); }
+  void check(std::function<void()> look) { steps_->check(std::move(look)); }
   void browse(std::string_view options = " ") {
     BROWSE(options);
-    EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
+    EXPECT_TRUE(steps_->done()) << steps_->left() << " steps were not reached";
     EXPECT_EQ(con_->keysLeft(), 0u);
   }
   std::string at(int col, int row, int len) const { return TheConsole().text(col, row, len); }
   std::string name(uint32_t recNo) const { return Peek(1, recNo); }
 
   ScriptedBackend* con_ = nullptr;
-  std::deque<std::function<void()>> steps_;
+  std::unique_ptr<vxtest::KeySteps> steps_;
   vxtest::ScratchDir scratch_{"vx-browse"};
   Record rec_;
 };
@@ -235,6 +228,41 @@ TEST_F(Browse, DelMarksAndUnmarksUnlessNodelete) {
   EXPECT_EQ(con_->beeps().size(), 3u);
   GO(1);
   EXPECT_TRUE(Deleted()) << "NODELETE changes no mark";
+}
+
+TEST_F(Browse, ARecordMarkedWhileDeletedAreHiddenGoesOnceLeft) {
+  makeTable({"ADAMS", "BAKER", "CLARK"});
+  SetDeletedHidden(true);
+  keys("<Down><Del>");
+  check([&] { EXPECT_EQ(at(2, 5, 6), "*BAKER") << "still shown, marked"; });
+  keys("<Up>");
+  check([&] {
+    EXPECT_EQ(at(3, 4, 5), "ADAMS");
+    EXPECT_EQ(at(3, 5, 5), "CLARK") << "gone once left";
+  });
+  keys("<Esc>");
+  browse();
+  EXPECT_EQ(RecNo(), 1u);
+}
+
+// Bytes another program may have left in typed fields are shown as
+// stored, and editing such a field starts from the value it reads as.
+TEST_F(Browse, FieldsHoldingBytesOfNoValueAreShownAndEdited) {
+  makeTable({"ADAMS"});
+  rec_.setRaw("QTY", "x?1!");
+  rec_.setRaw("SEEN", "1991AB07");
+  rec_.setRaw("OK", "Q");
+  Replace();
+  keys("<Right>");
+  check([&] {
+    const std::string r = TheConsole().rowText(4);
+    EXPECT_NE(r.find("x?1!"), std::string::npos) << r;
+    EXPECT_NE(r.find("\xB3Q "), std::string::npos) << r;
+  });
+  keys("<Enter>42<Enter><Right><Right><Right>y<Esc>");
+  browse();
+  EXPECT_EQ(Peek(2, 1), "  42");
+  EXPECT_EQ(Peek(5, 1), "T");
 }
 
 TEST_F(Browse, AColumnWiderThanTheWindowScrollsAndIsEditedInIt) {

@@ -38,16 +38,7 @@ TEST(EndToEnd, AddTwoCustomersMoveBetweenThemAndQuit) {
   TmuxSession s(TmuxSession::Program());
   // A new directory opens on the entry form in add mode.
   ASSERT_TRUE(s.waitForAt(2, 24, "Record # :  1 of  0")) << s.screenText();
-  ASSERT_TRUE(s.waitForAt(25, 3, " VENDALUX CUSTOMER DATA ENTRY ")) << s.screenText();
-  s.sendText("acme corp");
-  s.sendKeys({"Enter"});
-  s.sendText("1 main st");
-  s.sendKeys({"Enter"});
-  s.sendText("denver");
-  s.sendKeys({"Enter"});
-  s.sendText("co");
-  s.sendKeys({"C-End"});
-  ASSERT_TRUE(s.waitForAt(1, 1, "    TopFile  BottomFile")) << s.screenText();
+  ASSERT_TRUE(s.addFirstCustomer("acme corp", "1 main st", "denver", "co")) << s.screenText();
 
   s.sendText("A");
   ASSERT_TRUE(s.waitForAt(18, 5, std::string(20, ' '))) << s.screenText();

@@ -153,6 +153,16 @@ TEST_F(IndexSet, KeysOrderTheCustomers) {
     }
     Index_On("T.IND", c.keyMaker);
     EXPECT_EQ(order(), c.order);
+    // Date keys are made from the stored bytes at once; they are the keys
+    // of the date as the table shows it.
+    for (const CustomerIndexFile& f : CustomerIndexFiles()) {
+      if (f.keyMaker != c.keyMaker || f.form == KeyText::Stored) continue;
+      for (uint32_t r = 1; r <= RecCount(); ++r) {
+        GO(r);
+        const std::string shown = CustomerRecord.date(f.field);
+        EXPECT_EQ(c.keyMaker(), IndexKey(f.form == KeyText::YearFirst ? YearFirst(shown) : shown, r)) << shown;
+      }
+    }
     CloseDatabases();
   }
 }

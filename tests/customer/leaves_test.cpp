@@ -4,25 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <deque>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 
-#include "customer/app.h"
-#include "customer/app_state.h"
-#include "customer/customer_table.h"
 #include "customer/reports.h"
-#include "index/index.h"
-#include "platform/core/error.h"
-#include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
 #include "platform/shell/shell.h"
-#include "platform/table/index_hooks.h"
-#include "platform/table/table.h"
-#include "tests/support/fatal.h"
-#include "tests/support/files.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/customer/main_screen_fixture.h"
 
 namespace vx::customer {
 namespace {
@@ -52,64 +41,21 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-class Leaves : public ::testing::Test {
+class Leaves : public MainScreen {
  protected:
-  void SetUp() override {
-    con_ = &UseScriptedConsole();
-    con_->onIdle = [this] {
-      while (!steps_.empty() && con_->keysLeft() == 0) {
-        auto step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-      }
-    };
-    SetFatalHandler(vxtest::ThrowFatal);
-    Main() = MainState{};
-    InitIndexEngine();
-  }
-  void TearDown() override {
-    SetIndexHooks(nullptr);
-    CloseDatabases();
-  }
-
-  void keys(std::string script) {
-    steps_.push_back([this, script] { con_->type(script); });
-  }
-  void check(std::function<void()> look) { steps_.push_back(std::move(look)); }
-
-  // Customers by stored field name; dates as YYYYMMDD.
-  void makeTable(const std::vector<std::map<std::string, std::string>>& customers) {
-    CreateDbf("VENDALUX.DBF", CustomerFieldSpecs());
-    Record rec;
-    Select(1);
-    USE("VENDALUX", rec);
-    for (const auto& c : customers) {
-      ClearRecord();
-      for (const auto& [name, value] : c) rec.setRaw(name, value);
-      Append();
-    }
-    CloseDatabases();
-  }
   void copyForms(std::initializer_list<const char*> names) {
     for (const char* n : names) fs::copy_file(fs::path(VX_BINARY_DIR) / "forms" / n, n);
   }
-
-  // The program from start-up to Quit; `beforeLoop` runs once the table
-  // is open (a filter, as the function keys would set it).
-  void run(std::function<void()> beforeLoop = {}) {
+  // The program from start-up to Quit, with `beforeLoop` run once the
+  // table is open (a filter, as the function keys would set it).
+  void runWith(const std::function<void()>& beforeLoop) {
     StartUp();
-    if (beforeLoop) beforeLoop();
+    beforeLoop();
     CommandLoop();
     QuitProgram();
     EXPECT_TRUE(steps_.empty()) << steps_.size() << " steps were not reached";
   }
-
-  std::string at(int col, int r, int len) const { return TheConsole().text(col, r, len); }
   std::vector<Cell> screen() const { return {TheConsole().cells(), TheConsole().cells() + ScreenCols * ScreenRows}; }
-
-  ScriptedBackend* con_ = nullptr;
-  std::deque<std::function<void()>> steps_;
-  vxtest::ScratchDir scratch_{"vx-leaves"};
 };
 
 // --- the reports menu --------------------------------------------------------
@@ -140,7 +86,7 @@ TEST_F(Leaves, AddressBookPrintsOnlyTheFilteredSalesPersonsCustomers) {
   keys("<Esc>");
   check([&] { EXPECT_EQ(at(7, 12, 27), "INDEX: CUSTOMER            "); });
   keys("Q");
-  run([] { Set_Filter_To([] { return CustomerRecord.text("SALESPERSO").rfind("SMITH", 0) == 0; }); });
+  runWith([] { Set_Filter_To([] { return CustomerRecord.text("SALESPERSO").rfind("SMITH", 0) == 0; }); });
   const std::string printed = vxtest::ReadFile("printer.txt");
   EXPECT_NE(printed.find("CUSTOMER ADDRESS BOOK"), std::string::npos);
   const size_t acme = printed.find("ACME CORP"), zeta = printed.find("ZETA WORKS");
@@ -151,10 +97,10 @@ TEST_F(Leaves, AddressBookPrintsOnlyTheFilteredSalesPersonsCustomers) {
 }
 
 TEST_F(Leaves, NextContactsPrintYearFirstWithEmptyDatesFirst) {
-  makeTable({{{"CUSTOMER", "JANUARY"}, {"NEXTCONTAC", "19920105"}},
-             {{"CUSTOMER", "DECEMBER"}, {"NEXTCONTAC", "19911230"}},
+  makeTable({{{"CUSTOMER", "JANUARY"}, {"NEXTCONTAC", "01/05/92"}},
+             {{"CUSTOMER", "DECEMBER"}, {"NEXTCONTAC", "12/30/91"}},
              {{"CUSTOMER", "NO DATE"}},
-             {{"CUSTOMER", "JUNE"}, {"NEXTCONTAC", "19910601"}}});
+             {{"CUSTOMER", "JUNE"}, {"NEXTCONTAC", "06/01/91"}}});
   copyForms({"REPORT3.rpt"});
   ScopedEnv lpt("VENDALUX_LPT1", (scratch_.path() / "printer.txt").c_str());
   keys("OV3");
@@ -313,7 +259,24 @@ TEST_F(Leaves, FullBrowseEditsANameAndTheOpenIndexFollows) {
     EXPECT_TRUE(CheckIndex().empty()) << CheckIndex().front();
   });
   keys("Q");
-  run([] { Index_On("VENDALUX.IND", [] { return CustomerRecord.text("CUSTOMER"); }); });
+  run();
+}
+
+TEST_F(Leaves, FullBrowseEditsAMemoInTheMemoWindow) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  keys("EF");
+  std::string right;
+  for (int i = 1; i < 17; ++i) right += "<Right>";  // MEMO is the 17th field
+  keys(right);
+  check([&] { EXPECT_NE(TheConsole().rowText(4).find("memo"), std::string::npos) << TheConsole().rowText(4); });
+  keys("<Enter>");
+  check([&] { EXPECT_EQ(at(46, 15, 12), " >> MEMO << ") << "the editor in the memo window"; });
+  keys("call back in May<Ctrl-End>");
+  check([&] { EXPECT_NE(TheConsole().rowText(4).find("MEMO"), std::string::npos) << "the row shows a memo now"; });
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(at(46, 15, 16), "call back in May") << "the main screen shows the stored memo"; });
+  keys("Q");
+  run();
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "customer/app.h"
 #include "customer/app_state.h"
 #include "customer/customer_table.h"
-#include "customer/later.h"
 #include "index/index.h"
 #include "platform/core/activity.h"
 #include "platform/core/error.h"
@@ -109,7 +108,6 @@ class MainScreen : public ::testing::Test {
     con_->onIdle = [this] { nextStep(); };
     SetFatalHandler(vxtest::ThrowFatal);
     Main() = MainState{};
-    later::ForgetHandover();
   }
   void TearDown() override {
     InitIndexEngine();  // the engine's own hooks again

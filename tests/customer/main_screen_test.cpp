@@ -358,17 +358,25 @@ TEST_F(MainScreen, DialCustomerDialsTheChosenPhone) {
 
 TEST_F(MainScreen, FunctionKeysOnTheBarAndOnlyF1InOptions) {
   makeTable({{{"CUSTOMER", "ONE"}}});
-  keys("<F7>");
-  check([&] {
-    EXPECT_EQ(later::LastHandover().name, "FunctionKeys");
-    later::ForgetHandover();
-  });
-  keys("O");
-  keys("<F2><F7>");
-  check([&] { EXPECT_EQ(later::LastHandover().name, "") << "F2 to F7 do nothing in Options"; });
+  const std::string helpTitle = "       VENDALUX HELP MENU          ";
   keys("<F1>");
-  check([&] { EXPECT_EQ(later::LastHandover().name, "FunctionKeys"); });
-  keys("<Esc>");
+  check([&] { EXPECT_EQ(at(22, 5, 35), helpTitle) << "F1 on the bar"; });
+  keys("x");
+  keys("O");
+  std::string options;
+  check([&] {
+    options.clear();
+    for (int r = 1; r <= ScreenRows; ++r) options += row(r);
+  });
+  keys("<F2><F3><F4><F5><F6><F7>");
+  check([&] {
+    std::string now;
+    for (int r = 1; r <= ScreenRows; ++r) now += row(r);
+    EXPECT_EQ(now, options) << "F2 to F7 do nothing in Options";
+  });
+  keys("<F1>");
+  check([&] { EXPECT_EQ(at(22, 5, 35), helpTitle) << "F1 in Options"; });
+  keys("x<Esc>");
   keys("Q");
   EXPECT_EQ(run(), 0);
 }

@@ -93,6 +93,21 @@ class TmuxSession {
   // + the signal that ended it).
   bool waitForExit(int* status, int timeoutMs = -1);
 
+  // The program's first customer, typed into the add form a new data
+  // directory opens on (name, street, city, state), accepted with
+  // Ctrl-End: true once the command bar is back.
+  bool addFirstCustomer(std::string_view name, std::string_view street, std::string_view city,
+                        std::string_view state) {
+    if (!waitForAt(25, 3, " VENDALUX CUSTOMER DATA ENTRY ")) return false;
+    for (std::string_view field : {name, street, city}) {
+      sendText(field);
+      sendKeys({"Enter"});
+    }
+    sendText(state);
+    sendKeys({"C-End"});
+    return waitForAt(1, 1, "    TopFile  BottomFile");
+  }
+
   // --- the window and the process ----------------------------------------
   void resize(int cols, int rows);
   // The process id of the pane's program.

@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // cursor
         EditCase{"End with wrap stops on the soft line end", {"ab" + Soft}, "<End>", true, 60, {"ab" + Soft}, 1, 3},
         EditCase{"End without wrap ignores character 174", {"ab" + Soft + "c"}, "<End>", false, 0, {"ab" + Soft + "c"}, 1, 5},
+        EditCase{"End without wrap on a soft line end goes back to column 1", {"ab" + Soft, "cd"}, "<Right><Right><End>", false, 0, {"ab" + Soft, "cd"}, 1, 1},
         EditCase{"word right", {"abc  def"}, "<Ctrl-Right>", false, 0, {"abc  def"}, 1, 6},
         EditCase{"word right at the end goes down", {"abc", "x"}, "<End><Ctrl-F>", false, 0, {"abc", "x"}, 2, 1},
         EditCase{"word left", {"x abc def"}, "<End><Left><Left><Ctrl-Left>", false, 0, {"x abc def"}, 1, 3},

@@ -34,17 +34,6 @@ std::string CheckScreenAgrees() {
   return {};
 }
 
-std::string CheckCursor() {
-  const EditorState& e = Ed();
-  const Cursor& c = e.cur;
-  if (c.line < 1 || c.line > LineCount()) return "line outside the document";
-  if (c.col < 1 || c.col > MaxColumn) return "column outside 1..255";
-  if (c.firstCol < 1 || c.screenCol != c.col - c.firstCol + 1) return "screen column disagrees";
-  if (c.screenCol < 1 || c.screenCol > e.win.width()) return "screen column outside the width";
-  if (c.row < 1 || c.row > e.win.height() || c.row > c.line) return "row outside the view";
-  return {};
-}
-
 const char* const Keys[] = {
     "a", "b", " ", " ", "x", "<#174>", "<Enter>", "<Backspace>", "<Del>", "<Ctrl-T>", "<Ctrl-Y>",
     "<Ctrl-N>", "<Tab>", "<Left>", "<Right>", "<Right>", "<Up>", "<Down>", "<Down>", "<Home>",
@@ -88,7 +77,7 @@ TEST(RandomKeys, DocumentCursorAndScreenStayConsistent) {
       HandleKey(ReadEditKey());
       DrawStatusPosition();
       ASSERT_EQ(Store().check(), "") << script;
-      ASSERT_EQ(CheckCursor(), "") << script;
+      ASSERT_EQ(CheckEditorState(), "") << script;
       ASSERT_EQ(CheckScreenAgrees(), "") << script;
     }
     EndEdit();

@@ -226,6 +226,26 @@ TEST_F(FilesTest, AnOfferedNameLongerThanTheFieldIsKeptWhole) {
   EXPECT_EQ(PromptLine("Find:", longAnswer), std::string(59, 'x') + "yz");
 }
 
+// The prompts edit as the entry fields do: typing overwrites, Ins or
+// Ctrl-V inserts, Ctrl-Y clears, and the first character typed still
+// replaces an answer no key has touched.
+TEST_F(FilesTest, PromptsFollowTheEntryFieldKeys) {
+  ScriptedBackend& be = directEditor({"text"});
+  struct Case {
+    const char* keys;
+    const char* answer;
+  } cases[] = {
+      {"<Home>78<Enter>", "780"},          {"<Right>78<Enter>", "378"},
+      {"<End><Left>9<Enter>", "309"},      {"<Ctrl-Y>12<Enter>", "12"},
+      {"<Ins><Home>7<Enter>", "7300"},     {"<Home><Ctrl-V>7<Ctrl-V>8<Enter>", "7800"},
+      {"<Ins>9<Enter>", "9"},              {"<End><Ctrl-W>", "300"},
+  };
+  for (const Case& c : cases) {
+    be.type(c.keys);
+    EXPECT_EQ(PromptLine("Go to Line:", "300"), c.answer) << c.keys;
+  }
+}
+
 TEST_F(FilesTest, WriteBlockKeepsTheDocumentsNameAndState) {
   ScriptedBackend& be = directEditor({"abcdef", "middle  ", "ghijkl"});
   SetDocumentName(path("DOC.TXT"));

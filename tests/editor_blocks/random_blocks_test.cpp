@@ -53,17 +53,6 @@ std::string CheckBlock() {
   return {};
 }
 
-std::string CheckCursor() {
-  const EditorState& e = Ed();
-  const Cursor& c = e.cur;
-  if (c.line < 1 || c.line > LineCount()) return "line outside the document";
-  if (c.col < 1 || c.col > MaxColumn) return "column outside 1..255";
-  if (c.screenCol != c.col - c.firstCol + 1 || c.screenCol < 1 || c.screenCol > e.win.width())
-    return "screen column disagrees";
-  if (c.row < 1 || c.row > e.win.height() || c.row > c.line) return "row outside the view";
-  return {};
-}
-
 enum class Kind { Other, Copy, Move, Delete };
 struct RandomKey {
   const char* keys;
@@ -118,7 +107,7 @@ TEST(RandomBlocks, TextIsKeptAndTheBlockStaysConsistent) {
       while (be.keysLeft() > 0) HandleKey(ReadEditKey());
       size_t after = DocumentNonBlank();
       ASSERT_EQ(Store().check(), "") << script;
-      ASSERT_EQ(CheckCursor(), "") << script;
+      ASSERT_EQ(CheckEditorState(), "") << script;
       ASSERT_EQ(CheckBlock(), "") << script << "\nlast " << key.keys << " block " << Ed().block.startLine << ","
                                   << Ed().block.startCol << "-" << Ed().block.endLine << "," << Ed().block.endCol
                                   << " lines " << LineCount() << " before " << blockBefore;

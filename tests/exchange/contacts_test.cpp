@@ -10,8 +10,6 @@
 #include "exchange_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "index/index.h"
-#include "customer/index_set.h"
-#include "tools/index/field_key.h"
 
 namespace vx::exchangetest {
 namespace {
@@ -100,6 +98,12 @@ TEST_F(ExchangeTest, ExportFollowsAnIndexAndWritesToStandardOutput) {
   EXPECT_LT(quoted, bolt);
   EXPECT_LT(bolt, zurich);
   EXPECT_EQ(r.out.find("GONE"), std::string::npos) << "deleted records are left out";
+
+  std::string dbf = ReadFile("VENDALUX.DBF");
+  ToolRun slip = contacts("export --format csv VENDALUX vendalux.dbf");
+  EXPECT_EQ(slip.status, 1);
+  EXPECT_NE(slip.err.find("is a table, memo or index file name"), std::string::npos) << slip.err;
+  EXPECT_EQ(ReadFile("VENDALUX.DBF"), dbf) << "an export never writes over the table";
 }
 
 TEST_F(ExchangeTest, VobjectAndAbookReadOurCards) {
@@ -134,6 +138,19 @@ for c in vobject.readComponents(open("out.vcf", encoding="utf-8", newline="").re
                            "state=BY\n", "zip=80331-1234\n", "workphone=(617) 555-1212\n", "phone=(617) 555-0000\n",
                            "workphone=(303) 555-0123\n"})
     EXPECT_NE(book.find(kept), std::string::npos) << kept << " in\n" << book;
+
+  // And back: abook's own vCard (2.1-style TEL;WORK and TEL;HOME) imported
+  // gives the names, addresses and phones we started from.
+  ToolRun back = run("HOME=$PWD/home abook --convert --informat abook --infile out.abook --outformat vcard --outfile abook.vcf");
+  ASSERT_EQ(back.status, 0) << back.err;
+  std::filesystem::create_directory("back");
+  ToolRun in = contacts("import --format vcard back/VENDALUX abook.vcf");
+  ASSERT_EQ(in.status, 0) << in.err;
+  std::vector<Customer> got = readTable("back/VENDALUX"), want = Live(readTable());
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    for (const char* f : {"CUSTOMER", "STREET", "CITY", "STATE", "ZIP", "MAINPHONE", "SECPHONE"})
+      EXPECT_EQ(got[i].fields[f], want[i].fields[f]) << f << " of record " << i + 1;
 }
 
 TEST_F(ExchangeTest, KhalAndIcalendarReadOurCalendar) {
@@ -262,6 +279,65 @@ with open("foreign.csv", "w", encoding="utf-8", newline="") as f:
   EXPECT_EQ(t[2].memo, "");
 }
 
+// The spellings of dates, times and phones other tools write, each as
+// the form stores it.
+TEST_F(ExchangeTest, ImportReadsTheCommonSpellingsOfDatesTimesAndPhones) {
+  struct {
+    const char* date;
+    const char* time;
+    const char* phone;
+    const char* storedDate;
+    const char* storedTime;
+    const char* storedPhone;
+  } cases[] = {
+      {"1992-01-15", "10:30:00", "(617) 555-1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"19920115", "1030", "617-555-1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"1992-01-15T10:30:00Z", "103000", "+1 617 555 1212", "19920115", "10:30:00  ", "(617) 555-1212"},
+      {"20000229", "23:59", "617.555.1212", "20000229", "23:59:00  ", "(617) 555-1212"},
+  };
+  makeTable({});
+  std::string csv = "NEXTCONTAC,NEXTCONTTI,MAINPHONE\r\n";
+  for (const auto& c : cases) csv += std::string(c.date) + "," + c.time + "," + c.phone + "\r\n";
+  csv += ",  :  :,(   )    -\r\n";  // nothing in it: appends nothing, as an empty Add
+  WriteFile("spellings.csv", csv);
+  ToolRun r = contacts("import --format csv VENDALUX spellings.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4 imported, 1 skipped, 0 characters replaced by \"?\"\n");
+  EXPECT_NE(r.err.find("left out line 6: it is empty"), std::string::npos) << r.err;
+  std::vector<Customer> t = readTable();
+  ASSERT_EQ(t.size(), std::size(cases));
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].fields["NEXTCONTAC"], cases[i].storedDate) << cases[i].date;
+    EXPECT_EQ(t[i].fields["NEXTCONTTI"], cases[i].storedTime) << cases[i].time;
+    EXPECT_EQ(t[i].fields["MAINPHONE"], cases[i].storedPhone) << cases[i].phone;
+  }
+}
+
+// A vCard 2.1 as older address books and phones write it: bare TYPE
+// parameters, quoted-printable values with soft line breaks, a Latin-1
+// note.
+TEST_F(ExchangeTest, ImportsAQuotedPrintableVCard21) {
+  WriteFile("old.vcf",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xC3\xBCller;Hans\r\n"
+            "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller GmbH\r\n"
+            "ADR;WORK;ENCODING=QUOTED-PRINTABLE:;;Hauptstra=C3=9Fe 1;Berlin;;10115;Germ=\r\nany\r\n"
+            "TEL;WORK;VOICE:+1 (212) 555-0100\r\n"
+            "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Erste Zeile=0D=0A=\r\nzweite mit =E4 und =80\r\n"
+            "END:VCARD\r\n");
+  makeTable({});
+  ToolRun r = contacts("import --format vcard VENDALUX old.vcf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1 imported, 0 skipped, 1 characters replaced by \"?\"\n") << "U+0080 has no PC glyph";
+  std::vector<Customer> t = readTable();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].fields["CUSTOMER"], "M\x9ALLER GMBH         ");
+  EXPECT_EQ(t[0].fields["STREET"], "HAUPTSTRA\xE1" "E 1       ");
+  EXPECT_EQ(t[0].fields["CITY"].substr(0, 7), "BERLIN ");
+  EXPECT_EQ(t[0].fields["ZIP"], "10115     ");
+  EXPECT_EQ(t[0].fields["MAINPHONE"], "(212) 555-0100");
+  EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?");
+}
+
 TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
   makeTable(Sample());
   WriteFile("one.csv", "CUSTOMER\r\nNEW ONE\r\n");
@@ -355,38 +431,30 @@ TEST_F(ExchangeTest, RefusesWrongArguments) {
 }
 
 // After an import every index file of the set that was there is rebuilt
-// and keyed as the program keys it; a file that was not there stays away.
+// and keyed as the program keys it (vendalux-index keys with the
+// program's key makers); a file that was not there stays away.
 TEST_F(ExchangeTest, IndexesAreCleanAfterAnImport) {
   makeTable(Sample());
   struct {
     const char* file;
     const char* field;
-  } yearFirst[] = {{"VENDALUX.IND", "CUSTOMER"}, {"PHONE.IND", "MAINPHONE"}, {"TYPE.IND", "CUSTTYPE"},
-                   {"NUMB.IND", "CUSTNUMBER"}, {"LAST.IND", "LASTCDATE"},  {"DATE.IND", "NEXTCONTAC"},
-                   {"SALE.IND", "LASTSALE"},   {"CITY.IND", "CITY"},       {"STATE.IND", "STATE"}};
+  } present[] = {{"VENDALUX.IND", "CUSTOMER"},  {"PHONE.IND", "MAINPHONE"},   {"TYPE.IND", "CUSTTYPE"},
+                 {"NUMB.IND", "CUSTNUMBER"},    {"LAST.IND", "LASTCDATE"},    {"DATE.IND", "NEXTCONTAC"},
+                 {"SALE.IND", "LASTSALE"},      {"NALAST.IND", "LASTCDATE"},  {"NADATE.IND", "NEXTCONTAC"},
+                 {"CITY.IND", "CITY"},          {"STATE.IND", "STATE"}};
   const std::string index = Tool("vendalux-index");
-  for (const auto& i : yearFirst)
+  for (const auto& i : present)
     ASSERT_EQ(run(index + " build VENDALUX " + i.field + " " + i.file).status, 0) << i.file;
-  // Keyed on the date as shown, the program's NALAST.IND; built here
-  // year first, so only a rebuild makes it right.
-  ASSERT_EQ(run(index + " build VENDALUX LASTCDATE NALAST.IND").status, 0);
 
   WriteFile("more.csv", "CUSTOMER,MAINPHONE,LASTCDATE,NEXTCONTAC,CITY\r\nAARDVARK,2125550100,1990-06-01,,NEW YORK\r\n"
                         "MIDDLE,,1992-12-31,1991-01-01,\r\n");
   ToolRun r = contacts("import --format csv VENDALUX more.csv");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const auto& i : yearFirst) {
+  for (const auto& i : present) {
     ToolRun c = run(index + " check " + i.file + " VENDALUX " + i.field);
     EXPECT_EQ(c.status, 0) << i.file << ": " << c.out;
   }
   EXPECT_FALSE(std::filesystem::exists("ZIP.IND")) << "an index that was not there is not made";
-
-  Record rec;
-  USE("VENDALUX", rec);
-  KeyMaker asShown = customer::KeyLastContactText;
-  std::vector<std::string> findings = CheckIndexFile("NALAST.IND", asShown);
-  CloseDatabases();
-  EXPECT_TRUE(findings.empty()) << findings.front();
 }
 
 }  // namespace

@@ -25,15 +25,7 @@ TEST(LettersEndToEnd, AnAddressHeadingLetterTypedAndSaved) {
 
   TmuxSession s(TmuxSession::Program());
   ASSERT_TRUE(s.waitForAt(2, 24, "Record # :  1 of  0")) << s.screenText();
-  s.sendText("acme corp");
-  s.sendKeys({"Enter"});
-  s.sendText("1 main st");
-  s.sendKeys({"Enter"});
-  s.sendText("denver");
-  s.sendKeys({"Enter"});
-  s.sendText("co");
-  s.sendKeys({"C-End"});
-  ASSERT_TRUE(s.waitForAt(1, 1, "    TopFile  BottomFile")) << s.screenText();
+  ASSERT_TRUE(s.addFirstCustomer("acme corp", "1 main st", "denver", "co")) << s.screenText();
 
   s.sendText("O");
   ASSERT_TRUE(s.waitFor(" Letters/notes ")) << s.screenText();

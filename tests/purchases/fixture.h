@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "index/index.h"
+#include "platform/core/activity.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
@@ -47,6 +48,32 @@ class LogPrinter : public PrinterDevice {
 
  private:
   PrinterLog& log_;
+};
+
+// The messages of the progress boxes shown while records are read, in
+// the order they first show.
+class ProgressTexts : public ActivityListener {
+ public:
+  ProgressTexts() : inner_(GetActivityListener()) { SetActivityListener(this); }
+  ~ProgressTexts() override { SetActivityListener(inner_); }
+  ProgressTexts(const ProgressTexts&) = delete;
+  ProgressTexts& operator=(const ProgressTexts&) = delete;
+
+  std::vector<std::string> texts;
+  void tick() override {
+    if (inner_) inner_->tick();
+  }
+  void recordRead(uint32_t recNo, uint32_t recCount) override {
+    if (inner_) inner_->recordRead(recNo, recCount);
+    if (!ScaleShown()) return;
+    std::string t = TheConsole().text(ScaleLeft + 1, ScaleTop + 1, ScaleRight - ScaleLeft - 1);
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    if (texts.empty() || texts.back() != t) texts.push_back(t);
+  }
+
+ private:
+  ActivityListener* inner_;
 };
 
 struct ItemSpec {
@@ -166,23 +193,16 @@ class PurchasesTest : public ::testing::Test {
   }
 
   // The lines / items in record order, read with the side open.
-  std::vector<PurchaseLine> storedLines() {
-    std::vector<PurchaseLine> out;
+  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, PurchaseRecord, LineOf); }
+  std::vector<ItemLine> storedItems() { return stored(ItemArea, ItemRecord, ItemOf); }
+  template <typename Line>
+  std::vector<Line> stored(int area, const Record& rec, Line (*lineOf)(const Record&)) {
+    std::vector<Line> out;
     PurchaseFiles files;
-    AreaScope in(PurchaseArea);
+    AreaScope in(area);
     for (uint32_t r = 1; r <= RecCount(); ++r) {
       GO(r);
-      out.push_back(LineOf(PurchaseRecord));
-    }
-    return out;
-  }
-  std::vector<ItemLine> storedItems() {
-    std::vector<ItemLine> out;
-    PurchaseFiles files;
-    AreaScope in(ItemArea);
-    for (uint32_t r = 1; r <= RecCount(); ++r) {
-      GO(r);
-      out.push_back(ItemOf(ItemRecord));
+      out.push_back(lineOf(rec));
     }
     return out;
   }

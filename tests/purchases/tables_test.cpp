@@ -73,13 +73,15 @@ TEST_F(Tables, NamesAlikeInThirteenCharactersInterleaveInTheIndexButTheFilterSep
 
 TEST_F(Tables, AMissingOrDamagedIndexIsRebuiltWhenTheSideOpens) {
   items({{"B-2", "BOLT", 1}, {"A-1", "ANCHOR", 2}});
-  purchases({{"ACME CORP", "A-1", 2, ""}});
+  purchases({{"ACME CORP", "A-1", 2, ""}, {"BOLT INC", "B-2", 1, ""}});
   fs::remove("ITEM.IND");
   vxtest::WriteFile(ResolveFileName("Purchase.ind"), "not an index at all");
   ASSERT_EQ(vxtest::ReadFile(ResolveFileName("Purchase.ind")), "not an index at all");
   {
+    ProgressTexts progress;
     PurchaseFiles files;
-    EXPECT_EQ(RecCount(), 1u);
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"INDEXING ITEMS...", "INDEXING Purchases..."}));
+    EXPECT_EQ(RecCount(), 2u);
     EXPECT_TRUE(CheckIndex(1).empty());
     AreaScope in(ItemArea);
     GoTop();

@@ -22,4 +22,19 @@ inline void WriteFile(const std::filesystem::path& name, std::string_view bytes)
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A text file's words with every run of blanks and line breaks as one
+// blank, so that a test can look for a sentence however it is wrapped
+// (what the README says of a behaviour).
+inline std::string ReadProse(const std::filesystem::path& name) {
+  std::string out;
+  for (char c : ReadFile(name)) {
+    bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  return out;
+}
+
 }  // namespace vxtest

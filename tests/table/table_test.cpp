@@ -6,6 +6,7 @@
 #include "platform/core/files.h"
 #include "platform/core/scripted.h"
 #include "platform/core/settings.h"
+#include "platform/table/area.h"
 #include "tests/table/table_fixture.h"
 
 using namespace vx;
@@ -494,6 +495,65 @@ TEST(AreaScope, RestoresTheCallersAreaOnReturnAndOnException) {
   }
   EXPECT_EQ(vx::CurrentArea(), 1);
 }
+
+// Work in other areas that fails (a table that is not there, then an
+// exception) leaves the caller's table current and where it was.
+TEST_F(TableTest, AnAreaScopeThatFailsLeavesTheCallersTableUnmoved) {
+  MakePeople({"A", "B", "C"});
+  GO(2);
+  try {
+    AreaScope purchases(2);
+    Record items;
+    USE("MISSING", items);
+    EXPECT_NE(ErrorCode(), 0);
+    EXPECT_EQ(CurrentArea(), 2);
+    throw std::runtime_error("abandoned");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(CurrentArea(), 1);
+  EXPECT_EQ(RecNo(), 2u);
+  EXPECT_EQ(rec.text("NAME"), "B         ");
+}
+
+// A work area whose state was broken on purpose, one rule at a time.
+TEST_F(TableTest, TheAreaCheckFindsEachBrokenRule) {
+  MakePeople({"A", "B"});
+  Record other;  // of no table: its size is not the table's
+  struct Case {
+    const char* broken;
+    std::function<void(detail::Area&)> damage;
+  } cases[] = {
+      {"past the end of file", [](detail::Area& a) { a.recNo = 4; }},
+      {"end-of-file flag set at record 1", [](detail::Area& a) { a.recNo = 1, a.eof = true; }},
+      {"end-of-file flag clear at record 3", [](detail::Area& a) { a.recNo = 3, a.eof = false; }},
+      {"record variable of 0 bytes", [&](detail::Area& a) { a.record = &other; }},
+      {"more than the file holds", [](detail::Area& a) { a.count = 9; }},
+  };
+  for (const Case& c : cases) {
+    GO(1);
+    ASSERT_EQ(CheckWorkArea(CurrentArea()), "");
+    detail::Area& a = detail::CurArea();
+    const uint32_t recNo = a.recNo, count = a.count;
+    const bool eof = a.eof;
+    Record* const bound = a.record;
+    c.damage(a);
+    EXPECT_NE(CheckWorkArea(CurrentArea()).find(c.broken), std::string::npos)
+        << c.broken << ": " << CheckWorkArea(CurrentArea());
+    a.recNo = recNo, a.count = count, a.eof = eof, a.record = bound;
+  }
+  EXPECT_EQ(CheckWorkArea(2), "");  // no table there
+  EXPECT_NE(CheckWorkArea(MaxAreas + 1), "");
+}
+
+#ifdef VX_STATE_CHECKS
+TEST_F(TableTest, AMoveThatLeavesABrokenAreaStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  MakePeople({"A", "B"});
+  Record other;  // of no table: a move to the end leaves it as it is
+  detail::CurArea().record = &other;
+  EXPECT_DEATH(GO(3), "work area 1 broken after a move: record variable of 0 bytes");
+}
+#endif
 
 // Pack moves records a block at a time: records spread over many blocks,
 // deleted in runs, alone, first and last, come out in order, each once.

@@ -1,6 +1,7 @@
 #include "platform/toolkit/menu.h"
 
 #include "platform/core/error.h"
+#include "tests/support/files.h"
 #include "tests/toolkit/fixture.h"
 
 namespace vx {
@@ -67,6 +68,30 @@ TEST_F(MenuTest, ColumnEndsOnLeftAndRightAndSkipsRowsWithoutItems) {
     MenuResult r = runColumn(c.keys, c.preset);
     EXPECT_EQ(r.item, c.item) << c.keys;
     EXPECT_EQ(r.letter, c.letter) << c.keys;
+  }
+}
+
+// What the README tells of the menu keys is what they do.
+TEST_F(MenuTest, TheReadmeSaysWhatTheKeysDo) {
+  const std::string readme = vxtest::ReadProse(VX_SOURCE_DIR "/README.md");
+  struct Case {
+    bool bar;
+    const char* keys;
+    int preset, item;
+    const char* documented;
+  } cases[] = {
+      {true, "<Home>", 4, 4, "On the command bar Left/Right, Space, Tab and Shift-Tab move, and Home, End, PgUp "
+                             "and PgDn choose the highlighted item as Enter does"},
+      {true, "<PgDn>", 5, 5, "On the command bar Left/Right, Space, Tab and Shift-Tab move, and Home, End, PgUp "
+                             "and PgDn choose the highlighted item as Enter does"},
+      {false, "<Right>", 5, 5, "In a column menu Up/Down, Space, Tab and Shift-Tab move, Home/PgUp go to the "
+                               "first item and End/PgDn to the last, and Left and Right choose the highlighted item"},
+      {false, "<Home><Enter>", 6, 1, "Home/PgUp go to the first item and End/PgDn to the last"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(readme.find(c.documented), std::string::npos) << c.documented;
+    MenuResult r = c.bar ? runBar(c.keys, c.preset) : runColumn(c.keys, c.preset);
+    EXPECT_EQ(r.item, c.item) << c.keys;
   }
 }
 

@@ -132,7 +132,7 @@ std::string storedDate(std::string_view v) {
   return y + m + d;
 }
 
-// HH:MM:SS, HH:MM or HHMMSS as HH:MM:SS; "" when it is no time of day.
+// HH:MM:SS, HH:MM, HHMMSS or HHMM as HH:MM:SS; "" when it is no time of day.
 std::string timeOfDay(std::string_view v) {
   std::string h, m, s = "00";
   if (v.size() == 8 && v[2] == ':' && v[5] == ':') {
@@ -141,6 +141,8 @@ std::string timeOfDay(std::string_view v) {
     h = v.substr(0, 2), m = v.substr(3, 2);
   } else if (v.size() == 6) {
     h = v.substr(0, 2), m = v.substr(2, 2), s = v.substr(4, 2);
+  } else if (v.size() == 4) {
+    h = v.substr(0, 2), m = v.substr(2, 2);
   } else {
     return "";
   }
@@ -222,6 +224,7 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
   if (isPhone(form)) {
     if (!phoneNumber(v, v, why)) return false;
   } else if (isTime(form)) {
+    if (!hasDigit(v)) v.clear();  // the picture's colons alone: no time
     if (!v.empty() && (v = timeOfDay(v)).empty()) {
       why = "\"" + utf8 + "\" is not a time (HH:MM:SS)";
       return false;
@@ -343,7 +346,7 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
       unknown.insert(MemoColumn);
     } else {
       bool control = false;
-      out.memo = toCp437(c.memo, true, out.replaced, control);
+      out.memo = toCp437(memoLines(c.memo), true, out.replaced, control);
       // A Ctrl-Z would end the memo where it stands.
       std::replace(out.memo.begin(), out.memo.end(), '\x1A', Replacement);
     }

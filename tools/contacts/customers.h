@@ -43,7 +43,8 @@ struct FittedRecord {
 // Fits every value of `c` into a blank record of the current table:
 // capitals where the form's picture is "@!", a phone of ten digits
 // written as (999) 999-9999, dates from YYYY-MM-DD (or YYYYMMDD, or an
-// ISO date and time), times as HH:MM:SS, texts no longer than their
+// ISO date and time), times as HH:MM:SS (from HH:MM, HHMMSS, HHMM too),
+// texts no longer than their
 // field. Names that are no field of the table are added to `unknown`.
 // False when a value does not fit, with every problem listed.
 bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& problems,

@@ -50,8 +50,50 @@ struct ContentLine {
   std::string name;                 // upper case, group removed
   std::vector<std::string> types;   // TYPE values and bare parameters, upper case
   std::string value;                // still escaped
-  int line = 0;                     // physical line it starts on
+  bool latin1 = false;              // CHARSET=ISO-8859-1 (or windows-1252): bytes are code points
 };
+
+// vCard 2.1 writes values as quoted-printable (ENCODING=QUOTED-PRINTABLE,
+// or the bare parameter), where "=" ends a line that goes on in the next.
+bool isQuotedPrintable(std::string_view line) {
+  size_t colon = line.find(':');
+  std::string head = upper(std::string(line.substr(0, colon)));
+  return colon != std::string_view::npos && head.find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string decodeQuotedPrintable(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    int hi = 0, lo = 0;
+    if (v[i] == '=' && i + 2 < v.size() && (hi = hexDigit(v[i + 1])) >= 0 && (lo = hexDigit(v[i + 2])) >= 0) {
+      out += char(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+std::string latin1ToUtf8(std::string_view v) {
+  std::string out;
+  for (unsigned char c : v) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 // "item1.TEL;TYPE=WORK,VOICE:..." (parameter values may be quoted).
 bool parseContentLine(const std::string& l, ContentLine& out) {
@@ -81,11 +123,21 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
   if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
   out.name = name;
   out.types.clear();
+  out.latin1 = false;
   for (size_t p = 1; p < parts.size(); ++p) {
     std::string param = parts[p];
     size_t eq = param.find('=');
     std::string values = eq == std::string::npos ? param : param.substr(eq + 1);
-    if (eq != std::string::npos && upper(param.substr(0, eq)) != "TYPE") continue;
+    std::string key = eq == std::string::npos ? "" : upper(param.substr(0, eq));
+    if (key == "CHARSET") {
+      std::string cs = upper(param.substr(eq + 1));
+      out.latin1 = cs == "ISO-8859-1" || cs == "WINDOWS-1252" || cs == "LATIN1";
+    }
+    if (upper(values) == "QUOTED-PRINTABLE") {
+      out.value = decodeQuotedPrintable(out.value);
+      continue;
+    }
+    if (eq != std::string::npos && key != "TYPE") continue;
     size_t s = 0;
     for (size_t i = 0; i <= values.size(); ++i) {
       if (i == values.size() || values[i] == ',') {
@@ -96,6 +148,7 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
       }
     }
   }
+  if (out.latin1) out.value = latin1ToUtf8(out.value);
   return !out.name.empty();
 }
 
@@ -165,6 +218,7 @@ std::string FoldLine(std::string_view line) {
     size_t cut = room;
     // Never inside a UTF-8 character.
     while (cut > 0 && isContinuationByte(static_cast<unsigned char>(line[cut]))) --cut;
+    if (cut == 0) cut = room;  // no character start at all: not UTF-8, cut anywhere
     out += line.substr(0, cut);
     out += Crlf;
     out += ' ';
@@ -248,6 +302,8 @@ std::vector<Card> ReadVCards(std::string_view text, std::vector<ReadProblem>& pr
     const std::string& l = raw[i];
     if (!l.empty() && (l[0] == ' ' || l[0] == '\t') && !lines.empty())
       lines.back().first += l.substr(1);
+    else if (!lines.empty() && lines.back().first.ends_with('=') && isQuotedPrintable(lines.back().first))
+      lines.back().first.pop_back(), lines.back().first += l;  // a quoted-printable soft line break
     else
       lines.emplace_back(l, int(i + 1));
   }

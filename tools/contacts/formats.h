@@ -69,8 +69,9 @@ struct ReadProblem {
   std::string what;
 };
 
-// Cards of a vCard file (2.1, 3.0 or 4.0 syntax; properties other than
-// those written above are ignored). Properties of several values (more
+// Cards of a vCard file (2.1, 3.0 or 4.0 syntax: bare TYPE parameters,
+// quoted-printable values with their soft line breaks, CHARSET=ISO-8859-1;
+// properties other than those written above are ignored). Properties of several values (more
 // TEL lines than two phone fields) are kept in `extra` by name.
 struct Card {
   Contact contact;

@@ -160,7 +160,18 @@ bool useOrder(const Arguments& a) {
   return true;
 }
 
+// An output named like the program's own files would replace a table,
+// its memos or an index with text: surely a slip of the hand.
+bool outputIsADataFile(const std::string& output) {
+  std::string ext = vx::FileExtension(output);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return ext == ".DBF" || ext == ".DBT" || ext == ".IND";
+}
+
 int exportTable(const Arguments& a) {
+  if (a.files.size() == 2 && outputIsADataFile(a.files[1]))
+    return failed(a.files[1] + " is a table, memo or index file name; the export writes no such file");
   vx::Record record;
   if (!openTable(a.files[0], record)) return failedWithError();
   if (!a.indexFile.empty() && !useOrder(a)) return ExitFailed;
@@ -279,11 +290,19 @@ int importFile(const Arguments& a) {
     bad.push_back(std::string(unit) + " " + std::to_string(p.origin) + ": " + p.what);
   std::vector<Entry> entries;
   std::set<std::string> unknown;
+  vx::Record blank = *vx::CurrentRecord();
+  blank.clear();
+  std::vector<int> empty;
   for (const Contact& c : contacts) {
     Entry e{c.origin, {}};
     std::vector<FitProblem> problems;
     if (FitContact(c, e.fitted, problems, unknown)) {
-      entries.push_back(std::move(e));
+      // As an Add on the form with nothing typed, an empty card or row
+      // appends nothing.
+      if (e.fitted.record == blank && e.fitted.memo.empty())
+        empty.push_back(c.origin);
+      else
+        entries.push_back(std::move(e));
       continue;
     }
     for (const FitProblem& p : problems)
@@ -299,6 +318,8 @@ int importFile(const Arguments& a) {
     return ExitFailed;
   }
   for (const std::string& b : bad) std::fprintf(stderr, "%s: left out %s\n", input.c_str(), b.c_str());
+  for (int origin : empty)
+    std::fprintf(stderr, "%s: left out %s %d: it is empty\n", input.c_str(), unit, origin);
 
   int replaced = 0;
   for (const Entry& e : entries) replaced += e.fitted.replaced;

@@ -21,6 +21,7 @@
 #include "platform/core/cli.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 #include "tools/index/field_key.h"
@@ -45,12 +46,6 @@ const char* const Help =
     "Exit status: 0 done (check: no findings), 1 findings, 2 a wrong argument,\n"
     "otherwise the error code of the failure.\n";
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
-}
-
 int failed() {
   std::fprintf(stderr, "vendalux-index: error %d: %s\n", vx::ErrorCode(), vx::ErrorMessage().c_str());
   return vx::ErrorCode();
@@ -65,7 +60,7 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& args, size_t from, bool allowNoCache) {
   Options o;
   for (size_t i = from; i < args.size(); ++i) {
-    std::string w = upper(args[i]);
+    std::string w = vx::UpperAscii(args[i]);
     if (w == "SOUNDEX") {
       o.file.soundex = true;
     } else if (w == "DESCENDING") {
@@ -108,6 +103,9 @@ int build(const std::vector<std::string>& a) {
   vx::Record rec;
   vx::KeyMaker km;
   if (!openTable(a[1], a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
+  // Written through as the program writes its index files: the finished
+  // file is on the disk before the tool reports it built.
+  vx::SetIndexFlush();
   vx::MakeIndex(a[3] + o.words, km);
   if (vx::ErrorCode() != 0) return failed();
   std::printf("%s: %u entries\n", a[3].c_str(), vx::RecCount());

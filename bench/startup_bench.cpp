@@ -1,0 +1,152 @@
+// The start-up and Add benchmark of the customer index set, one measured
+// step per run (bench/compare_startup.py runs them):
+//
+//   vx_startup_bench make DIR N   VENDALUX.DBF with N customers, no index
+//   vx_startup_bench start DIR    the program's start-up on the scripted
+//                                 console, up to the command bar (building
+//                                 the index files that are missing); also
+//                                 prints "bar" with the monotonic clock's
+//                                 reading there
+//   vx_startup_bench add DIR      after start-up, one accepted Add: the
+//                                 append and the re-index of the open index
+//
+// Each step prints "step seconds" on standard output.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "customer/app.h"
+#include "customer/customer_table.h"
+#include "customer/index_set.h"
+#include "index/index.h"
+#include "platform/core/error.h"
+#include "platform/core/scripted.h"
+#include "platform/table/table.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "vx_startup_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
+  std::exit(1);
+}
+
+// Names from syllables: many distinct, some shared, lengths 4 to 18.
+std::string makeName(std::mt19937& rng) {
+  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
+                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
+  std::string s;
+  for (int i = 0, parts = 2 + int(rng() % 5); i < parts; ++i) s += syl[rng() % 24];
+  return s;
+}
+
+std::string digits(std::mt19937& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += char('0' + rng() % 10);
+  return s;
+}
+
+// A stored date (YYYYMMDD) between 1980 and 2029, or blank now and then.
+std::string storedDate(std::mt19937& rng) {
+  if (rng() % 8 == 0) return "        ";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04u%02u%02u", 1980 + unsigned(rng() % 50), 1 + unsigned(rng() % 12),
+                1 + unsigned(rng() % 28));
+  return buf;
+}
+
+int make(uint32_t n) {
+  static const char* states[] = {"CO", "TX", "NY", "CA", "MA", "WA", "IL", "FL"};
+  vx::CreateDbf("VENDALUX.DBF", vx::customer::CustomerFieldSpecs());
+  vx::Record& rec = vx::customer::CustomerRecord;
+  vx::USE("VENDALUX", rec);
+  if (vx::ErrorCode()) fail("USE");
+  std::mt19937 rng(1991);
+  auto start = Clock::now();
+  for (uint32_t r = 1; r <= n; ++r) {
+    vx::ClearRecord();
+    rec.setText("CUSTOMER", makeName(rng));
+    rec.setText("CITY", makeName(rng));
+    rec.setText("STATE", states[rng() % 8]);
+    rec.setText("ZIP", digits(rng, 5));
+    rec.setText("MAINPHONE", "(" + digits(rng, 3) + ") " + digits(rng, 3) + "-" + digits(rng, 4));
+    rec.setRaw("LASTCDATE", storedDate(rng));
+    rec.setRaw("NEXTCONTAC", storedDate(rng));
+    vx::Append();
+  }
+  if (vx::ErrorCode()) fail("make");
+  std::printf("make %.3f\n", seconds(start));
+  return 0;
+}
+
+// Runs the program until it waits on the command bar; `atBar` runs
+// there, then the program quits.
+void runToTheBar(const std::function<void()>& atBar) {
+  vx::ScriptedBackend& con = vx::UseScriptedConsole();
+  bool reached = false;
+  con.onIdle = [&] {
+    if (reached) return;
+    reached = true;
+    atBar();
+    con.type("Q");
+  };
+  vx::customer::RunVendalux();
+  if (!reached) fail("the command bar was never reached");
+}
+
+// "start" is the time from main() to the command bar; "bar" the moment
+// the bar is reached on the monotonic clock, so that a script can add
+// the time before main() (loading the program).
+int start() {
+  auto t0 = Clock::now();
+  runToTheBar([&] {
+    const auto now = Clock::now();
+    std::printf("start %.6f\nbar %.6f\n", seconds(t0),
+                std::chrono::duration<double>(now.time_since_epoch()).count());
+  });
+  return 0;
+}
+
+int add() {
+  runToTheBar([] {
+    vx::Record& rec = vx::customer::CustomerRecord;
+    auto t0 = Clock::now();
+    vx::ClearRecord();
+    rec.setText("CUSTOMER", "MIDDLETON");
+    vx::Append();
+    vx::customer::ReindexAfterAdd();
+    std::printf("add %.6f\n", seconds(t0));
+    if (vx::RecNo() != vx::RecCount()) fail("the new customer is not current");
+  });
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vx_startup_bench make|start|add DIR [N]\n");
+    return 2;
+  }
+  const std::string step = argv[1];
+  if (::chdir(argv[2]) != 0) {
+    std::perror(argv[2]);
+    return 2;
+  }
+  if (step == "make") {
+    vx::SetErrorDisplay(false);
+    return make(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 999999);
+  }
+  if (step == "start") return start();
+  if (step == "add") return add();
+  std::fprintf(stderr, "vx_startup_bench: unknown step %s\n", step.c_str());
+  return 2;
+}

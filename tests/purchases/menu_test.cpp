@@ -1,0 +1,252 @@
+// The purchases menu: its headings, item maintenance, the purchase
+// reports, the printed item list, and the customer table left as it was
+// also when an error ends the work.
+#include "fixture.h"
+#include "platform/core/files.h"
+#include "platform/browse/browse.h"
+#include "purchases/menu.h"
+
+namespace vx::purchases::test {
+namespace {
+
+constexpr int ForAllClients = 1, AddItemsItem = 2, DeleteItemsItem = 3, EditItemsItem = 4, BrowseAllItem = 5,
+              PrintAllItem = 7, ForThisClient = 8, EnterPurchasesItem = 9, PrintPurchasesItem = 10,
+              ListPurchasesItem = 11, BrowseClientItem = 12;
+
+class Menu : public PurchasesTest {
+ protected:
+  void runMenu() {
+    PurchasesMenu(padded(Customers[1], 20), padded("1 MAIN ST", 20), padded("DENVER", 20), "CO");
+    expectAllStepsRun();
+    expectCustomerUnmoved();
+  }
+  // The menu's list shows, item 1 highlighted first.
+  void expectMenuShown() {
+    EXPECT_EQ(at(45, 8, 18), "For all clients...");
+    EXPECT_EQ(at(45, 20, 18), "  Print an invoice");
+  }
+};
+
+TEST_F(Menu, TheHeadingsDoNothing) {
+  check([&] { expectMenuShown(); });
+  keys(menuItem(ForAllClients));
+  check([&] { expectMenuShown(); });
+  keys(menuItem(ForThisClient));
+  check([&] { expectMenuShown(); });
+  keys("<Esc>");
+  runMenu();
+  EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
+  keys(menuItem(AddItemsItem));
+  check([&] {
+    EXPECT_EQ(at(5, 20, 14), "PART NUMBER : ");
+    EXPECT_EQ(at(45, 9, 11), "  Add items") << "the menu written again behind the form";
+  });
+  keys("a-1<Enter>anchor bolt<Enter>2.5<Enter>");
+  check([&] {
+    // "Add another" sits low, clear of the form.
+    bool low = false;
+    for (int r = 20; r <= ScreenRows; ++r) low |= row(r).find("Add another  ? ") != std::string::npos;
+    EXPECT_TRUE(low);
+  });
+  keys("y");
+  keys("b-2<Esc>");  // not stored; Esc makes it the last item
+  keys(menuItem(AddItemsItem));
+  keys("<Ctrl-End>");  // all three fields left empty
+  keys("n");
+  keys("<Esc>");
+  runMenu();
+  const std::vector<ItemLine> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].partnumb, padded("A-1", 20));
+  EXPECT_EQ(items[0].item, padded("ANCHOR BOLT", 30));
+  EXPECT_DOUBLE_EQ(items[0].price, 2.5);
+  EXPECT_EQ(items[0].stock, 0);
+  EXPECT_EQ(items[0].lastlook, std::string(10, ' '));
+  PurchaseFiles files;
+  AreaScope in(ItemArea);
+  GO(1);
+  EXPECT_EQ(ItemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
+}
+
+TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
+  items({{"B-2", "BOLT", 1}, {"A-1", "ANCHOR", 2}});
+  {
+    PurchaseFiles files;
+    AreaScope in(ItemArea);
+    GO(1);
+    ItemRecord.setInteger("STOCK", 5);
+    ItemRecord.setInteger("REORDER", 3);
+    ItemRecord.setText("LASTLOOK", "OTHER");
+    ItemRecord.setText("ITEMCODE", "PROGRAM");
+    Replace();
+  }
+  keys(menuItem(EditItemsItem));
+  keys("<Down><Enter>");  // B-2, second in part-number order
+  keys("<Ctrl-End>");     // nothing changed
+  keys("y");
+  keys("<Enter>");  // the list is on B-2 again
+  keys("<Ctrl-Y>C-3<Ctrl-End>");
+  keys("n");
+  keys("<Esc>");
+  runMenu();
+  const std::vector<ItemLine> items = storedItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].partnumb, padded("C-3", 20));
+  EXPECT_EQ(items[0].stock, 0);
+  EXPECT_EQ(items[0].reorder, 0);
+  EXPECT_EQ(items[0].lastlook, std::string(10, ' '));
+  EXPECT_EQ(items[0].itemcode, std::string(10, ' '));
+  PurchaseFiles files;
+  AreaScope in(ItemArea);
+  EXPECT_TRUE(CheckIndex(1).empty()) << "the changed part number is in the index";
+}
+
+TEST_F(Menu, EditAndDeleteWithNoItemsSayThereIsNothingUntilEnter) {
+  for (int item : {EditItemsItem, DeleteItemsItem}) {
+    keys(menuItem(item));
+    check([&] { EXPECT_TRUE(screenHas("There are no records to edit!  Press Enter")); });
+    keys("y");
+    keys("<Esc>");
+    check([&] { EXPECT_TRUE(screenHas("There are no records to edit!  Press Enter")); });
+    keys("<Enter>");
+  }
+  keys("<Esc>");
+  runMenu();
+}
+
+TEST_F(Menu, DeletedItemsStayMarkedAfterEscUntilALaterDeletionEndsWithN) {
+  items({{"A-1", "ANCHOR", 1}, {"B-2", "BOLT", 2}, {"C-3", "CLAMP", 3}, {"D-4", "DOWEL", 4}});
+  keys(menuItem(DeleteItemsItem));
+  keys("<Enter>");
+  keys("y");
+  keys("<Down><Enter>");  // B-2
+  keys("y");
+  keys("<Esc>");
+  keys("<Esc>");
+  runMenu();
+  std::vector<ItemLine> items = storedItems();
+  ASSERT_EQ(items.size(), 4u) << "no pack after Esc";
+  EXPECT_TRUE(items[0].deleted);
+  EXPECT_TRUE(items[1].deleted);
+  EXPECT_FALSE(items[2].deleted);
+
+  keys(menuItem(DeleteItemsItem));
+  keys("<Down><Down><Enter>");  // C-3
+  keys("n");
+  keys("<Esc>");
+  runMenu();
+  items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].partnumb, padded("D-4", 20));
+  PurchaseFiles files;
+  AreaScope in(ItemArea);
+  EXPECT_TRUE(CheckIndex(1).empty());
+}
+
+TEST_F(Menu, AnErrorThatEndsTheWorkLeavesTheCustomerTableCurrentAndUnmoved) {
+  items({{"A-1", "ANCHOR", 1}});
+  fs::create_directory("LASTINV.DAT");  // cannot be written
+  keys(menuItem(EnterPurchasesItem));
+  keys("<Enter>");
+  keys("<Enter>1<Ctrl-End>");
+  keys("<Enter>");
+  keys("y0<Enter>");
+  try {
+    runMenu();
+    FAIL() << "the program went on";
+  } catch (const vxtest::Fatal& f) {
+    EXPECT_NE(f.message.find("LASTINV.DAT"), std::string::npos);
+  }
+  expectCustomerUnmoved();
+  EXPECT_TRUE(storedLines().empty());
+}
+
+TEST_F(Menu, BrowseAllClientsCanDeleteAndBrowseThisClientShowsOnlyTheirLinesAndCannot) {
+  purchases({{"ZULU TRADING", "Z-900", 99, ""}, {"ACME CORP", "A-100", 10, ""}, {"ACME CORP", "B-200", 20, ""}});
+  keys(menuItem(BrowseClientItem));
+  check([&] {
+    EXPECT_EQ(at(3, 12, 1), "\xC9") << "a double frame at (3,12)";
+    EXPECT_TRUE(screenHas("A-100"));
+    EXPECT_TRUE(screenHas("B-200"));
+    EXPECT_FALSE(screenHas("Z-900"));
+  });
+  keys("<Del><Esc>");
+  check([&] {
+    EXPECT_EQ(CurrentBrowseWindow().top, 1) << "the browser's window is the whole screen again";
+    EXPECT_EQ(at(45, 8, 18), "For all clients...") << "the screen under the browse is back";
+  });
+  keys(menuItem(BrowseAllItem));
+  check([&] { EXPECT_TRUE(screenHas("Z-900")); });
+  keys("<Del><Esc>");  // the first line in Purchase.ind order: ACME CORP's A-100
+  keys("<Esc>");
+  runMenu();
+  const std::vector<PurchaseLine> lines = storedLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_FALSE(lines[0].deleted);
+  EXPECT_TRUE(lines[1].deleted);
+  EXPECT_FALSE(lines[2].deleted);
+}
+
+class Reports : public Menu {
+ protected:
+  void SetUp() override {
+    Menu::SetUp();
+    copyForm("Purchase");
+    copyForm("Item");
+    items({{"A-1", "ANCHOR", 1}});
+    purchases({{"ACME CORP", "A-100", 10, ""}, {"ZULU TRADING", "Z-900", 99, ""}});
+  }
+};
+
+TEST_F(Reports, PrintPurchasesIsTheCustomersAndPrintAllIsEveryLine) {
+  keys(menuItem(PrintPurchasesItem));
+  keys("<Esc>");
+  runMenu();
+  EXPECT_EQ(printer_.jobs, 1);
+  EXPECT_NE(printer_.bytes.find("PURCHASES"), std::string::npos);
+  EXPECT_NE(printer_.bytes.find("A-100"), std::string::npos);
+  EXPECT_EQ(printer_.bytes.find("Z-900"), std::string::npos);
+
+  printer_ = PrinterLog{};
+  keys(menuItem(PrintAllItem));
+  keys("<Esc>");
+  runMenu();
+  EXPECT_EQ(printer_.jobs, 1);
+  EXPECT_NE(printer_.bytes.find("A-100"), std::string::npos);
+  EXPECT_NE(printer_.bytes.find("Z-900"), std::string::npos);
+}
+
+TEST_F(Reports, ListPurchasesShowsTheCustomersLinesOnTheScreen) {
+  keys(menuItem(ListPurchasesItem));
+  check([&] {
+    EXPECT_TRUE(screenHas("A-100"));
+    EXPECT_FALSE(screenHas("Z-900"));
+  });
+  keys("x");
+  keys("<Esc>");
+  runMenu();
+  EXPECT_EQ(printer_.bytes, "");
+}
+
+TEST_F(Reports, WithoutTheFormNothingIsPrintedOrSaid) {
+  ASSERT_TRUE(RemoveFile("Purchase.rpt"));
+  keys(menuItem(PrintPurchasesItem));
+  keys(menuItem(PrintAllItem));
+  keys("<Esc>");
+  runMenu();
+  EXPECT_EQ(printer_.bytes, "");
+}
+
+TEST_F(Reports, TheItemListOpensThePurchaseSideForItself) {
+  PrintItemList();
+  expectCustomerUnmoved();
+  EXPECT_EQ(printer_.jobs, 1);
+  EXPECT_NE(printer_.bytes.find("ITEMS <PRODUCTS> IN DATABASE"), std::string::npos);
+  EXPECT_NE(printer_.bytes.find("ANCHOR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx::purchases::test
