@@ -191,29 +191,19 @@ std::string bytesOf(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// The old file stays whole until the new text is whole on the disk: the
-// text goes into a work file beside it first. With a backup the old file
-// then becomes the backup and the work file takes its name; a failure
-// of that last rename puts the old file back.
+// The old file stays whole until the new text is whole on the disk (it is
+// written beside it and renamed over it, keeping the file's permissions);
+// only then does the old text become the backup, so a failed save leaves
+// the file and its backup as they were.
 bool writeLines(const std::string& name, const std::vector<std::string>& lines, bool backup) {
-  std::string bytes = bytesOf(lines);
-  if (!backup || !FileExists(name)) return ReplaceFileContent(name, bytes);
-  std::string existing = ResolveFileName(name);
-  std::string backupName = BackupNameOf(existing);
-  if (UpperAscii(backupName) == UpperAscii(existing)) return ReplaceFileContent(existing, bytes);
-  std::string work = existing + ".~new";
-  if (!ReplaceFileContent(work, bytes)) return false;
-  if (FileExists(backupName)) RemoveFile(backupName);
-  if (!RenameFile(existing, backupName)) {
-    // No backup can be made: the save itself still goes ahead.
-    if (RenameFile(work, existing)) return true;
-    RemoveFile(work);
-    return false;
-  }
-  if (RenameFile(work, existing)) return true;
-  RenameFile(backupName, existing);
-  RemoveFile(work);
-  return false;
+  std::string old;
+  bool keepOld = backup && FileExists(name) && UpperAscii(BackupNameOf(ResolveFileName(name))) !=
+                                                   UpperAscii(ResolveFileName(name));
+  if (keepOld && !ReadWholeFile(name, old)) keepOld = false;
+  if (!ReplaceFileContent(name, bytesOf(lines))) return false;
+  // A backup that cannot be written does not undo the save.
+  if (keepOld) ReplaceFileContent(BackupNameOf(ResolveFileName(name)), old);
+  return true;
 }
 
 }  // namespace

@@ -300,10 +300,12 @@ TEST_F(EditFileTest, ASaveAndExitThatFailsKeepsTheTextAndTheFile) {
   }
 }
 
-TEST_F(EditFileTest, ASavedFileLeavesTheOldTextAsItsBackup) {
+TEST_F(EditFileTest, ASavedFileLeavesTheOldTextAsItsBackupAndKeepsItsPermissions) {
   WriteFile("NOTE.TXT", "old\r\n");
+  fs::permissions("NOTE.TXT", fs::perms::owner_read | fs::perms::owner_write);
   RunFile("NOTE.TXT", "new <Alt-X>");
   EXPECT_EQ(ReadFile("NOTE.TXT"), "new old\r\n");
+  EXPECT_EQ(fs::status("NOTE.TXT").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile("NOTE.BAK"), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
