@@ -13,6 +13,7 @@
 #include "customer/memo_edit.h"
 #include "customer/menus.h"
 #include "customer/reports.h"
+#include "customer/safe_write.h"
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
@@ -110,11 +111,9 @@ void deleteCommand() {
     MessageBox("No records in database!  Press any key...");
     return;
   }
+  if (RefuseChange()) return;
   TheConsole().bell();
-  if (MessageBox("Do you really want to delete this record? ", "YN") == 'Y') {
-    DeleteRec();
-    Pack();
-  }
+  if (MessageBox("Do you really want to delete this record? ", "YN") == 'Y') DeleteAndPack();
 }
 
 void nextRecord() {
@@ -165,7 +164,7 @@ void drawEditSearchMenu() {
 void browseTable() {
   PushWindow(1, 1, ScreenCols, ScreenRows);
   ActivityIndicatorOff();
-  BROWSE(" ");
+  BROWSE(TableReadOnly() ? "NOEDIT NODELETE" : " ");
   ActivityIndicatorOn();
   PopWindow();
 }

@@ -7,6 +7,7 @@
 #include "customer/customer_table.h"
 #include "customer/form_layout.h"
 #include "customer/index_set.h"
+#include "customer/safe_write.h"
 #include "platform/core/settings.h"
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
@@ -72,30 +73,77 @@ void defineFields(FieldTexts& texts) {
 }
 
 FormMode effectiveMode(FormMode mode) {
-  if (Main().suppressAdd) return mode;
+  // A table that takes no record shows an empty screen, not an add form.
+  if (Main().suppressAdd || TableReadOnly()) return mode;
   if (mode == FormMode::Edit && RecCount() == 0) return FormMode::Add;
   if (RecNo() > RecCount()) return FormMode::Add;
   return mode;
 }
 
-void finishAdd(const Record& copy) {
-  if (EntryAccepted() && copy != CustomerRecord) {
-    CustomerRecord = copy;
-    Append();
-    ReindexAfterAdd();
-  } else if (RecCount() > 0) {
-    SKIP(0);
-  } else {
-    ClearRecord();
+// The open index after the record appended: a failure is told and the
+// new record stays current.
+void reindexAfterAdd() {
+  const uint32_t added = RecNo();
+  ReindexShown(ReindexAfterAdd);
+  if (RecNo() != added) GO(added);
+}
+
+// Appends the edit copy. A failed append has left the table as it was;
+// a record that is in the table but whose index key could not be written
+// is kept, and the re-index that follows puts the index right.
+bool appended(const Record& copy) {
+  CustomerRecord = copy;
+  const uint32_t before = RecCount();
+  if (WriteShown("record", Append)) return true;
+  return RecCount() > before;
+}
+
+// Writes the edit copy over the current record. When the write failed
+// but the record is on the disk (its index key could not be moved), the
+// index is rebuilt.
+bool replaced(const Record& copy) {
+  CustomerRecord = copy;
+  if (WriteShown("record", Replace)) return true;
+  SKIP(0);
+  if (CustomerRecord != copy) return false;
+  ReindexShown(ReindexActive);
+  return true;
+}
+
+// The form's entry, again after each failed write with what was typed,
+// until the write succeeds or the user leaves.
+void enterAndWrite(FormMode mode, Record& copy, FieldTexts& texts) {
+  const Record start = copy;
+  for (;;) {
+    ReadGets();
+    texts.writeBack(copy);
+    const bool accepted = EntryAccepted();
+    if (mode == FormMode::Add && accepted && copy != start) {
+      if (appended(copy)) return reindexAfterAdd();
+    } else if (mode == FormMode::Edit && accepted) {
+      if (replaced(copy)) return;
+    } else {
+      break;
+    }
+    drawFrameTexts();
+    defineFields(texts);
   }
+  // Left, or nothing typed: the record that was current is read back.
+  if (RecCount() > 0)
+    SKIP(0);
+  else
+    ClearRecord();
 }
 
 }  // namespace
 
 void CustomerForm(FormMode mode) {
+  if (mode == FormMode::Add && RefuseAdd()) return;
+  if (mode == FormMode::Edit && RefuseChange()) return;
   if (mode == FormMode::Add) ClearRecord();
   Record copy = CustomerRecord;
   mode = effectiveMode(mode);
+  if (mode == FormMode::Add && RefuseAdd()) return;
   drawFrameTexts();
 
   FieldTexts texts(copy);
@@ -104,14 +152,7 @@ void CustomerForm(FormMode mode) {
     ClearGets();
     return;
   }
-  ReadGets();
-  texts.writeBack(copy);
-  if (mode == FormMode::Add) {
-    finishAdd(copy);
-  } else if (EntryAccepted()) {
-    CustomerRecord = copy;
-    Replace();
-  }
+  enterAndWrite(mode, copy, texts);
 }
 
 }  // namespace vx::customer

@@ -1,6 +1,7 @@
 #include "customer/memo_edit.h"
 
 #include "customer/customer_table.h"
+#include "customer/safe_write.h"
 #include "editor/editor.h"
 #include "platform/core/console.h"
 #include "platform/table/table.h"
@@ -20,6 +21,7 @@ constexpr int MemoBorderPair = 3;
 }  // namespace
 
 void EditCustomerMemo(MemoEditWindow window) {
+  if (!dEOF() && RefuseChange()) return;
   SetMemoColor(MemoBorderPair, TheConsole().colour() ? 14 : 15, 0);
   PushWindow(SavedLeft, SavedTop, SavedRight, SavedBottom);
   int top = window == MemoEditWindow::Lower ? LowerTop : TallTop;
@@ -29,7 +31,9 @@ void EditCustomerMemo(MemoEditWindow window) {
   EditMemo(memo, "");
   PopWindow();
   CustomerRecord.setMemo("MEMO", memo);
-  if (!dEOF()) Replace();
+  // A record that cannot be written keeps its old memo; the new one stays
+  // unused in the memo file.
+  if (!dEOF() && !WriteShown("record", Replace)) SKIP(0);
 }
 
 }  // namespace vx::customer

@@ -1,10 +1,13 @@
 // Ending an edit: save and exit (two forms) and quit. Each sets the exit
 // flag; the key loop ends once the key has been handled. EditResult:
-// 0 saved or to be stored, 1 unchanged or abandoned, 2 emptied.
+// 0 saved or stored, 1 unchanged or abandoned, 2 emptied. A save that
+// fails keeps the edit going with the text, so that nothing typed is
+// lost: the user can free space and save again, or quit.
 #include "editor/commands.h"
 #include "editor/dialogs.h"
 #include "editor/state.h"
 #include "platform/core/text.h"
+#include "platform/toolkit/memo.h"
 
 namespace vx::editor {
 
@@ -14,9 +17,11 @@ void saveFailed() { EditorNotice("Error writing current file."); }
 
 bool documentEmpty() { return LineCount() == 1 && Store().length(1) == 0; }
 
-// Memo editing: the caller stores the text when it changed.
+// Memo editing: a changed text is stored in the memo file before the
+// edit ends (StoreEditedMemo says why when it cannot be).
 void exitMemo() {
   EditorState& e = Ed();
+  if (e.modified && !StoreEditedMemo()) return;
   e.exitFlag = true;
   if (e.modified)
     e.result = 0;
@@ -29,24 +34,31 @@ void exitMemo() {
 void SaveAndExit() {
   EditorState& e = Ed();
   if (e.memoMode) return exitMemo();
-  e.exitFlag = true;
   if (!e.modified) {
     e.result = 0;
+    e.exitFlag = true;
     return;
   }
-  if (!SaveDocument()) saveFailed();
+  if (SaveDocument())
+    e.exitFlag = true;
+  else
+    saveFailed();
 }
 
 void SaveAndExitSecond() {
   EditorState& e = Ed();
   if (e.memoMode) return exitMemo();
-  e.exitFlag = true;
   // An emptied document is not saved; text typed into it since is.
-  if (e.result == 2 && documentEmpty()) return;
-  if (SaveDocument())
+  if (e.result == 2 && documentEmpty()) {
+    e.exitFlag = true;
+    return;
+  }
+  if (SaveDocument()) {
     e.result = 0;
-  else
+    e.exitFlag = true;
+  } else {
     saveFailed();
+  }
 }
 
 void Quit() {

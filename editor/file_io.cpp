@@ -185,21 +185,25 @@ std::vector<std::string> linesToWrite(bool block) {
   return out;
 }
 
-bool writeLines(const std::string& name, const std::vector<std::string>& lines) {
+std::string bytesOf(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& s : lines) bytes += s + Crlf;
-  File file;
-  if (file.open(name, FileMode::Overwrite)) return false;
-  bool ok = file.writeAt(0, bytes.data(), bytes.size()) == 0 && file.flush() == 0;
-  return file.close() == 0 && ok;
+  return bytes;
 }
 
-void makeBackup(const std::string& name) {
-  std::string existing = ResolveFileName(name);
-  std::string backup = BackupNameOf(existing);
-  if (UpperAscii(backup) == UpperAscii(existing)) return;
-  if (FileExists(backup)) RemoveFile(backup);
-  RenameFile(existing, backup);
+// The old file stays whole until the new text is whole on the disk (it is
+// written beside it and renamed over it, keeping the file's permissions);
+// only then does the old text become the backup, so a failed save leaves
+// the file and its backup as they were.
+bool writeLines(const std::string& name, const std::vector<std::string>& lines, bool backup) {
+  std::string old;
+  bool keepOld = backup && FileExists(name) && UpperAscii(BackupNameOf(ResolveFileName(name))) !=
+                                                   UpperAscii(ResolveFileName(name));
+  if (keepOld && !ReadWholeFile(name, old)) keepOld = false;
+  if (!ReplaceFileContent(name, bytesOf(lines))) return false;
+  // A backup that cannot be written does not undo the save.
+  if (keepOld) ReplaceFileContent(BackupNameOf(ResolveFileName(name)), old);
+  return true;
 }
 
 }  // namespace
@@ -373,9 +377,8 @@ bool Save(SaveKind kind) {
     SetEditCursorShape();
     return false;
   }
-  if (!block && !e.opt.noBackup && FileExists(name)) makeBackup(name);
   ShowStatusRowNote("Writing " + name);
-  bool ok = writeLines(FileExists(name) ? ResolveFileName(name) : name, lines);
+  bool ok = writeLines(name, lines, !block && !e.opt.noBackup);
   if (ok && !block) {
     e.modified = false;
     e.changedSinceKey = false;

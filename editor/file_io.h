@@ -56,8 +56,9 @@ enum class SaveKind {
 // disk space." is shown here; callers show "Error writing current
 // file."). A saved document takes the name and its modified flags are
 // cleared; a written block changes neither the document's name nor its
-// state. Unless NOBACKUP, an existing document file is first renamed to
-// its backup (BackupNameOf).
+// state. Unless NOBACKUP, an existing document file becomes its backup
+// (BackupNameOf) once the new text is written. A failed save leaves the
+// file and its backup as they were.
 bool Save(SaveKind kind);
 
 // The backup of a file: its name up to the first "." of its last

@@ -18,6 +18,7 @@
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -87,28 +88,78 @@ class PageDivider {
 };
 
 // A failure reported with error display on ends the program without
-// unwinding the build, so the work file is also removed at exit. The
-// path is kept in a plain array that outlives every destructor.
+// unwinding the build, so the work files (the sort's, the new index file)
+// are also removed at exit. The paths are kept in plain arrays that
+// outlive every destructor.
 class WorkFileAtExit {
  public:
-  static void created(const std::string& path) {
+  enum Slot { Sort, NewIndex, Slots };
+  static void created(Slot slot, const std::string& path) {
     static bool registered = false;
     if (!registered) {
       registered = true;
       std::atexit(removePending);
     }
-    size_t n = std::min(path.size(), sizeof pending_ - 1);
-    std::memcpy(pending_, path.data(), n);
-    pending_[n] = '\0';
+    size_t n = std::min(path.size(), sizeof pending_[slot] - 1);
+    std::memcpy(pending_[slot], path.data(), n);
+    pending_[slot][n] = '\0';
   }
-  static void removed() { pending_[0] = '\0'; }
+  static void removed(Slot slot) { pending_[slot][0] = '\0'; }
 
  private:
   static void removePending() {
-    if (pending_[0]) RemoveFile(pending_);
-    pending_[0] = '\0';
+    for (auto& p : pending_) {
+      if (p[0]) RemoveFile(p);
+      p[0] = '\0';
+    }
   }
-  static inline char pending_[4096] = {};
+  static inline char pending_[Slots][4096] = {};
+};
+
+// The new index file of a build: written under its own name beside the
+// index and put in place of the old file only when complete, so that a
+// build that fails or is stopped leaves the index it replaces as it was.
+// Removed when the build does not finish.
+class NewIndexFile {
+ public:
+  explicit NewIndexFile(const std::string& indexName) : path_(NewIndexFileName(indexName)) {}
+  ~NewIndexFile() {
+    if (!created_) return;
+    file.close();
+    RemoveFile(path_);
+    WorkFileAtExit::removed(WorkFileAtExit::NewIndex);
+  }
+  NewIndexFile(const NewIndexFile&) = delete;
+  NewIndexFile& operator=(const NewIndexFile&) = delete;
+
+  int create() {
+    int rc = file.create(path_);
+    if (rc == 0) {
+      created_ = true;
+      WorkFileAtExit::created(WorkFileAtExit::NewIndex, ExpandName(path_));
+    }
+    return rc;
+  }
+  // Flushed when the engine writes through, closed, and renamed over the
+  // index; the error code of the first step that failed.
+  int putInPlace(const std::string& indexName, bool flush) {
+    if (flush)
+      if (int rc = file.flush()) return rc;
+    if (int rc = file.close()) return rc;
+    if (!RenameFile(path_, indexName)) {
+      int code = DosErrorFromErrno(errno);
+      return code ? code : Err::DiskWrite;
+    }
+    created_ = false;
+    WorkFileAtExit::removed(WorkFileAtExit::NewIndex);
+    return 0;
+  }
+
+  RawFile file;
+
+ private:
+  std::string path_;
+  bool created_ = false;
 };
 
 // The items of one build, in pages, some in buffers and the rest in the
@@ -135,7 +186,7 @@ class ItemPages {
     if (work_.isOpen()) {
       work_.close();
       RemoveFile(WorkFileName);
-      WorkFileAtExit::removed();
+      WorkFileAtExit::removed(WorkFileAtExit::Sort);
     }
   }
 
@@ -207,7 +258,7 @@ class ItemPages {
 
   void createWorkFile() {
     if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
-    WorkFileAtExit::created(ExpandName(WorkFileName));
+    WorkFileAtExit::created(WorkFileAtExit::Sort, ExpandName(WorkFileName));
   }
 
   void writePage(size_t buffer) {
@@ -760,8 +811,9 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
   MemReservation control(sizeof(IndexControl));
   if (!control.ok()) fail(Err::NoMemory, "Insufficient memory to create index " + name + ". [Index_On/MakeIndex]");
 
-  RawFile out;
-  if (int rc = out.create(name)) fail(rc, "Error creating index file: " + name);
+  NewIndexFile newFile(name);
+  RawFile& out = newFile.file;
+  if (int rc = newFile.create()) fail(rc, "Error creating index file: " + name);
   const size_t nodeSize = size_t(keyLen) + NodeOverhead;
   const uint32_t count = RecCount();
   Header header;
@@ -807,12 +859,21 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  // Write-through: the finished file reaches the disk once, not node by
-  // node as it is written (a flush per node makes large builds crawl).
-  if (engine().writeThrough) {
-    if (int rc = out.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
-  }
-  if (int rc = out.close()) fail(rc, "Error closing index file: " + name);
+  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
+}
+
+std::string NewIndexFileName(const std::string& indexName) {
+  // The extension's last letter becomes '$': VENDALUX.IND is built as
+  // VENDALUX.IN$ (8.3 names stay 8.3).
+  std::string ext = FileExtension(indexName);
+  if (ext.size() < 2 || ext.back() == '$') return indexName + "$";
+  return indexName.substr(0, indexName.size() - 1) + "$";
+}
+
+void removeBuildLeftovers(const std::string& spec) {
+  const std::string name = completeName(parseSpec(spec).name);
+  if (FileExists(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
+  if (FileExists(WorkFileName)) RemoveFile(WorkFileName);
 }
 
 void reindex() {

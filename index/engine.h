@@ -172,6 +172,9 @@ int currentOrder();
 // ---- Building (build.cpp) ----
 void makeIndex(const std::string& spec, KeyMaker keyMaker);
 void reindex();
+// The name a build writes the new file under before it replaces the index.
+std::string NewIndexFileName(const std::string& indexName);
+void removeBuildLeftovers(const std::string& spec);
 void setSortThreads(unsigned threads);
 
 // Runs a public operation or a hook: an Abandon ends it quietly.

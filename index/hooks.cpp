@@ -164,6 +164,11 @@ void MakeIndex(const std::string& spec, KeyMaker keyMaker) {
 
 void SetSortThreads(unsigned threads) { setSortThreads(threads); }
 
+void RemoveBuildLeftovers(const std::string& spec) {
+  ClearError();
+  guarded([&] { removeBuildLeftovers(spec); });
+}
+
 void REINDEX() {
   ClearError();
   guarded([] { reindex(); });

@@ -51,8 +51,14 @@ void SetIndexFlush();
 // Builds the file and opens it as the only index of the current area.
 void Index_On(const std::string& spec, KeyMaker keyMaker);
 // Builds (or rebuilds) the file; leaves nothing open and the table where
-// it was.
+// it was. The new file is written beside the index (VENDALUX.IN$ for
+// VENDALUX.IND) and renamed over it only when complete: a build that
+// fails or is stopped leaves the old index file as it was.
 void MakeIndex(const std::string& spec, KeyMaker keyMaker);
+// Removes what a build stopped by a crash leaves: the new file of the
+// index of that specification and the sort's work file. Only for a
+// directory no other program builds in (the table's lock says so).
+void RemoveBuildLeftovers(const std::string& spec);
 // How many threads a build may sort on (0, the default: one per core).
 // The file built is the same whatever the number.
 void SetSortThreads(unsigned threads);

@@ -154,9 +154,7 @@ DistributionList ReadDistributionList() {
 }
 
 bool WriteDistributionList(const std::vector<std::string>& names) {
-  if (ReplaceFileContent(DistributionFileName, JoinTextLines(names))) return true;
-  reportDistributionFailure(errno, "written", "ChangeDistribution");
-  return false;
+  return ReplaceFileContent(DistributionFileName, JoinTextLines(names));
 }
 
 }  // namespace vx::letters

@@ -111,8 +111,8 @@ struct DistributionList {
 // unless error display is off; then `failed` is set.
 DistributionList ReadDistributionList();
 // Puts the names in place of CCFILE.CCF's content; the old file stays
-// whole until the new one is. A failure goes to the error reporter as
-// for reading; false when the reporter returns.
+// whole until the new one is. False with errno set when it cannot be
+// written; the caller tells the user.
 bool WriteDistributionList(const std::vector<std::string>& names);
 
 }  // namespace vx::letters

@@ -289,7 +289,15 @@ void changeDistribution() {
     names.push_back(name);
     if (MessageBox(AddAnother, "yn") != 'Y') break;
   }
-  if (!abandoned) WriteDistributionList(names);
+  // A list that cannot be written (a full disk) is kept to be written
+  // again once the user has made room, or given up.
+  while (!abandoned && !WriteDistributionList(names)) {
+    std::string reason = std::strerror(errno);
+    if (MessageBox("Sorry. " + std::string(DistributionFileName) + " could not be written.;" + reason +
+                       ". Try again?  <Y or N> ",
+                   "yn") != 'Y')
+      break;
+  }
   PopWindow();
 }
 

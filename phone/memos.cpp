@@ -138,7 +138,8 @@ void OutgoingCall(std::string_view customerNumber, std::string_view customer, in
   SayAt(CustomerCol, CustomerRow, customer, grey);
   if (takeMemo(memo1, memo2)) {
     const bool first = !FileExists(MemoLogFile);
-    AppendToFile(MemoLogFile, OutgoingMemoRecord(customer, dial.dialed, memo1, memo2, stamp(), first));
+    const std::string record = OutgoingMemoRecord(customer, dial.dialed, memo1, memo2, stamp(), first);
+    WriteOrAskAgain(MemoLogFile, [&] { return AppendToFile(MemoLogFile, record); });
   }
   PopWindow();
 }
@@ -151,7 +152,8 @@ void IncomingCall() {
   SayAt(HelpCol, IncomingBlankRow, std::string(IncomingBlanks, ' '));
   if (takeMemo(memo1, memo2)) {
     const bool first = !FileExists(MemoLogFile);
-    AppendToFile(MemoLogFile, IncomingMemoRecord(memo1, memo2, stamp(), first));
+    const std::string record = IncomingMemoRecord(memo1, memo2, stamp(), first);
+    WriteOrAskAgain(MemoLogFile, [&] { return AppendToFile(MemoLogFile, record); });
   }
   PopWindow();
 }

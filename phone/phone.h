@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,12 +42,20 @@ struct DialerSettings {
 DialerSettings ReadDialerSettings();
 
 // Each rewrites its file with the setting as the set-up screen stores it;
-// a value the screen does not offer leaves the file empty. Failures are
-// not reported.
-void WriteBaudRate(int baudRate);
-void WriteComPort(int comPort);
-void WriteDialMode(int dialMode);
-void WriteLocalExtensions(const DialerSettings& s);
+// a value the screen does not offer leaves the file empty. A file that
+// cannot be written is told as WriteOrAskAgain tells it, and keeps its
+// old content; false when it was not written.
+bool WriteBaudRate(int baudRate);
+bool WriteComPort(int comPort);
+bool WriteDialMode(int dialMode);
+bool WriteLocalExtensions(const DialerSettings& s);
+
+// Writes one of the telephone's files through `write` (true when written,
+// errno set when not). A failure (a full disk) is shown with the file's
+// name and the system's reason, and the user may try again once there is
+// room, or give up: what was to be written is kept until then. True when
+// written.
+bool WriteOrAskAgain(std::string_view fileName, const std::function<bool()>& write);
 
 // The set-up screen of the Options menu.
 void DialerSetup();

@@ -17,12 +17,15 @@
 // of each further line the next exchange entry; lines past the 50th
 // entry are ignored. A rewrite writes only values the set-up screen
 // offers: a setting holding any other value leaves its file empty.
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "phone/phone.h"
 #include "platform/core/files.h"
+#include "platform/toolkit/message.h"
 
 namespace vx::phone {
 
@@ -81,12 +84,16 @@ int readNumber(std::string_view name, int fallback) {
   return wholeNumber(lines.empty() ? std::string_view() : std::string_view(lines[0]).substr(0, NumberChars));
 }
 
+bool replace(std::string_view name, const std::string& content) {
+  return WriteOrAskAgain(name, [&] { return ReplaceFileContent(name, content); });
+}
+
 template <size_t N>
-void writeChoice(std::string_view name, int value, const int (&offered)[N]) {
+bool writeChoice(std::string_view name, int value, const int (&offered)[N]) {
   std::string content;
   for (int v : offered)
     if (v == value) content = std::to_string(v) + std::string(LineEnd);
-  ReplaceFileContent(name, content);
+  return replace(name, content);
 }
 
 std::string entryText(std::string text) {
@@ -110,14 +117,25 @@ DialerSettings ReadDialerSettings() {
   return s;
 }
 
-void WriteBaudRate(int baudRate) { writeChoice(BaudFile, baudRate, BaudRates); }
-void WriteComPort(int comPort) { writeChoice(ComPortFile, comPort, ComPorts); }
-void WriteDialMode(int dialMode) { writeChoice(DialModeFile, dialMode, DialModeValues); }
+bool WriteOrAskAgain(std::string_view fileName, const std::function<bool()>& write) {
+  while (!write()) {
+    std::string reason = std::strerror(errno);
+    if (MessageBox("Sorry. " + std::string(fileName) + " could not be written.;" + reason +
+                       ". Try again?  <Y or N> ",
+                   "yn") != 'Y')
+      return false;
+  }
+  return true;
+}
 
-void WriteLocalExtensions(const DialerSettings& s) {
+bool WriteBaudRate(int baudRate) { return writeChoice(BaudFile, baudRate, BaudRates); }
+bool WriteComPort(int comPort) { return writeChoice(ComPortFile, comPort, ComPorts); }
+bool WriteDialMode(int dialMode) { return writeChoice(DialModeFile, dialMode, DialModeValues); }
+
+bool WriteLocalExtensions(const DialerSettings& s) {
   std::string content = entryText(s.localAreaCode) + std::string(LineEnd);
   for (int i = 0; i < ShownExchanges; ++i) content += entryText(s.localExchanges[size_t(i)]) + std::string(LineEnd);
-  ReplaceFileContent(ExtensionsFile, content);
+  return replace(ExtensionsFile, content);
 }
 
 }  // namespace vx::phone

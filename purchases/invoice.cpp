@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/core/console.h"
@@ -33,6 +34,10 @@ namespace vx::purchases {
 namespace {
 
 constexpr size_t MaxNumberLine = 20;
+// Far beyond any invoice count; a larger number reads as 0, so the last
+// one is never handed out (the one after it would read back as 0 and
+// numbers would start again at 1).
+constexpr int64_t MaxInvoiceNumber = int64_t(1) << 52;
 constexpr int NumberColumns = 6;
 constexpr std::string_view FirstInvoiceNumber = "000001";
 constexpr std::string_view LineEnd = "\r\n";
@@ -59,15 +64,13 @@ std::string trimRight(std::string_view s) {
   return std::string(n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1));
 }
 
-// An input/output failure on LASTINV.DAT ends the program, whatever the
-// error display was switched to by a caller.
-void ioFailure(int err, int fallback, std::string_view what) {
-  int code = err != 0 ? DosErrorFromErrno(err) : 0;
-  if (code == 0) code = fallback;
-  const bool was = ErrorDisplay();
-  SetErrorDisplay(true);
-  RaiseError(code, "Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " [AssignInvoiceNumber]");
-  SetErrorDisplay(was);
+// An input/output failure on LASTINV.DAT is told with the system's
+// reason and hands out no number; the purchase being entered is kept (the
+// step goes on as if no number was asked for).
+void ioFailure(int err, std::string_view what) {
+  std::string reason = err != 0 ? std::strerror(err) : "input/output error";
+  MessageBox("Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " (" + reason +
+             ").;No invoice number was assigned.;;Press any key...CENTERTEXT");
 }
 
 // The file can be written: replacing it by rename would succeed even on
@@ -95,11 +98,10 @@ int64_t ParseLastInvoice(std::string_view content) {
   }
   if (t.empty()) return 0;
   int64_t n = 0;
-  constexpr int64_t Limit = int64_t(1) << 52;  // far beyond any invoice count
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
     n = n * 10 + (c - '0');
-    if (n > Limit) return 0;
+    if (n > MaxInvoiceNumber) return 0;
   }
   return negative ? -n : n;
 }
@@ -116,19 +118,25 @@ std::string TakeInvoiceNumber() {
     std::string content;
     errno = 0;
     if (!ReadWholeFile(LastInvoiceFile, content)) {
-      ioFailure(errno, Err::DiskRead, "read");
+      ioFailure(errno, "read");
       return {};
     }
     errno = 0;
     if (!writable(LastInvoiceFile)) {
-      ioFailure(errno, Err::DiskWrite, "write");
+      ioFailure(errno, "write");
       return {};
     }
-    number = InvoiceNumberText(ParseLastInvoice(content) + 1);
+    const int64_t last = ParseLastInvoice(content);
+    if (last >= MaxInvoiceNumber) {
+      MessageBox(std::string(LastInvoiceFile) + " holds the highest invoice number.;No invoice number was assigned.;;"
+                 "Press any key...CENTERTEXT");
+      return {};
+    }
+    number = InvoiceNumberText(last + 1);
   }
   errno = 0;
   if (!ReplaceFileContent(LastInvoiceFile, number + std::string(LineEnd))) {
-    ioFailure(errno, Err::DiskWrite, "write");
+    ioFailure(errno, "write");
     return {};
   }
   return number;

@@ -23,9 +23,9 @@ std::string InvoiceNumberText(int64_t number);
 // Hands out the next automatic number: it is on disk in LASTINV.DAT
 // before it is returned, so that a crash at any step can leave a gap in
 // the numbers but never give one number twice. The first number is
-// "000001". A file that cannot be read or written stops the program with
-// an input/output error report; should the reporter return (display off,
-// tests), the result is empty and no number was handed out.
+// "000001". A file that cannot be read or written is told in a message
+// box with the system's reason; the result is then empty, no number was
+// handed out and LASTINV.DAT is as it was.
 std::string TakeInvoiceNumber();
 
 // "INV #" and the entry, cut to 20 characters.

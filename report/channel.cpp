@@ -200,10 +200,7 @@ void ReportRun::toFile(std::string_view bytes, std::string_view mask) {
 
 void ReportRun::fileError(int code) {
   std::string_view reason = FileErrorReason(code);
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  dropUnfinishedFile();
   if (!interactive()) {
     tell(reason.empty() ? std::string("Error Writing Report to File.")
                         : "Error Writing Report to File. " + std::string(reason));

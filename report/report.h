@@ -14,7 +14,10 @@
 // does not run. An output file that cannot be written shows the file-error
 // box and abandons the report; so do Esc at the pause prompt, at the
 // screen's "more" prompt and while waiting for the printer. What was
-// delivered before an abandon stays delivered.
+// delivered to the screen and the printer before an abandon stays
+// delivered; the output file is only put in place by a report that ends
+// (written beside it, then renamed over it), and a file a report was
+// appending to is cut back to its old length.
 #pragma once
 
 #include <cstdint>

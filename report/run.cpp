@@ -17,6 +17,8 @@ constexpr uint8_t MessageBlinkAttr = Attr(1, 3) | AttrBlink;  // blinking blue o
 constexpr uint8_t EraseAttr = Attr(7, 0);
 constexpr uint8_t FormFeed = 12;
 constexpr std::string_view EndPrompt = "End of Report. Press any key to continue...";
+// Beside the output file while the report is written.
+constexpr char WorkFileSuffix[] = ".~vxrpt";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
 constexpr size_t FileBufferBytes = size_t(1) << 16;
 
@@ -54,15 +56,7 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     TheConsole().clear();
     TheConsole().gotoXY(1, 1);
   }
-  if (opt_.ToFile) {
-    bool append = opt_.AppendFile && FileExists(opt_.OutputFile);
-    file_ = OpenStream(opt_.OutputFile, append ? "ab" : "wb");
-    if (!file_) {
-      fileError(DosErrorFromErrno(errno));  // throws Abandon
-    }
-    // Large writes: the buffer is flushed and checked at page breaks.
-    std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
-  }
+  if (opt_.ToFile) openOutputFile();
   if (opt_.ToPrint) {
     BeginPrintJob(opt_.PortIndex);
     printJob_ = true;
@@ -101,11 +95,67 @@ void ReportRun::eraseMessage() {
   TheConsole().write(messageCol_, messageRow_, std::string(opt_.Message.size(), ' '), EraseAttr);
 }
 
-void ReportRun::finish() {
+void ReportRun::openOutputFile() {
+  outputPath_ = ResolveFileName(opt_.OutputFile);
+  appending_ = opt_.AppendFile && FileExists(outputPath_);
+  if (appending_) {
+    File old;
+    int code = old.open(outputPath_, FileMode::Read);
+    if (code == 0) code = old.size(&appendFrom_);
+    if (code) fileError(code);  // throws Abandon
+    file_ = OpenStream(outputPath_, "ab");
+  } else {
+    workPath_ = outputPath_ + WorkFileSuffix;
+    file_ = OpenStream(workPath_, "wb");
+  }
+  if (!file_) {
+    int code = DosErrorFromErrno(errno);
+    workPath_.clear();
+    appending_ = false;
+    fileError(code);  // throws Abandon
+  }
+  // Large writes: the buffer is flushed and checked at page breaks.
+  std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
+}
+
+void ReportRun::commitFile() {
+  if (!file_) return;
+  // fclose writes what is still buffered: its failure is a write failure.
+  bool closed = std::fclose(file_) == 0;
+  int err = errno;
+  file_ = nullptr;
+  File written;
+  int code = closed ? 0 : DosErrorFromErrno(err);
+  if (!code) code = written.open(appending_ ? outputPath_ : workPath_, FileMode::ReadWrite);
+  if (!code) code = written.flush();
+  written.close();
+  if (!code && !appending_ && !RenameFile(workPath_, outputPath_)) code = DosErrorFromErrno(errno);
+  if (code) fileError(code);  // the work file goes, an appended file is cut back
+  workPath_.clear();
+  appending_ = false;
+}
+
+void ReportRun::dropUnfinishedFile() {
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
   }
+  if (!workPath_.empty()) {
+    RemoveFile(workPath_);
+    workPath_.clear();
+  }
+  if (appending_) {
+    File appended;
+    if (appended.open(outputPath_, FileMode::ReadWrite) == 0) {
+      appended.truncate(appendFrom_);
+      appended.flush();
+    }
+    appending_ = false;
+  }
+}
+
+void ReportRun::finish() {
+  dropUnfinishedFile();
   eraseMessage();
   messageShown_ = false;
   if (printJob_) {
@@ -137,7 +187,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     printFinalTotals();
     writeCodes(ConvertCodes(opt_.PostCode));
     if (def_.EjectAfter) write(Out().text(std::string(1, char(FormFeed))));
-    flushFile();
+    commitFile();
     if (opt_.ToScreen && interactive()) {
       TheConsole().write(1, ScreenRows, EndPrompt, EraseAttr);
       TheConsole().readKey();

@@ -113,6 +113,13 @@ class ReportRun {
   void waitForPrinter(uint8_t status);
   void toFile(std::string_view bytes, std::string_view mask);
   void fileError(int code);
+  // The output file is written where a failure cannot spoil the old one:
+  // a new report into a work file beside it, put in its place by
+  // commitFile; APPEND onto the file itself, cut back to its old length
+  // when the report does not end.
+  void openOutputFile();
+  void commitFile();
+  void dropUnfinishedFile();
   void pageBreakCheck();
   bool interactive() const { return !env_.screenOut; }
   void tell(std::string_view what);
@@ -159,6 +166,9 @@ class ReportRun {
   int messageCol_ = 1, messageRow_ = 1;
   bool messageShown_ = false;
   std::FILE* file_ = nullptr;
+  std::string outputPath_, workPath_;  // workPath_ "" once committed or when appending
+  bool appending_ = false;
+  uint64_t appendFrom_ = 0;  // the appended file's old length
   bool printJob_ = false;
   bool jobLost_ = false;  // the printer did not take the whole job
   bool abandoned_ = false;

@@ -11,6 +11,11 @@
 
 namespace vx::detail {
 
+// How far a pack got (the header's pack mark, dbf_format.h).
+struct PackMark {
+  uint32_t s = 0, k = 0;
+};
+
 struct Area {
   int fd = -1;
   std::string name;      // as opened, without extension ("VENDALUX")
@@ -23,8 +28,15 @@ struct Area {
   // The file holds fewer records than the header counts: reads of the
   // missing ones fail and nothing is ever written.
   bool damaged = false;
+  // Opened without write access (the table or its memo file is read-only,
+  // or the file is damaged): why, for the refusal of every write.
   bool readOnly = false;
-  bool dateWritten = false;  // last-update date written this session
+  std::string readOnlyWhy;
+  bool dateWritten = false;
+  // A pack stopped after it moved records (its mark is in the header);
+  // the mark as read at open.
+  bool packInterrupted = false;
+  PackMark packMark;  // last-update date written this session
 
   int memoFd = -1;
   std::string memoPath;

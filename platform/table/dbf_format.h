@@ -9,7 +9,8 @@
 //   4       4     record count
 //   8       2     header length = 32 + 32 x fields + 1
 //   10      2     record length = 1 + the field lengths
-//   12      17    reserved, zero
+//   12      17    reserved, zero; bytes 16 to 27 hold the mark of a pack
+//                 in progress (below), which other dBase readers ignore
 //   29      1     language (code page): 0x01, code page 437, in tables
 //                 this layer creates; kept as found in others
 //   30      2     reserved, zero
@@ -34,6 +35,32 @@
 // written before the header's count, so a table cut short by a crash
 // opens with the count it had. Readers take the header's count, and a
 // table whose file is shorter than that count is opened but never written.
+//
+// PACK IN PROGRESS. Pack moves the live records towards the front a block
+// at a time and writes the count last. While it runs, header bytes 16 to
+// 27 say how far it got:
+//
+//   16  2  "PK"
+//   18  4  S: the first record, in the old numbering, not yet moved
+//   22  4  K: records 1..K are the packed table's first K records
+//   26  2  check: the low 16 bits of S + K + 0x4B50
+//
+// Records S..count are as they were before the pack, but where a step is
+// about to write over some of them (the step's records land on places
+// it has not read yet): those are first saved in the journal beside the
+// table, NAME.PK$, little-endian:
+//
+//   0   4  "VXPK"
+//   4   4  S and 8 4 K, the mark of the step
+//   12  4  n, the records saved: the old records S..S+n-1
+//   16  4  FNV-1a hash of bytes 4..15 and the records
+//   20     the n records
+//
+// At the next open a mark means an interrupted pack: records saved in a
+// whole journal of the same S and K are written back, and the pack goes
+// on from S with K records kept. S = count + 1 is the last phase: the end
+// mark after record K, the file cut there, then the count and the mark
+// cleared, each step safe to repeat. The journal goes last.
 //
 // MEMO FILE (.DBT): blocks of 512 bytes.
 //
@@ -75,6 +102,10 @@ constexpr size_t OffHeaderLen = 8;
 constexpr size_t OffRecordLen = 10;
 constexpr size_t OffLanguage = 29;
 constexpr uint8_t LanguageCp437 = 0x01;
+constexpr size_t OffPackMark = 16;
+constexpr size_t PackMarkSize = 12;
+constexpr uint16_t PackCheckBase = 0x4B50;
+constexpr size_t PackJournalHeader = 20;
 
 constexpr size_t DescriptorSize = 32;
 constexpr size_t DescName = 0;

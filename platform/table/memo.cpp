@@ -172,17 +172,28 @@ uint32_t WriteMemoText(std::string_view text) {
   }
   bytes.resize(blocks * dbf::MemoBlock, '\0');
   a->memoCacheBlock = UINT64_MAX;
+  // A write that fails part-way (a full disk) is cut away again and the
+  // header's next free block put back: the file is as it was.
+  const unsigned char oldHead[4] = {head[0], head[1], head[2], head[3]};
+  auto undo = [&] {
+    int err = errno;
+    (void)!::ftruncate(a->memoFd, static_cast<off_t>(size));
+    WriteAt(a->memoFd, oldHead, sizeof oldHead, dbf::MemoOffNextFree);
+    FlushToDisk(a->memoFd);
+    errno = err;
+    return 0u;
+  };
   if (!WriteAt(a->memoFd, bytes.data(), bytes.size(), next * dbf::MemoBlock)) {
     detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
-    return 0;
+    return undo();
   }
-  if (!flushMemo(*a)) return 0;
+  if (!flushMemo(*a)) return undo();
   dbf::put32(head, static_cast<uint32_t>(next + blocks));
   if (!WriteAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree)) {
     detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
-    return 0;
+    return undo();
   }
-  if (!flushMemo(*a)) return 0;
+  if (!flushMemo(*a)) return undo();
   ActivityTick();
   return static_cast<uint32_t>(next);
 }

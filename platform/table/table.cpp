@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -28,6 +29,7 @@ namespace vx {
 
 using detail::Area;
 using detail::InvalidFormat;
+using detail::PackMark;
 
 namespace {
 
@@ -231,7 +233,8 @@ bool writable(Area& a, const char* routine) {
     return false;
   }
   if (a.readOnly) {
-    RaiseError(Err::AccessDenied, "Table " + a.path + " is read-only [" + std::string(routine) + "]");
+    RaiseError(Err::AccessDenied, "Table " + a.path + " is not written: " + a.readOnlyWhy + " [" +
+                                      std::string(routine) + "]");
     return false;
   }
   return true;
@@ -318,6 +321,203 @@ void closeArea(Area& a) {
   if (a.memoFd >= 0) ::close(a.memoFd);
   ::close(a.fd);  // releases the lock
   a = Area{};
+}
+
+std::vector<std::string> openNotices;
+
+void markReadOnly(Area& a, const std::string& why) {
+  if (a.readOnly) return;
+  a.readOnly = true;
+  a.readOnlyWhy = why;
+  openNotices.push_back(baseName(a.path) + FileExtension(a.path) + " is opened read-only: " + why + ".");
+}
+
+// A file nobody may write, as DOS's read-only attribute: honoured even
+// where the system would let this user write it (root).
+bool writeProtected(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+// ---- pack ------------------------------------------------------------------
+// The mark and the journal are described in dbf_format.h.
+
+void encodeMark(unsigned char* p, const PackMark& m) {
+  p[0] = 'P';
+  p[1] = 'K';
+  dbf::put32(p + 2, m.s);
+  dbf::put32(p + 6, m.k);
+  dbf::put16(p + 10, static_cast<uint16_t>(m.s + m.k + dbf::PackCheckBase));
+}
+
+bool decodeMark(const unsigned char* p, PackMark& m) {
+  if (p[0] != 'P' || p[1] != 'K') return false;
+  m.s = dbf::get32(p + 2);
+  m.k = dbf::get32(p + 6);
+  return dbf::get16(p + 10) == static_cast<uint16_t>(m.s + m.k + dbf::PackCheckBase) && m.s >= 1 &&
+         m.k < m.s;
+}
+
+uint32_t fnv1a(const unsigned char* p, size_t n, uint32_t h = 2166136261u) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+std::string journalPath(const Area& a) { return ChangeExtension(a.path, ".PK$"); }
+
+bool writeMark(Area& a, const PackMark* m, const char* routine) {
+  unsigned char b[dbf::PackMarkSize] = {};
+  if (m) encodeMark(b, *m);
+  return writeBytes(a, b, sizeof b, dbf::OffPackMark, routine) && flushIfWanted(a, a.fd, routine);
+}
+
+// The journal of one step: the old records S..S+n-1 before the step
+// writes over them.
+bool writeJournal(Area& a, File& journal, const PackMark& m, const char* records, uint32_t n,
+                  const char* routine) {
+  std::string bytes(dbf::PackJournalHeader + size_t(n) * a.recordLen, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+  std::memcpy(p, "VXPK", 4);
+  dbf::put32(p + 4, m.s);
+  dbf::put32(p + 8, m.k);
+  dbf::put32(p + 12, n);
+  std::memcpy(p + dbf::PackJournalHeader, records, size_t(n) * a.recordLen);
+  uint32_t h = fnv1a(p + 4, 12);
+  dbf::put32(p + 16, fnv1a(p + dbf::PackJournalHeader, size_t(n) * a.recordLen, h));
+  int rc = journal.writeAt(0, bytes.data(), bytes.size());
+  if (rc == 0 && Settings().tableFlush) rc = journal.flush();
+  if (rc == 0) return true;
+  RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
+  return false;
+}
+
+// Puts back the records a whole journal of the mark's step saved.
+bool replayJournal(Area& a, const PackMark& m) {
+  std::string bytes;
+  if (!ReadWholeFile(ResolveFileName(journalPath(a)), bytes) || bytes.size() < dbf::PackJournalHeader) return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint32_t n = dbf::get32(p + 12);
+  if (std::memcmp(p, "VXPK", 4) != 0 || dbf::get32(p + 4) != m.s || dbf::get32(p + 8) != m.k ||
+      n > a.count || bytes.size() < dbf::PackJournalHeader + size_t(n) * a.recordLen)
+    return true;  // a journal of another step, or one cut short: the step never wrote
+  const size_t len = size_t(n) * a.recordLen;
+  if (dbf::get32(p + 16) != fnv1a(p + dbf::PackJournalHeader, len, fnv1a(p + 4, 12))) return true;
+  return writeBytes(a, p + dbf::PackJournalHeader, len, a.headerLen + uint64_t(m.s - 1) * a.recordLen, "USE") &&
+         flushIfWanted(a, a.fd, "USE");
+}
+
+// The last phase: the end mark after record K, the file cut there, the
+// count, the mark cleared, the journal removed. Each step may be repeated.
+bool finishPack(Area& a, uint32_t kept, const char* routine) {
+  uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;
+  char eofMark = static_cast<char>(dbf::FileEnd);
+  if (!writeBytes(a, &eofMark, 1, end, routine) || !flushIfWanted(a, a.fd, routine)) return false;
+  if (::ftruncate(a.fd, static_cast<off_t>(end + 1)) != 0) {
+    int err = errno;
+    a.readAhead.drop();
+    detail::FileError(err, "Error shortening table", a.path, routine);
+    return false;
+  }
+  a.readAhead.truncated(end + 1);
+  if (!writeCount(a, kept, routine) || !writeMark(a, nullptr, routine)) return false;
+  a.count = kept;
+  a.packInterrupted = false;
+  RemoveFile(ResolveFileName(journalPath(a)));
+  return true;
+}
+
+// Moves the live records of S..count to K+1.. a block at a time and
+// finishes the pack. A block is read whole before the kept records of it
+// are written, always at or before where it was read; where the write
+// would cover records of the block not yet read back, they are saved in
+// the journal first, so that a stop at any moment leaves the mark and
+// records from which the pack can go on.
+bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
+  if (a.readAhead.holding()) a.readAhead.drop();
+  const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
+  std::vector<char> block(size_t(perBlock) * a.recordLen);
+  File journal;
+  auto openJournal = [&]() -> bool {
+    if (journal.isOpen()) return true;
+    // Room for the largest step is taken before any record moves: a full
+    // disk stops the pack while nothing has changed.
+    int rc = journal.open(journalPath(a), FileMode::Create);
+    const uint32_t most = std::min(perBlock, a.count);
+    std::string zeros(dbf::PackJournalHeader + size_t(most) * a.recordLen, '\0');
+    if (rc == 0) rc = journal.writeAt(0, zeros.data(), zeros.size());
+    if (rc == 0 && Settings().tableFlush) rc = journal.flush();
+    if (rc == 0) return true;
+    journal.close();
+    RemoveFile(ResolveFileName(journalPath(a)));
+    RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
+    return false;
+  };
+  while (m.s <= a.count) {
+    const uint32_t n = std::min(perBlock, a.count - m.s + 1);
+    if (!readRecords(a, m.s, n, block.data())) return false;
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < n; ++i)
+      if (block[size_t(i) * a.recordLen] != dbf::DeletedMark) ++out;
+    ActivityTick();
+    ActivityRecordRead(m.s + n - 1, a.count);
+    const PackMark next{m.s + n, m.k + out};
+    if (!marked && m.k + 1 == m.s && out == n) {  // the leading run stays where it is
+      m = next;
+      continue;
+    }
+    if (!marked && !openJournal()) return false;
+    if (!marked && !writeMark(a, &m, routine)) {
+      journal.close();
+      RemoveFile(ResolveFileName(journalPath(a)));
+      return false;
+    }
+    marked = true;
+    a.packInterrupted = true;
+    if (out > 0) {
+      // Records of this block the write lands on: the write covers places
+      // K+1..K+out, the block starts at S.
+      const uint32_t covered = m.k + out >= m.s ? m.k + out - m.s + 1 : 0;
+      if (covered > 0 && (!openJournal() || !writeJournal(a, journal, m, block.data(), covered, routine)))
+        return false;
+      uint32_t w = 0;
+      for (uint32_t i = 0; i < n; ++i) {
+        const char* rec = block.data() + size_t(i) * a.recordLen;
+        if (rec[0] == dbf::DeletedMark) continue;
+        if (w != i) std::memmove(block.data() + size_t(w) * a.recordLen, rec, a.recordLen);
+        ++w;
+      }
+      uint64_t pos = a.headerLen + uint64_t(m.k) * a.recordLen;
+      if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, routine) ||
+          !flushIfWanted(a, a.fd, routine))
+        return false;
+    }
+    m = next;
+    if (!writeMark(a, &m, routine)) return false;
+  }
+  if (!marked) return true;  // nothing was deleted
+  journal.close();
+  return finishPack(a, m.k, routine);
+}
+
+// An interrupted pack found at open (the mark in the header) is finished
+// before the table is used.
+bool finishInterruptedPack(Area& a, const PackMark& m) {
+  const std::string file = baseName(a.path) + FileExtension(a.path);
+  if (a.readOnly) {
+    a.damaged = true;
+    openNotices.push_back(file + " was being packed when the program stopped; it is read-only, so the pack "
+                                 "cannot be finished and the table is not written.");
+    return true;
+  }
+  // A stop after the count was written and before the mark was cleared
+  // leaves S past the new count: only the last phase is left to do.
+  if (m.k > a.count) {
+    RaiseError(InvalidFormat, "Table " + a.path + ": the mark of an interrupted pack is impossible [USE]");
+    return false;
+  }
+  if (!replayJournal(a, m) || !movePacked(a, m, true, "USE")) return false;
+  openNotices.push_back("A pack of " + file + " that was interrupted has been finished.");
+  return true;
 }
 
 bool fail(int code, const std::string& path, const std::string& what) {
@@ -410,8 +610,65 @@ bool readHeader(Area& a) {
                 "record length " + std::to_string(a.recordLen) + " does not match its fields (" +
                     std::to_string(layout->recordLength()) + ")");
   a.layout = layout;
+  a.packInterrupted = decodeMark(h + dbf::OffPackMark, a.packMark);
   uint64_t room = (static_cast<uint64_t>(size) - a.headerLen) / a.recordLen;
-  a.damaged = room < a.count;
+  a.damaged = room < a.count && !a.packInterrupted;
+  if (a.damaged)
+    openNotices.push_back(baseName(a.path) + FileExtension(a.path) + " is damaged: its header counts " +
+                          std::to_string(a.count) + " records, the file holds " + std::to_string(room) +
+                          "; it is opened read-only.");
+  return true;
+}
+
+// What lies past the counted records, looked at when the table opens:
+// nothing or the end mark is the rule; exactly one whole record (with or
+// without its end mark) is an append that was stopped before its count
+// was written, and is counted again; a piece shorter than a record is a
+// write that was stopped part-way, and is cut away; anything else is
+// damage, and the table is not written.
+bool inspectTail(Area& a) {
+  if (a.damaged) return true;
+  // A journal without a mark is left by a pack stopped after its count.
+  if (!a.readOnly && !a.packInterrupted && FileExists(journalPath(a))) RemoveFile(ResolveFileName(journalPath(a)));
+  int64_t size = FileSize(a.fd);
+  if (size < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot read its size");
+  const uint64_t end = a.headerLen + uint64_t(a.count) * a.recordLen;
+  const uint64_t tail = uint64_t(size) - end;
+  if (tail == 0) return true;
+  std::string bytes(size_t(std::min<uint64_t>(tail, a.recordLen + 1)), '\0');
+  if (ReadAt(a.fd, bytes.data(), bytes.size(), end) != long(bytes.size()))
+    return fail(Err::DiskRead, a.path, "cannot read its last records");
+  const bool endMarked = static_cast<uint8_t>(bytes.back()) == dbf::FileEnd;
+  if (tail == 1 && endMarked) return true;
+  const std::string file = baseName(a.path) + FileExtension(a.path);
+  const bool oneRecord = (tail == a.recordLen || (tail == a.recordLen + 1 && endMarked)) &&
+                         (bytes[0] == dbf::LiveMark || bytes[0] == dbf::DeletedMark) &&
+                         a.count < dbf::MaxRecords;
+  if (oneRecord) {
+    openNotices.push_back("1 record recovered after an interruption in " + file + ".");
+    if (a.readOnly) {
+      ++a.count;
+      return true;
+    }
+    char eofMark = static_cast<char>(dbf::FileEnd);
+    if (!endMarked && !writeBytes(a, &eofMark, 1, end + a.recordLen, "USE")) return false;
+    if (!flushIfWanted(a, a.fd, "USE") || !writeCount(a, a.count + 1, "USE")) return false;
+    ++a.count;
+    return true;
+  }
+  if (tail < a.recordLen) {
+    openNotices.push_back("A piece of an unfinished record (" + std::to_string(tail) +
+                          " bytes) was cut away from the end of " + file + ".");
+    if (a.readOnly) return true;
+    char eofMark = static_cast<char>(dbf::FileEnd);
+    if (::ftruncate(a.fd, static_cast<off_t>(end)) != 0 || !WriteAt(a.fd, &eofMark, 1, end) ||
+        !FlushToDisk(a.fd))
+      return fail(DosErrorFromErrno(errno), a.path, "cannot cut away a piece of a record at its end");
+    a.readAhead.drop();
+    return true;
+  }
+  markReadOnly(a, "it holds " + std::to_string(tail) + " bytes past its " + std::to_string(a.count) +
+                      " records that are no record it wrote, so it is damaged");
   return true;
 }
 
@@ -419,7 +676,13 @@ bool openMemo(Area& a) {
   std::string want = ChangeExtension(a.path, ".DBT");
   if (!FileExists(want)) return fail(Err::FileNotFound, a.path, "its memo file " + want + " is missing");
   a.memoPath = ResolveFileName(want);
-  a.memoFd = OpenFile(a.memoPath, a.readOnly ? O_RDONLY : O_RDWR);
+  a.memoFd = a.readOnly ? -1 : OpenFile(a.memoPath, O_RDWR);
+  if (!a.readOnly && (a.memoFd < 0 ? errno == EACCES || errno == EROFS : writeProtected(a.memoFd))) {
+    if (a.memoFd >= 0) ::close(a.memoFd);
+    a.memoFd = -1;
+    markReadOnly(a, "its memo file " + a.memoPath + " is read-only");
+  }
+  if (a.memoFd < 0) a.memoFd = OpenFile(a.memoPath, O_RDONLY);
   if (a.memoFd < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot open its memo file " + a.memoPath);
   int64_t size = FileSize(a.memoFd);
   if (size < 4) return fail(InvalidFormat, a.path, "its memo file " + a.memoPath + " is too short");
@@ -486,6 +749,9 @@ bool AnyTableOpen() {
   return false;
 }
 
+const std::vector<std::string>& OpenNotices() { return openNotices; }
+bool TableReadOnly() { return areas[current].open() && (areas[current].readOnly || areas[current].damaged); }
+
 std::string TableName() { return areas[current].name; }
 std::string TableFileName() { return areas[current].path; }
 std::string MemoFileName() { return areas[current].memoPath; }
@@ -508,6 +774,7 @@ void USE(std::string_view name, Record& record) {
   while (!n.empty() && n.back() == ' ') n.pop_back();
   while (!n.empty() && n.front() == ' ') n.erase(0, 1);
   closeArea(areas[current]);
+  openNotices.clear();
   if (n.empty()) return;
 
   std::string want = withExtension(n, ".DBF");
@@ -525,8 +792,9 @@ void USE(std::string_view name, Record& record) {
       return;
     }
   a.fd = OpenFile(a.path, O_RDWR);
-  if (a.fd < 0 && (errno == EACCES || errno == EROFS)) {
-    a.readOnly = true;
+  if (a.fd < 0 ? errno == EACCES || errno == EROFS : writeProtected(a.fd)) {
+    if (a.fd >= 0) ::close(a.fd);
+    markReadOnly(a, "the file is read-only");
     a.fd = OpenFile(a.path, O_RDONLY);
   }
   if (a.fd < 0) {
@@ -545,7 +813,8 @@ void USE(std::string_view name, Record& record) {
       detail::FileError(err, "Unable to lock table", a.path, "USE");
     return;
   }
-  if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a))) {
+  if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a)) ||
+      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) {
     if (a.memoFd >= 0) ::close(a.memoFd);
     ::close(a.fd);
     return;
@@ -907,6 +1176,46 @@ uint32_t RecCount() {
 void SetWriteThrough(bool on) { Settings().tableFlush = on; }
 bool WriteThrough() { return Settings().tableFlush; }
 
+namespace {
+
+// The table's bytes that a write is about to change, so that a failed
+// write can put them back: the file's length, what lies from pos to its
+// end (the end mark after the last record) or the n bytes at pos, and the
+// header's date and count.
+struct SavedBytes {
+  int64_t size = -1;
+  uint64_t pos = 0;
+  std::string bytes;
+  unsigned char head[7] = {};
+};
+
+SavedBytes saveBytes(Area& a, uint64_t pos, size_t n) {
+  SavedBytes s;
+  s.size = FileSize(a.fd);
+  s.pos = pos;
+  if (s.size < 0) return s;
+  if (n == 0 && uint64_t(s.size) > pos) n = size_t(std::min<uint64_t>(uint64_t(s.size) - pos, a.recordLen + 1));
+  s.bytes.resize(n);
+  long got = n ? ReadAt(a.fd, s.bytes.data(), n, pos) : 0;
+  s.bytes.resize(got > 0 ? size_t(got) : 0);
+  if (ReadAt(a.fd, s.head, sizeof s.head, dbf::OffDate) != long(sizeof s.head)) s.size = -1;
+  return s;
+}
+
+// After a failed write: the file as it was, the reported error kept.
+void restoreBytes(Area& a, const SavedBytes& s) {
+  a.readAhead.drop();
+  if (s.size < 0) return;
+  int err = errno;
+  if (uint64_t(s.size) <= s.pos + s.bytes.size()) (void)!::ftruncate(a.fd, static_cast<off_t>(s.size));
+  if (!s.bytes.empty()) WriteAt(a.fd, s.bytes.data(), s.bytes.size(), s.pos);
+  WriteAt(a.fd, s.head, sizeof s.head, dbf::OffDate);
+  FlushToDisk(a.fd);
+  errno = err;
+}
+
+}  // namespace
+
 void Append() {
   Area* ap = detail::NeedTable("Append");
   if (!ap || !needRecord(*ap, "Append") || !recordFits(*ap, "Append") ||
@@ -917,8 +1226,14 @@ void Append() {
   std::string bytes = recordBytes(a);
   bytes += static_cast<char>(dbf::FileEnd);
   uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
-  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append")) return;
-  if (!flushIfWanted(a, a.fd, "Append") || !writeCount(a, n, "Append")) return;
+  // A write that fails part-way (a full disk) leaves no piece of a record
+  // after the last one, where other readers would count it.
+  const SavedBytes before = saveBytes(a, pos, 0);
+  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, a.fd, "Append") ||
+      !writeCount(a, n, "Append")) {
+    restoreBytes(a, before);
+    return;
+  }
   ActivityTick();
   a.count = n;
   a.recNo = n;
@@ -936,9 +1251,13 @@ void Replace() {
   Area& a = *ap;
   std::string bytes = recordBytes(a);
   uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
-  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace")) return;
-  if (!touchDate(a, "Replace")) return;
-  if (!flushIfWanted(a, a.fd, "Replace")) return;
+  const SavedBytes before = saveBytes(a, pos, a.recordLen);
+  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace") || !touchDate(a, "Replace") ||
+      !flushIfWanted(a, a.fd, "Replace")) {
+    restoreBytes(a, before);
+    a.dateWritten = false;
+    return;
+  }
   ActivityTick();
   if (IndexHooks* h = anyIndex()) {
     h->replaceHook();
@@ -967,48 +1286,15 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
-  // Records move only towards the front, a block at a time: a block is
-  // read whole before the kept records of it are written, always at or
-  // before where it was read, so no record is overwritten before it is
-  // copied; the header's count changes last.
-  if (a.readAhead.holding()) a.readAhead.drop();
-  const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
-  std::vector<char> block(size_t(perBlock) * a.recordLen);
-  uint32_t kept = 0;
-  for (uint32_t first = 1; first <= a.count; first += perBlock) {
-    const uint32_t n = std::min(perBlock, a.count - first + 1);
-    if (!readRecords(a, first, n, block.data())) return;
-    const uint32_t firstKept = kept + 1;
-    uint32_t out = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-      const char* rec = block.data() + size_t(i) * a.recordLen;
-      if (rec[0] == dbf::DeletedMark) continue;
-      if (out != i) std::memmove(block.data() + size_t(out) * a.recordLen, rec, a.recordLen);
-      ++out;
+  if (!movePacked(a, PackMark{1, 0}, false, "Pack")) {
+    // Records moved and the count not yet written: the table holds some
+    // records twice until the next open finishes the pack.
+    if (a.packInterrupted) {
+      a.damaged = true;
+      a.readOnly = true;
+      a.readOnlyWhy = "its pack was interrupted and is finished at the next open";
     }
-    kept += out;
-    ActivityTick();
-    ActivityRecordRead(first + n - 1, a.count);
-    if (out == 0 || (firstKept == first && out == n)) continue;  // nothing moves
-    uint64_t pos = a.headerLen + uint64_t(firstKept - 1) * a.recordLen;
-    if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, "Pack")) return;
-  }
-  if (kept != a.count) {
-    uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;
-    char eofMark = static_cast<char>(dbf::FileEnd);
-    if (!writeBytes(a, &eofMark, 1, end, "Pack")) return;
-    if (!flushIfWanted(a, a.fd, "Pack") || !writeCount(a, kept, "Pack")) return;
-    a.count = kept;
-    int cut = ::ftruncate(a.fd, static_cast<off_t>(end + 1));
-    int err = errno;
-    if (cut == 0)
-      a.readAhead.truncated(end + 1);
-    else
-      a.readAhead.drop();
-    if (cut != 0) {
-      detail::FileError(err, "Error shortening table", a.path, "Pack");
-      return;
-    }
+    return;
   }
   a.recNo = 0;
   a.eof = true;

@@ -231,6 +231,16 @@ void USE(std::string_view name);  // only the empty name: closes the area
 void CreateDbf(std::string_view name, const std::vector<FieldSpec>& fields);
 void CreateDbf(std::string_view name, int fieldCount, const FieldSpec* fields);
 
+// What the last USE found and mended at the table's end, or why it opened
+// the table read-only, one sentence each ("1 record recovered after an
+// interruption in VENDALUX.DBF."); empty when all was well. The program
+// shows them to the user.
+const std::vector<std::string>& OpenNotices();
+// The current table refuses every write: the table or its memo file is
+// read-only (no write permission for anyone counts, as DOS's read-only
+// attribute), or the file is damaged.
+bool TableReadOnly();
+
 // Closes every table with its indexes and memo file; selects area 1.
 void CloseDatabases();
 

@@ -36,6 +36,19 @@ MemoUnit& unit() {
   return u;
 }
 
+// The memo EditMemo is editing, and the block its text was stored at
+// when the editor's save-and-exit stored it.
+struct PendingMemo {
+  bool editing = false;
+  bool stored = false;
+  uint32_t block = 0;
+};
+
+PendingMemo& pending() {
+  static PendingMemo p;
+  return p;
+}
+
 constexpr size_t MaxEditorLine = 255;
 constexpr char TooLongForEditor[] =
     "This memo is too long for the editor;and is shown without changes.;;Press any key...CENTERTEXT";
@@ -148,22 +161,41 @@ void EditMemo(uint32_t& memo, std::string_view options) {
       side.closeStore();
     }
   } lent{u.side};
+  struct Editing {
+    Editing() { pending() = PendingMemo{true, false, 0}; }
+    ~Editing() { pending() = PendingMemo{}; }
+  } editing;
   u.side.setMemoMode(true);
   EditorHook(command);
   u.side.setMemoMode(false);
   switch (u.side.editResult()) {
-    case 0: {
-      // A memo that could not be written leaves the old reference: with
-      // error display off the caller reads the error and the record still
-      // points at the memo it had.
-      ClearError();
-      uint32_t written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
-      if (ErrorCode() == 0) memo = written;
+    case 0:
+      if (pending().stored) memo = pending().block;
       break;
-    }
     case 2: memo = 0; break;
     default: break;
   }
+}
+
+bool StoreEditedMemo() {
+  PendingMemo& p = pending();
+  if (!p.editing) return true;
+  MemoUnit& u = unit();
+  std::string message;
+  {
+    QuietErrors quiet;
+    ClearError();
+    uint32_t written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
+    if (ErrorCode() == 0) {
+      p.stored = true;
+      p.block = written;
+      return true;
+    }
+    message = FailureText(ErrorMessage());
+    ClearError();
+  }
+  MessageBox("The memo was not saved.;" + message + ";;Press any key...CENTERTEXT");
+  return false;
 }
 
 void SetDisplayMemoWindow(int left, int top, int right, int bottom, int frame, std::string_view title) {

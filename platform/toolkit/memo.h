@@ -48,13 +48,20 @@ void DisconnectEditor();
 bool EditorPresent();
 
 // Edits the memo whose first block is `memo` (0: none) of the current
-// table. EditResult 0 writes the text as a new memo and puts its block
-// in `memo` (0 when the text is one empty line); 2 (emptied) sets it to
-// 0; 1 leaves it. Options are the editor's option words ("SHOW": display
+// table. The editor's save-and-exit writes a changed text as a new memo
+// (StoreEditedMemo) and EditResult 0 puts its block in `memo` (0 when the
+// text is one empty line); 2 (emptied) sets it to 0; 1 leaves it. Options are the editor's option words ("SHOW": display
 // the memo and return at once). Failures go to the error reporter: the
 // table has no memo file, memory for the store is short (217), no
 // editor (220).
 void EditMemo(uint32_t& memo, std::string_view options);
+
+// Called by the editor's save-and-exit of a changed memo while EditMemo
+// runs: writes the text into the memo file. When that fails the user is
+// told why and false keeps the edit going with the text, to be saved
+// again (after space was freed) or abandoned; the record keeps its old
+// memo. True outside EditMemo.
+bool StoreEditedMemo();
 
 // The window DisplayMemo draws (frame codes as DrawBox).
 void SetDisplayMemoWindow(int left, int top, int right, int bottom, int frame, std::string_view title);

@@ -123,6 +123,27 @@ char MessageBox(std::string_view text, std::string_view keys) {
   return k.extended() ? 0 : char(std::toupper(k.ch));
 }
 
+std::string FailureText(std::string_view message) {
+  std::string m(message);
+  size_t bracket = m.rfind(" [");
+  if (bracket != std::string::npos && m.back() == ']') m.resize(bracket);
+  std::string out;
+  for (size_t i = 0; i < m.size();) {
+    // A path: from a '/' at a word's start to the next blank or bracket.
+    if (m[i] == '/' && (i == 0 || m[i - 1] == ' ')) {
+      size_t end = m.find_first_of(" )", i);
+      if (end == std::string::npos) end = m.size();
+      std::string_view path(m.data() + i, end - i);
+      out += path.substr(path.rfind('/') + 1);
+      i = end;
+    } else {
+      out += m[i] == ';' ? ',' : m[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
 BoxRect ShowMessage(std::string_view text) {
   openBoxes().push_back(openBox(text));
   return openBoxes().back().rect;

@@ -27,6 +27,12 @@ namespace vx {
 // key answering "any key").
 char MessageBox(std::string_view text, std::string_view answers = {});
 
+// A failure the reporter recorded (ErrorMessage()) as message box lines:
+// the routine in brackets dropped, every path cut to its file name, so
+// that the box names the file and the system's reason within its width
+// ("Error writing table: VENDALUX.DBF (No space left on device)").
+std::string FailureText(std::string_view message);
+
 // Shows the message without waiting; the caller closes it with
 // CloseMessage (boxes nest: each CloseMessage closes the latest).
 // Returns the box's rectangle, for a caller that places a field in it

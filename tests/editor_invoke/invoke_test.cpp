@@ -6,6 +6,7 @@
 
 #include "editor/session.h"
 #include "invoke_harness.h"
+#include "tests/support/file_size_limit.h"
 #include "platform/core/settings.h"
 #include "platform/toolkit/picklist.h"
 #include "platform/toolkit/window.h"
@@ -272,6 +273,41 @@ TEST_F(EditFileTest, CtrlEndSavesTheFileAndEditResultSaysSo) {
   RunFile("old.txt", "<Ctrl-End>");
   EXPECT_EQ(EditResult(), EditEnd::Saved) << "unchanged: nothing to write";
   EXPECT_EQ(ReadFile("OLD.TXT"), "one\r\ntwo\n");
+}
+
+// A file that cannot be written (a full disk): every save-and-exit says
+// so and keeps the edit going with the text; the file and its backup stay
+// as they were and no work file is left.
+TEST_F(EditFileTest, ASaveAndExitThatFailsKeepsTheTextAndTheFile) {
+  const std::string old = "old text\r\n";
+  for (const char* exitKeys : {"<Alt-X>", "<Ctrl-K>d", "<Ctrl-W>", "<Ctrl-End>"}) {
+    WriteFile("NOTE.TXT", old);
+    WriteFile("NOTE.BAK", "backup\r\n");
+    Run run, after;
+    {
+      vxtest::FileSizeLimit full(old.size());
+      run = RunFile("NOTE.TXT", std::string("a longer line typed in front ") + exitKeys);
+      // Past the message the edit goes on.
+      after = RunFile("NOTE.TXT", std::string("a longer line typed in front ") + exitKeys + "<Enter>!");
+    }
+    bool told = false;
+    for (const std::string& row : run.snap.rows) told |= row.find("Error writing current file.") != std::string::npos;
+    EXPECT_TRUE(told) << exitKeys;
+    EXPECT_EQ(after.lines, (std::vector<std::string>{"a longer line typed in front !old text"})) << exitKeys;
+    EXPECT_EQ(ReadFile("NOTE.TXT"), old) << exitKeys;
+    EXPECT_EQ(ReadFile("NOTE.BAK"), "backup\r\n") << exitKeys;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << exitKeys;
+  }
+}
+
+TEST_F(EditFileTest, ASavedFileLeavesTheOldTextAsItsBackupAndKeepsItsPermissions) {
+  WriteFile("NOTE.TXT", "old\r\n");
+  fs::permissions("NOTE.TXT", fs::perms::owner_read | fs::perms::owner_write);
+  RunFile("NOTE.TXT", "new <Alt-X>");
+  EXPECT_EQ(ReadFile("NOTE.TXT"), "new old\r\n");
+  EXPECT_EQ(fs::status("NOTE.TXT").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile("NOTE.BAK"), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
 TEST_F(EditFileTest, AutoSaveWritesAfter500ChangingKeystrokes) {

@@ -4,13 +4,13 @@
 // first lines.
 #include "platform/toolkit/memo.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
+#include <optional>
 
+#include "tests/support/file_size_limit.h"
 #include "invoke_harness.h"
 #include "platform/table/table.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::invoketest {
 namespace {
@@ -34,6 +34,12 @@ class Memo : public InDirectory {
     return RunWith(script, [&] { EditMemo(memo_, options); });
   }
 
+  static bool ScreenHas(const Run& run, const std::string& text) {
+    for (const std::string& row : run.snap.rows)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+
   Record record_;
   uint32_t memo_ = 0;
 };
@@ -49,25 +55,53 @@ TEST_F(Memo, IsEditedInTheMemoWindowAndAChangeIsStoredAsANewMemo) {
   EXPECT_FALSE(editor::Store().allocated()) << "the store is given back";
 }
 
-TEST_F(Memo, AMemoThatCannotBeWrittenKeepsTheOldReference) {
+// A memo file that may not grow (a full disk): the save-and-exit says so
+// and the edit goes on with the text; abandoning it then keeps the old
+// memo and its reference.
+TEST_F(Memo, AMemoThatCannotBeWrittenStaysInTheEditor) {
   uint32_t old = memo_;
-  // The memo file may not grow: the new memo cannot be written.
-  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit full = saved;
-  full.rlim_cur = std::filesystem::file_size(MemoFileName());
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+  Run run;
   {
-    QuietErrors quiet;
-    EditWith("new <Ctrl-End>");
+    vxtest::FileSizeLimit full(std::filesystem::file_size(MemoFileName()));
+    run = EditWith("new <Ctrl-End>");
   }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
-  EXPECT_NE(ErrorCode(), 0) << "the failure is left for the caller";
+  EXPECT_TRUE(ScreenHas(run, "The memo was not saved."));
+  EXPECT_TRUE(ScreenHas(run, "File too large"));
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"new first line", "second line"}));
+  EXPECT_EQ(memo_, old);
+  EXPECT_EQ(ErrorCode(), 0) << "the failure was shown, not left behind";
+
+  {
+    vxtest::FileSizeLimit full(std::filesystem::file_size(MemoFileName()));
+    EditWith("new <Alt-X><Enter><Esc>y");
+  }
+  EXPECT_EQ(EditResult(), EditEnd::Unchanged);
   EXPECT_EQ(memo_, old);
   EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"first line", "second line"}));
-  ClearError();
+}
+
+// The failure names the memo file and the reason; once there is room
+// again the same save-and-exit stores the text the edit kept.
+TEST_F(Memo, AMemoThatCannotBeWrittenIsSavedOnceThereIsRoom) {
+  const uint32_t old = memo_;
+  std::optional<vxtest::FileSizeLimit> full;
+  full.emplace(std::filesystem::file_size(MemoFileName()));
+  std::string shown;
+  be_->onIdle = [&] {
+    if (!shown.empty()) return;  // the next read throws
+    for (const std::string& row : editortest::TakeSnapshot().rows) shown += row + "\n";
+    full.reset();
+    be_->type("x<Ctrl-End>");
+  };
+  be_->type("new <Ctrl-End>");
+  EditMemo(memo_, "");
+  be_->onIdle = nullptr;
+  full.reset();
+  EXPECT_NE(shown.find("The memo was not saved."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("NOTES.DBT (File too large)"), std::string::npos) << shown;
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_NE(memo_, old);
+  EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"new first line", "second line"}));
 }
 
 TEST_F(Memo, TheEditorShowsItsMemoWindowAndStatus) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "exchange_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "index/index.h"
 
 namespace vx::exchangetest {
@@ -391,6 +392,33 @@ TEST_F(ExchangeTest, AValueThatDoesNotFitStopsTheImportUnlessSkipped) {
   ASSERT_EQ(t.size(), Sample().size() + 2);
   EXPECT_EQ(t[4].fields["CUSTOMER"].substr(0, 5), "FIRST");
   EXPECT_EQ(t[5].fields["CUSTOMER"].substr(0, 5), "THIRD");
+}
+
+// A full disk in the middle of an import: the tool says why and what was
+// not imported, and the table and its memo file are as they were, byte for
+// byte, wherever the write failed.
+TEST_F(ExchangeTest, AnImportThatCannotBeWrittenLeavesTheTableAsItWas) {
+  makeTable(Sample());
+  appendTo(std::vector<Customer>(6, Customer{{{"CUSTOMER", "PLAIN"}}, "", false}));
+  const std::string dbf = ReadFile("VENDALUX.DBF"), dbt = ReadFile("VENDALUX.DBT");
+  const size_t recordLength = uint8_t(dbf[10]) | size_t(uint8_t(dbf[11])) << 8;
+  WriteFile("more.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nNOTE:a note\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Second\r\nNOTE:another note\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Third\r\nEND:VCARD\r\n");
+  ASSERT_GT(dbf.size(), dbt.size() + 2 * 512) << "the memo file has room for two new memos under any limit here";
+  // The first record, the second, the third: each write fails at its turn.
+  for (size_t room : {size_t(10), recordLength + 10, 2 * recordLength + 10}) {
+    ToolRun r;
+    {
+      vxtest::FileSizeLimit full(dbf.size() + room);
+      r = contacts("import --format vcard VENDALUX more.vcf");
+    }
+    EXPECT_EQ(r.status, 1) << room;
+    EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile("VENDALUX.DBF"), dbf) << room;
+    EXPECT_EQ(ReadFile("VENDALUX.DBT"), dbt) << room;
+  }
 }
 
 TEST_F(ExchangeTest, RefusesWrongArguments) {

@@ -5,11 +5,13 @@
 #include "index_fixture.h"
 #include "platform/core/activity.h"
 #include "platform/core/files.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vxtest {
 namespace {
 
 using vx::ind::Node;
+using vxtest::FileSizeLimit;
 
 class BuildTest : public IndexTest {};
 
@@ -158,6 +160,38 @@ TEST_F(BuildTest, WorkFileGoesWhenAFailedBuildEndsTheProgram) {
       },
       ::testing::ExitedWithCode(vx::Err::InvalidSize), "Incorrect keylength");
   EXPECT_FALSE(vx::FileExists("843~~567.$$$"));
+}
+
+// A build that fails, at its key maker or on a full disk, with errors
+// returned or ending the program, leaves the index it was to replace as
+// it was and no new file beside it.
+TEST_F(BuildTest, FailedBuildLeavesTheOldIndexFile) {
+  MakeNames(std::vector<std::string>(300, "AB"));
+  vx::MakeIndex("T", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  const std::string good = ReadFile("T.IND");
+  vx::KeyMaker shortAtTheEnd = [] { return vx::RecNo() == 290 ? std::string("X") : Pad("AB", 10); };
+  vx::MakeIndex("T", shortAtTheEnd);
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::InvalidSize);
+  EXPECT_EQ(ReadFile("T.IND"), good);
+  EXPECT_FALSE(vx::FileExists("T.IN$"));
+  {
+    FileSizeLimit full(good.size() / 2);
+    vx::MakeIndex("T", NameKey());
+  }
+  EXPECT_NE(vx::ErrorCode(), 0);
+  EXPECT_NE(vx::ErrorMessage().find("T.IND"), std::string::npos) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("T.IND"), good);
+  EXPECT_FALSE(vx::FileExists("T.IN$"));
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        vx::SetErrorDisplay(true);
+        vx::MakeIndex("T", shortAtTheEnd);
+      },
+      ::testing::ExitedWithCode(vx::Err::InvalidSize), "Incorrect keylength");
+  EXPECT_EQ(ReadFile("T.IND"), good);
+  EXPECT_FALSE(vx::FileExists("T.IN$"));
 }
 
 TEST_F(BuildTest, NodesWrittenThroughFewChunksGiveTheSameFile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "index_fixture.h"
+#include "platform/core/files.h"
 #include "platform/entry/dates.h"
 #include "customer/index_set.h"
 
@@ -104,6 +105,31 @@ TEST_F(ToolTest, BuildCheckAndDump) {
   EXPECT_EQ(Tool("build MISSING NAME X.IND").first, 2);
   EXPECT_EQ(Tool("frobnicate").first, 2);
   EXPECT_EQ(Tool("check T.IND NAMES NAME BOGUS").first, 2);
+}
+
+// Keys number records in six digits: a table of a million records is
+// refused before anything is written, and the index it has stays.
+TEST_F(ToolTest, BuildOverTooManyRecordsTouchesNothing) {
+  vx::CreateDbf("BIG", {{"C", 'C', 1, 0}});
+  vx::Record big;
+  vx::USE("BIG", big);
+  vx::ClearRecord();
+  big.setText("C", "A");
+  vx::Append();
+  vx::USE("");
+  ASSERT_EQ(Tool("build BIG C BIG.IND").first, 0);
+  const std::string index = ReadFile("BIG.IND");
+  std::string dbf = ReadFile("BIG.DBF");
+  dbf.pop_back();  // the end mark
+  const uint32_t count = vx::customer::MaxIndexedRecords + 1;
+  dbf += std::string(size_t(count - 1) * 2, ' ') + "\x1A";
+  for (int i = 0; i < 4; ++i) dbf[size_t(4 + i)] = char((count >> (8 * i)) & 0xFF);
+  WriteFile("BIG.DBF", dbf);
+  auto [rc, out] = Tool("build BIG C BIG.IND");
+  EXPECT_EQ(rc, vx::Err::InvalidSize);
+  EXPECT_NE(out.find("1000000 records"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("BIG.IND"), index);
+  EXPECT_FALSE(vx::FileExists("BIG.IN$"));
 }
 
 }  // namespace

@@ -205,19 +205,28 @@ TEST_F(Letters, ChangeDistReplacesTheListAndEscKeepsTheOldOne) {
   }
 }
 
-TEST_F(Letters, AFailedWriteOfTheListStopsTheProgramAndKeepsTheOldList) {
-  WriteFile("CCFILE.CCF", CrLfLines({"OLD NAME"}));
-  keys(ChangeDist + "smith<Enter>n");
-  try {
-    vxtest::FileSizeLimit limit(8);
+// A full disk: the list is kept and written again when the user asks,
+// once there is room; given up, the old list stays byte for byte.
+TEST_F(Letters, AFailedWriteOfTheListIsToldAndCanBeTriedAgain) {
+  for (bool again : {false, true}) {
+    vxtest::ScratchDir dir{"vx-letters-ccfail"};
+    WriteFile("CCFILE.CCF", CrLfLines({"OLD NAME"}));
+    std::optional<vxtest::FileSizeLimit> limit;
+    keys(ChangeDist + "smith<Enter>n");
+    check([&] {
+      EXPECT_TRUE(screenShows("Sorry. CCFILE.CCF could not be written."));
+      EXPECT_TRUE(screenShows("File too large. Try again?"));
+      EXPECT_EQ(ReadFile("CCFILE.CCF"), CrLfLines({"OLD NAME"}));
+      if (again) limit.reset();
+    });
+    keys(again ? "y" : "n");
+    keys("<Esc>");
+    limit.emplace(8);
     run();
-    ADD_FAILURE() << "the program went on";
-  } catch (const vxtest::Fatal& f) {
-    EXPECT_EQ(f.code, Err::DiskWrite);
-    EXPECT_NE(f.message.find("CCFILE.CCF"), std::string::npos) << f.message;
+    limit.reset();
+    EXPECT_EQ(ReadFile("CCFILE.CCF"), again ? CrLfLines({padded("SMITH", 30)}) : CrLfLines({"OLD NAME"})) << again;
+    EXPECT_EQ(files(), std::vector<std::string>{"CCFILE.CCF"}) << "no work file is left";
   }
-  EXPECT_EQ(ReadFile("CCFILE.CCF"), CrLfLines({"OLD NAME"}));
-  EXPECT_EQ(files(), std::vector<std::string>{"CCFILE.CCF"}) << "no work file is left";
 }
 
 TEST_F(Letters, BinaryFilesAreRefusedInThePickerAndANameWithoutDotIsEditedAsTheEditorNamesIt) {

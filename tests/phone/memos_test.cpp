@@ -2,8 +2,11 @@
 // calls, and the log opened in the editor.
 #include <string>
 
+#include <optional>
+
 #include "platform/core/files.h"
 #include "tests/phone/fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::phonetest {
 namespace {
@@ -105,6 +108,37 @@ TEST_F(CallMemos, IncomingCallsHaveTheirOwnFirstRecordForm) {
   IncomingCall();
   EXPECT_EQ(read("MiniMemo.Dat"), first + crlf({Spacer, std::string(44, '-'), "Incoming call:",
                                                 std::string(29, ' '), std::string(29, ' '), Stamp}));
+}
+
+// A full disk: the memo's record is not written, the log keeps its bytes
+// (an append cut back), the user is told and may try again once there is
+// room; the memo typed is written then.
+TEST_F(CallMemos, AMemoThatCannotBeWrittenIsToldAndCanBeWrittenAgain) {
+  const std::string log = crlf({Spacer, "old log"});
+  for (bool again : {false, true}) {
+    write("MiniMemo.Dat", log);
+    std::optional<vxtest::FileSizeLimit> full;
+    full.emplace(log.size() + 10);
+    bool told = false;
+    line_->onIdle = [&] {
+      if (told || !screenShows("could not be written")) return;
+      told = true;
+      EXPECT_TRUE(screenShows("Sorry. MiniMemo.Dat could not be written."));
+      EXPECT_TRUE(screenShows("File too large. Try again?"));
+      EXPECT_EQ(read("MiniMemo.Dat"), log);
+      full.reset();
+      type(again ? "y" : "n");
+    };
+    type("asked for prices<Ctrl-End>");
+    IncomingCall();
+    full.reset();
+    EXPECT_TRUE(told);
+    if (again)
+      EXPECT_EQ(read("MiniMemo.Dat"), log + crlf({Spacer, std::string(44, '-'), "Incoming call:",
+                                                  padded("asked for prices"), std::string(29, ' '), Stamp}));
+    else
+      EXPECT_EQ(read("MiniMemo.Dat"), log);
+  }
 }
 
 TEST_F(CallMemos, TheMemoLogOpensTheLogInTheEditor) {

@@ -1,8 +1,10 @@
 // The dialer settings: the four files as read and as the set-up screen
 // writes them.
+#include <filesystem>
 #include <string>
 
 #include "tests/phone/fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::phonetest {
 namespace {
@@ -119,6 +121,29 @@ TEST_F(SetupScreen, EscInAChoiceRewritesTheValueTheFileHeld) {
     DialerSetup();
     EXPECT_EQ(read(c.file), c.written) << c.file << " held " << c.held;
   }
+}
+
+// A full disk: the choice is told as not written and the file keeps its
+// bytes, with no work file beside it.
+TEST_F(SetupScreen, AChoiceThatCannotBeWrittenIsToldAndTheFileKept) {
+  write("BAUD.PAR", "300\r\n");
+  type("<Enter><Down><Down><Enter>");  // 2400
+  bool told = false;
+  line_->onIdle = [&] {
+    if (told) return;
+    told = true;
+    EXPECT_TRUE(screenShows("Sorry. BAUD.PAR could not be written."));
+    EXPECT_TRUE(screenShows("File too large. Try again?"));
+    type("n<Esc>");
+  };
+  {
+    vxtest::FileSizeLimit full(3);
+    DialerSetup();
+  }
+  EXPECT_TRUE(told);
+  EXPECT_EQ(read("BAUD.PAR"), "300\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << "a work file is left";
 }
 
 TEST_F(SetupScreen, ExtensionPagesWriteTheAreaCodeAndFortyNineEntries) {

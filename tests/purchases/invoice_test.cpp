@@ -1,5 +1,6 @@
 // Invoice numbers (LASTINV.DAT, the number step) and printed invoices.
 #include "fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "purchases/invoice.h"
 #include "purchases/menu.h"
 
@@ -28,14 +29,53 @@ TEST_F(Invoices, NumbersFromNothingAreWrittenBeforeTheyAreHandedOut) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no work file is left";
 }
 
-TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenStopsTheProgram) {
-  fs::create_directory("LASTINV.DAT");
-  try {
-    TakeInvoiceNumber();
-    FAIL() << "the program went on";
-  } catch (const vxtest::Fatal& f) {
-    EXPECT_NE(f.code, 0);
-    EXPECT_NE(f.message.find("LASTINV.DAT"), std::string::npos) << f.message;
+// Past the highest number the file can hold none is handed out: the one
+// after it would read back as 0 and the numbers would start again.
+TEST_F(Invoices, TheHighestNumberIsTheLast) {
+  vxtest::WriteFile("LASTINV.DAT", "4503599627370495\r\n");
+  EXPECT_EQ(TakeInvoiceNumber(), "4503599627370496");
+  check([&] { EXPECT_TRUE(screenHas("LASTINV.DAT holds the highest invoice number.")); });
+  keys(" ");
+  EXPECT_EQ(TakeInvoiceNumber(), "");
+  expectAllStepsRun();
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "4503599627370496\r\n");
+}
+
+// A LASTINV.DAT that cannot be written (a full disk, a directory in its
+// place): the reason is shown, no number is handed out, the file keeps its
+// bytes and the number step ends as if none was asked for.
+TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"full disk", [] { vxtest::WriteFile("LASTINV.DAT", "     7\r\n"); }, "File too large"},
+      {"directory", [] { fs::create_directory("LASTINV.DAT"); }, "LASTINV.DAT ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("LASTINV.DAT");
+    c.make();
+    std::string before = fs::is_directory("LASTINV.DAT") ? "" : vxtest::ReadFile("LASTINV.DAT");
+    purchases({{"ZULU TRADING", "P1", 1, "INV #     7"}});
+    InvoiceChoice got;
+    {
+      PurchaseFiles files;
+      keys("y0<Enter>");
+      check([&] {
+        EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")) << row(12);
+        EXPECT_TRUE(screenHas(c.reason));
+      });
+      keys(" ");
+      vxtest::FileSizeLimit full(3);
+      got = AssignInvoiceNumber();
+    }
+    expectAllStepsRun();
+    EXPECT_FALSE(got.confirmed);
+    EXPECT_TRUE(fs::is_directory("LASTINV.DAT") || vxtest::ReadFile("LASTINV.DAT") == before);
+    for (const auto& entry : fs::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << "a work file is left";
   }
 }
 

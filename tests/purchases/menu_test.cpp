@@ -146,7 +146,10 @@ TEST_F(Menu, DeletedItemsStayMarkedAfterEscUntilALaterDeletionEndsWithN) {
   EXPECT_TRUE(CheckIndex(1).empty());
 }
 
-TEST_F(Menu, AnErrorThatEndsTheWorkLeavesTheCustomerTableCurrentAndUnmoved) {
+// A LASTINV.DAT that cannot be written no longer ends the work: the reason
+// is shown, the line goes on without a number and is stored, and the
+// customer table is current and unmoved afterwards.
+TEST_F(Menu, ALastInvoiceFileThatCannotBeWrittenKeepsTheLineWithoutANumber) {
   items({{"A-1", "ANCHOR", 1}});
   fs::create_directory("LASTINV.DAT");  // cannot be written
   keys(menuItem(EnterPurchasesItem));
@@ -154,14 +157,16 @@ TEST_F(Menu, AnErrorThatEndsTheWorkLeavesTheCustomerTableCurrentAndUnmoved) {
   keys("<Enter>1<Ctrl-End>");
   keys("<Enter>");
   keys("y0<Enter>");
-  try {
-    runMenu();
-    FAIL() << "the program went on";
-  } catch (const vxtest::Fatal& f) {
-    EXPECT_NE(f.message.find("LASTINV.DAT"), std::string::npos);
-  }
-  expectCustomerUnmoved();
-  EXPECT_TRUE(storedLines().empty());
+  check([&] { EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")); });
+  keys(" ");
+  keys("y");  // continue the transaction
+  keys("n");  // not taxable
+  keys("n");  // Add another
+  keys("<Esc>");
+  runMenu();
+  std::vector<PurchaseLine> lines = storedLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].invoice, std::string(20, ' '));
 }
 
 TEST_F(Menu, BrowseAllClientsCanDeleteAndBrowseThisClientShowsOnlyTheirLinesAndCannot) {

@@ -4,12 +4,15 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "platform/core/console.h"
 #include "platform/core/memory.h"
 #include "platform/printer/printer.h"
 #include "platform/toolkit/toolkit.h"
 #include "report/command.h"
 #include "support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::test {
 namespace {
@@ -370,9 +373,11 @@ TEST_F(ChannelTest, FileAppendAndRecreate) {
   EXPECT_EQ(readFile("OUT.LST"), "  1\r\n");
 }
 
-TEST_F(ChannelTest, WriteErrorShowsTheBoxWithItsReasonAndAbandons) {
+// A full disk: the box says so, the report is abandoned, and the old
+// output file stays as it was, byte for byte, with no work file beside it.
+TEST_F(ChannelTest, WriteErrorShowsTheBoxWithItsReasonAndKeepsTheOldFile) {
   writeForm("T.rpt", PlainForm(), {Column("N", "", 4)});
-  ASSERT_EQ(::symlink("/dev/full", "OUT.TXT"), 0);
+  writeFile("OUT.TXT", "the old report\r\n");
   FakeRows rows = numbered(3);
   std::string line12, line13;
   keys_->onIdle = [&] {
@@ -380,10 +385,16 @@ TEST_F(ChannelTest, WriteErrorShowsTheBoxWithItsReasonAndAbandons) {
     line13 = TheConsole().rowText(13);
     keys_->type("x");
   };
-  EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
+  {
+    vxtest::FileSizeLimit full(8);
+    EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
+  }
   EXPECT_NE(line12.find("Error Writing Report to File. Press any key to cancel report."), std::string::npos);
   EXPECT_EQ(line13.find("Disk is full"), size_t((80 - 12) / 2 - 1)) << line13;
   EXPECT_EQ(TheConsole().rowText(12), std::string(80, ' ')) << "the box is closed";
+  EXPECT_EQ(readFile("OUT.TXT"), "the old report\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2)
+      << "T.rpt and OUT.TXT only";
 }
 
 // Output to a file is buffered; a failed write is found at the next page
@@ -392,11 +403,35 @@ TEST_F(ChannelTest, WriteErrorStopsAPagedReportAtThePageBreak) {
   rpt::FormDefinition paged = PlainForm();
   paged.PageLength = 10;
   writeForm("T.rpt", paged, {Column("N", "", 4)});
-  ASSERT_EQ(::symlink("/dev/full", "OUT.TXT"), 0);
-  FakeRows rows = numbered(500);
+  FakeRows rows = numbered(5000);
   keys_->onIdle = [&] { keys_->type("x"); };
+  vxtest::FileSizeLimit full(4096);
   EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
-  EXPECT_LT(rows.current(), 20u);
+  EXPECT_LT(rows.current(), 1000u);
+  EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
+}
+
+// APPEND onto a file that cannot grow: cut back to its old length, byte for
+// byte. A report abandoned by the user leaves the old file too.
+TEST_F(ChannelTest, AReportThatDoesNotEndLeavesTheFileAsItWas) {
+  writeForm("T.rpt", PlainForm(), {Column("N", "", 4)});
+  std::string old(100, 'o');
+  writeFile("OUT.LST", old);
+  keys_->onIdle = [&] { keys_->type("x"); };
+  {
+    FakeRows rows = numbered(300);
+    vxtest::FileSizeLimit full(old.size() + 10);
+    EXPECT_EQ(run("T TO FILE OUT.LST APPEND", rows), ReportOutcome::Abandoned);
+  }
+  EXPECT_EQ(readFile("OUT.LST"), old);
+
+  keys_->onIdle = [&] { keys_->type("<Esc>"); };  // at the first "more" prompt
+  for (const char* command : {"T TO SCREEN TO FILE OUT.LST", "T TO SCREEN TO FILE OUT.LST APPEND"}) {
+    FakeRows rows = numbered(300);
+    EXPECT_EQ(run(command, rows), ReportOutcome::Abandoned) << command;
+    EXPECT_EQ(readFile("OUT.LST"), old) << command;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(ReportTest, BatchModeTellsWhyItStopped) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/table/table_fixture.h"
 
 using namespace vx;
@@ -93,6 +94,10 @@ TEST_F(TableTest, TableShorterThanItsCountIsReadButNeverWritten) {
   USE("PEOPLE", rec);
   ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
   EXPECT_EQ(RecCount(), 3u);  // as the header says
+  // Said at open, not when the missing record is reached.
+  ASSERT_EQ(OpenNotices().size(), 1u);
+  EXPECT_NE(OpenNotices()[0].find("PEOPLE.DBF is damaged"), std::string::npos) << OpenNotices()[0];
+  EXPECT_TRUE(TableReadOnly());
   GO(2);
   EXPECT_EQ(rec.text("NAME"), "B         ");
   GO(3);
@@ -108,24 +113,73 @@ TEST_F(TableTest, TableShorterThanItsCountIsReadButNeverWritten) {
   EXPECT_EQ(ReadFile("PEOPLE.DBF"), s);
 }
 
-TEST_F(TableTest, RecordsPastTheCountAreIgnoredAndReused) {
-  // A crash after a record was written but before the count was.
+// What lies past the counted records when a table opens: the trace of an
+// append stopped before its count (recovered), of a write stopped
+// part-way (cut away), or damage (the table is not written).
+TEST_F(TableTest, WhatLiesPastTheCountIsLookedAtWhenTheTableOpens) {
   MakePeople({"A", "B"});
   CloseDatabases();
-  std::string s = ReadFile("PEOPLE.DBF");
-  s[4] = 1;
-  WriteFile("PEOPLE.DBF", s);
-  USE("PEOPLE", rec);
-  EXPECT_EQ(RecCount(), 1u);
-  ClearRecord();
-  rec.setText("NAME", "C");
-  Append();
-  EXPECT_EQ(RecNo(), 2u);
-  CloseDatabases();
-  USE("PEOPLE", rec);
-  GoBottom();
-  EXPECT_EQ(rec.text("NAME"), "C         ");
-  EXPECT_EQ(RecCount(), 2u);
+  const std::string two = ReadFile("PEOPLE.DBF");  // ends: record 2, 0x1A
+  const size_t length = 1 + 10 + 3 + 8 + 1 + 10;
+  const std::string record2 = two.substr(two.size() - 1 - length, length);
+  const std::string counted1 = [&] {
+    std::string t = two;
+    t[4] = 1;
+    return t;
+  }();
+  const std::string oneRecordLess = counted1.substr(0, counted1.size() - 1 - length) + "\x1A";
+  struct Case {
+    const char* what;
+    std::string file;
+    uint32_t count;      // as opened
+    const char* notice;  // "" for none
+    bool writable;
+    std::string after;   // the file once opened
+  };
+  const std::vector<Case> cases = {
+      {"the end mark alone", two, 2, "", true, two},
+      {"no end mark", two.substr(0, two.size() - 1), 2, "", true, two.substr(0, two.size() - 1)},
+      {"one whole record past the count", counted1, 2, "1 record recovered after an interruption", true, two},
+      {"one record without its end mark", counted1.substr(0, counted1.size() - 1), 2,
+       "1 record recovered after an interruption", true, two},
+      {"part of a record", oneRecordLess.substr(0, oneRecordLess.size() - 1) + record2.substr(0, 9), 1,
+       "cut away", true, oneRecordLess},
+      {"more than a record", counted1 + record2, 1, "read-only", false, counted1 + record2},
+      {"no deletion mark", oneRecordLess.substr(0, oneRecordLess.size() - 1) + "X" + record2.substr(1) + "\x1A", 1,
+       "read-only", false, oneRecordLess.substr(0, oneRecordLess.size() - 1) + "X" + record2.substr(1) + "\x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("PEOPLE.DBF", c.file);
+    ClearError();
+    USE("PEOPLE", rec);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+    EXPECT_EQ(RecCount(), c.count);
+    std::string notices;
+    for (const std::string& n : OpenNotices()) notices += n;
+    if (*c.notice) {
+      EXPECT_NE(notices.find(c.notice), std::string::npos) << notices;
+      EXPECT_NE(notices.find("PEOPLE.DBF"), std::string::npos) << notices;
+    } else {
+      EXPECT_EQ(notices, "");
+    }
+    EXPECT_EQ(TableReadOnly(), !c.writable);
+    GoBottom();
+    EXPECT_EQ(rec.text("NAME"), c.count == 2 ? "B         " : "A         ");
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), c.after);
+    ClearRecord();
+    rec.setText("NAME", "C");
+    ClearError();
+    Append();
+    if (c.writable) {
+      EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+      EXPECT_EQ(RecCount(), c.count + 1);
+    } else {
+      EXPECT_EQ(ErrorCode(), Err::AccessDenied);
+      EXPECT_EQ(ReadFile("PEOPLE.DBF"), c.after);
+    }
+    CloseDatabases();
+  }
 }
 
 // A disk that fills up in the middle of a write (the file-size limit
@@ -138,27 +192,30 @@ TEST_F(TableTest, FailedWritesKeepCountAndMemos) {
   rec.setMemo("NOTE", oldMemo);
   Replace();
   const std::string dbf = ReadFile("PEOPLE.DBF");
-  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = dbf.size() + 5;  // room for part of one record
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  ClearError();
-  rec.setText("NAME", "B");
-  Append();
-  int appendError = ErrorCode();
-  ClearError();
-  uint32_t newMemo = WriteMemoText(std::string(2000, 'n'));
-  int memoError = ErrorCode();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, oldHandler);
+  const std::string dbt = ReadFile("PEOPLE.DBT");
+  int appendError, memoError;
+  uint32_t newMemo;
+  {
+    vxtest::FileSizeLimit full(dbf.size() + 5);  // room for part of one record
+    ClearError();
+    rec.setText("NAME", "B");
+    Append();
+    appendError = ErrorCode();
+  }
+  {
+    vxtest::FileSizeLimit full(dbt.size() + 5);  // room for part of a memo block
+    ClearError();
+    newMemo = WriteMemoText(std::string(2000, 'n'));
+    memoError = ErrorCode();
+  }
 
   EXPECT_NE(appendError, 0);
   EXPECT_EQ(RecCount(), 1u);
-  EXPECT_EQ(le32(ReadFile("PEOPLE.DBF"), 4), 1u);
+  // No piece of the record is left where other readers would count it.
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), dbf);
   EXPECT_NE(memoError, 0);
   EXPECT_EQ(newMemo, 0u);
+  EXPECT_EQ(ReadFile("PEOPLE.DBT"), dbt);
   ClearError();
   GO(1);
   EXPECT_EQ(ReadMemoText(rec.memo("NOTE")), "old memo");
@@ -173,6 +230,39 @@ TEST_F(TableTest, FailedWritesKeepCountAndMemos) {
   EXPECT_EQ(RecCount(), 2u);
   GoBottom();
   EXPECT_EQ(rec.text("NAME"), "B         ");
+}
+
+// A table or memo file nobody may write is opened read-only, even for a
+// user the system would let write it, and every write is refused with a
+// message while the files stay as they are.
+TEST_F(TableTest, ReadOnlyTableOrMemoFileIsOpenedReadOnly) {
+  MakePeople({"A"});
+  GO(1);
+  rec.setMemo("NOTE", WriteMemoText("memo"));
+  Replace();
+  CloseDatabases();
+  const std::string dbf = ReadFile("PEOPLE.DBF"), dbt = ReadFile("PEOPLE.DBT");
+  for (const char* file : {"PEOPLE.DBF", "PEOPLE.DBT"}) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(::chmod(file, 0444), 0);
+    ClearError();
+    USE("PEOPLE", rec);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+    EXPECT_TRUE(TableReadOnly());
+    ASSERT_EQ(OpenNotices().size(), 1u);
+    EXPECT_NE(OpenNotices()[0].find("read-only"), std::string::npos) << OpenNotices()[0];
+    EXPECT_EQ(ReadMemoText(rec.memo("NOTE")), "memo");
+    for (auto write : {+[] { Append(); }, +[] { GO(1); Replace(); }, +[] { GO(1); DeleteRec(); },
+                       +[] { Pack(); }, +[] { WriteMemoText("x"); }}) {
+      ClearError();
+      write();
+      EXPECT_EQ(ErrorCode(), Err::AccessDenied) << ErrorMessage();
+    }
+    CloseDatabases();
+    ASSERT_EQ(::chmod(file, 0644), 0);
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), dbf);
+    EXPECT_EQ(ReadFile("PEOPLE.DBT"), dbt);
+  }
 }
 
 TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
@@ -319,5 +409,87 @@ TEST_F(TableTest, RandomDamageNeverCrashes) {
         else FieldAddress(k);
     }
     USE("");
+  }
+}
+
+namespace {
+
+// The pack's mark and journal, written as dbf_format.h describes them.
+void putMark(std::string& dbf, uint32_t s, uint32_t k) {
+  std::string m = "PK";
+  for (uint32_t v : {s, k})
+    for (int i = 0; i < 4; ++i) m += char((v >> (8 * i)) & 0xFF);
+  unsigned check = (s + k + 0x4B50) & 0xFFFF;
+  m += char(check & 0xFF);
+  m += char(check >> 8);
+  dbf.replace(16, 12, m);
+}
+
+std::string journal(uint32_t s, uint32_t k, const std::string& records, size_t recordLen) {
+  std::string j = "VXPK";
+  for (uint32_t v : {s, k, uint32_t(records.size() / recordLen)})
+    for (int i = 0; i < 4; ++i) j += char((v >> (8 * i)) & 0xFF);
+  uint32_t h = 2166136261u;
+  for (size_t i = 4; i < j.size(); ++i) h = (h ^ uint8_t(j[i])) * 16777619u;
+  for (char c : records) h = (h ^ uint8_t(c)) * 16777619u;
+  for (int i = 0; i < 4; ++i) j += char((h >> (8 * i)) & 0xFF);
+  return j + records;
+}
+
+}  // namespace
+
+// A pack stopped at any moment is finished at the next open: each state a
+// stop can leave (the mark in the header, the journal beside the table)
+// opens as the packed table, every live record once and in order.
+TEST_F(TableTest, InterruptedPackIsFinishedAtTheNextOpen) {
+  MakePeople({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+  GO(2);
+  DeleteRec();
+  CloseDatabases();
+  const std::string orig = ReadFile("PEOPLE.DBF");
+  const size_t header = le32(orig, 8) & 0xFFFF, len = le32(orig, 10) & 0xFFFF;
+  auto rec_ = [&](int n) { return orig.substr(header + size_t(n - 1) * len, len); };
+  std::string packed;  // A, C .. J
+  for (int n : {1, 3, 4, 5, 6, 7, 8, 9, 10}) packed += rec_(n);
+  std::string originals;  // the records the first step writes over: 1..9
+  for (int n = 1; n <= 9; ++n) originals += rec_(n);
+  const std::string head = orig.substr(0, header);
+  std::string headMarked1 = head, headMarkedEnd = head;
+  putMark(headMarked1, 1, 0);
+  putMark(headMarkedEnd, 11, 9);
+  std::string headNine = head;
+  headNine[4] = 9;
+
+  struct Case {
+    const char* what;
+    std::string dbf, journal;  // journal "": none
+    bool notice;
+  };
+  const std::vector<Case> cases = {
+      {"stopped while the records were written", headMarked1 + packed.substr(0, 4 * len) + orig.substr(header + 4 * len),
+       journal(1, 0, originals, len), true},
+      {"stopped while the journal was written", headMarked1 + orig.substr(header),
+       journal(1, 0, originals, len).substr(0, 100), true},
+      {"stopped before the end was cut", headMarkedEnd + packed + rec_(10) + "\x1A", "", true},
+      {"stopped after the end was cut", headMarkedEnd + packed + "\x1A", "", true},
+      {"stopped after the count was written", [&] {
+         std::string h = headMarkedEnd;
+         h[4] = 9;
+         return h + packed + "\x1A";
+       }(), "", true},
+      {"stopped before the journal was removed", headNine + packed + "\x1A", journal(1, 0, originals, len), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("PEOPLE.DBF", c.dbf);
+    if (!c.journal.empty()) WriteFile("PEOPLE.PK$", c.journal);
+    ClearError();
+    USE("PEOPLE", rec);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+    EXPECT_FALSE(TableReadOnly());
+    EXPECT_EQ(OpenNotices().size(), c.notice ? 1u : 0u);
+    CloseDatabases();
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), headNine + packed + "\x1A");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "PEOPLE.PK$"));
   }
 }

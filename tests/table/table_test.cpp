@@ -591,5 +591,7 @@ TEST_F(TableTest, PackOverManyBlocksKeepsEveryLiveRecordOnceInOrder) {
   EXPECT_EQ(k, live.size());
   std::string dbf = ReadFile("WIDE.DBF");
   EXPECT_EQ(dbf.size(), le16(dbf, 8) + live.size() * le16(dbf, 10) + 1);
+  EXPECT_EQ(dbf.substr(16, 12), std::string(12, '\0'));  // no pack mark left
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "WIDE.PK$"));
   USE("");
 }

@@ -8,6 +8,7 @@
 // imported values in tools/contacts/customers.h. An import checks every
 // card or row before it writes anything; the table is locked while the
 // program has it open, so an import then is refused.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -226,6 +227,41 @@ struct Entry {
   FittedRecord fitted;
 };
 
+// A file as it was before an import, so that an import that fails part
+// way (a full disk) can put it back byte for byte: appending changes only
+// the header at the front and what lies from the old end on (the table's
+// end-of-file mark included), so the old length and its first and last
+// block are enough, and putting them back needs no new space.
+class FileBefore {
+ public:
+  static constexpr uint64_t Block = 512;
+
+  bool take(const std::string& path) {
+    path_ = path;
+    if (path.empty()) return true;
+    vx::File f;
+    if (f.open(path, vx::FileMode::Read) || f.size(&size_)) return false;
+    return read(f, 0, head_) && read(f, size_ > Block ? size_ - Block : 0, tail_);
+  }
+  bool putBack() const {
+    if (path_.empty()) return true;
+    vx::File f;
+    if (f.open(path_, vx::FileMode::ReadWrite) || f.truncate(size_)) return false;
+    if (f.writeAt(0, head_.data(), head_.size())) return false;
+    if (f.writeAt(size_ - tail_.size(), tail_.data(), tail_.size())) return false;
+    return f.flush() == 0 && f.close() == 0;
+  }
+
+ private:
+  bool read(vx::File& f, uint64_t at, std::string& out) {
+    out.resize(size_t(std::min<uint64_t>(Block, size_ - at)));
+    size_t got = 0;
+    return f.readAt(at, out.data(), out.size(), &got) == 0 && got == out.size();
+  }
+  std::string path_, head_, tail_;
+  uint64_t size_ = 0;
+};
+
 int importFile(const Arguments& a) {
   const std::string& input = a.files[1];
   std::string text;
@@ -288,6 +324,9 @@ int importFile(const Arguments& a) {
   int replaced = 0;
   for (const Entry& e : entries) replaced += e.fitted.replaced;
   if (!a.dryRun) {
+    FileBefore table, memos;
+    if (!table.take(vx::TableFileName()) || !memos.take(vx::MemoFileName()))
+      return failed("cannot read " + vx::TableFileName() + "; nothing was imported");
     vx::Record* rec = vx::CurrentRecord();
     size_t done = 0;
     for (const Entry& e : entries) {
@@ -302,8 +341,13 @@ int importFile(const Arguments& a) {
       if (vx::ErrorCode() == 0) vx::Append();
       if (vx::ErrorCode() != 0) {
         failedWithError();
+        vx::CloseDatabases();
+        vx::ClearError();
+        if (table.putBack() && memos.putBack())
+          return failed("nothing was imported: the table is as it was (the failure came at " + std::string(unit) +
+                        " " + std::to_string(e.origin) + ")");
         return failed(std::to_string(done) + " imported before the failure, at " + unit + " " +
-                      std::to_string(e.origin));
+                      std::to_string(e.origin) + "; the table could not be put back as it was");
       }
       ++done;
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "customer/index_set.h"
 #include "index/format.h"
 #include "index/index.h"
 #include "platform/core/cli.h"
@@ -103,6 +104,16 @@ int build(const std::vector<std::string>& a) {
   vx::Record rec;
   vx::KeyMaker km;
   if (!openTable(a[1], a[2], a[3], rec, &km)) return vx::ErrorCode() ? vx::ErrorCode() : ExitUsage;
+  // Keys carry the record number in six digits: past the limit no key of
+  // the program's form exists, and the build is refused before any file
+  // is touched.
+  if (vx::RecCount() > vx::customer::MaxIndexedRecords) {
+    std::fprintf(stderr,
+                 "vendalux-index: %s holds %u records; index keys number records in six digits, so at most %u "
+                 "can be indexed. Nothing was written.\n",
+                 a[1].c_str(), vx::RecCount(), vx::customer::MaxIndexedRecords);
+    return vx::Err::InvalidSize;
+  }
   // Written through as the program writes its index files: the finished
   // file is on the disk before the tool reports it built.
   vx::SetIndexFlush();

@@ -1,0 +1,49 @@
+// Fuzzes LASTINV.DAT: the input is the file. The next automatic number is
+// taken from it; it must be the file's number plus one, and the file must
+// then hold exactly that number (or, past the highest number, none is
+// handed out and the file is left as it was).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/common.h"
+#include "platform/core/console.h"
+#include "platform/core/scripted.h"
+#include "platform/toolkit/toolkit.h"
+#include "purchases/invoice.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = vxfuzz::SeedDirectory()) {
+    vxfuzz::WriteSeed(dir, "first", "000001\r\n");
+    vxfuzz::WriteSeed(dir, "later", "     7\r\n");
+    vxfuzz::WriteSeed(dir, "odd", "  -12  \n99\r\n");
+    vxfuzz::WriteSeed(dir, "wide", "4503599627370496\r\n");
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vxfuzz::PrivateDirectory here;
+  static vx::ScriptedBackend* keys = [] {
+    vx::ScriptedBackend* k = &vx::UseScriptedConsole();
+    vx::InitToolkit();
+    return k;
+  }();
+  const std::string_view content(reinterpret_cast<const char*>(data), size);
+  vxfuzz::WriteFile(std::string(vx::purchases::LastInvoiceFile), content);
+  const int64_t last = vx::purchases::ParseLastInvoice(content);
+  keys->type(" ");  // the message past the highest number
+  const std::string next = vx::purchases::TakeInvoiceNumber();
+  while (keys->keysLeft() > 0) vx::TheConsole().readKey();
+  if (next.empty()) {
+    if (last < (int64_t(1) << 52) || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content)
+      std::abort();
+    return 0;
+  }
+  if (vx::purchases::ParseLastInvoice(next) != last + 1) std::abort();
+  if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != next + "\r\n") std::abort();
+  (void)vx::purchases::InvoiceText(next);
+  return 0;
+}
