@@ -73,6 +73,17 @@ def median(f):
     return statistics.median(f() for _ in range(RUNS))
 
 
+def medians_alternating(ours, peer):
+    """Medians of RUNS runs each, ours and the peer in turn, so that what
+    the machine does meanwhile (writing back the files just made) weighs
+    on both alike."""
+    a, b = [], []
+    for _ in range(RUNS):
+        a.append(ours())
+        b.append(peer())
+    return statistics.median(a), statistics.median(b)
+
+
 def ratio_line(label, ours, peer, goal, unit="s"):
     r = ours / max(peer, 1e-9)
     verdict = "met" if r <= goal else "NOT MET"
@@ -142,12 +153,13 @@ def bench_report(tools, work, customers):
     table = os.path.join(tools, "bench", "vx_table_bench")
     run([table, "customers", work, str(customers)])
     shutil.copy(os.path.join(tools, "forms", "REPORT1.rpt"), work)
-    ours = median(lambda: timed([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0])
     awk = os.path.join(work, "report.awk")
     with open(awk, "w") as f:
         f.write(AWK)
-    peer = median(lambda: timed(["sh", "-c", "awk -v date=12/22/26 -f report.awk customers.tsv > AWK.TXT"],
-                                cwd=work)[0])
+    run(["sync"])
+    ours, peer = medians_alternating(
+        lambda: timed([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0],
+        lambda: timed(["sh", "-c", "awk -v date=12/22/26 -f report.awk customers.tsv > AWK.TXT"], cwd=work)[0])
     ratio_line("REPORT1 TO FILE / awk", ours, peer, 1.0)
 
 

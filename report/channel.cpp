@@ -232,8 +232,14 @@ void ReportRun::pageBreakCheck() {
   newPage();
 }
 
+// The stream writes its buffer when it fills; a write that failed on
+// the way leaves its error mark, looked at here at each page break (a
+// flush per page would write the file in pieces of a page).
 void ReportRun::flushFile() {
-  if (file_ && std::fflush(file_) != 0) fileError(DosErrorFromErrno(errno));
+  if (!file_ || !std::ferror(file_)) return;
+  errno = 0;
+  int code = std::fflush(file_) != 0 ? DosErrorFromErrno(errno) : 0;
+  fileError(code ? code : Err::DiskWrite);
 }
 
 void ReportRun::newPage() {

@@ -150,6 +150,15 @@ void ReportRun::pageHeading() {
 }
 
 void ReportRun::columnHeadings() {
+  if (!columnHeadingsMade_) {
+    columnHeadingLines_ = makeColumnHeadings();
+    columnHeadingsMade_ = true;
+  }
+  for (const Out& l : columnHeadingLines_) writeLine(l);
+}
+
+// The same lines head every page: made once a run.
+std::vector<Out> ReportRun::makeColumnHeadings() const {
   std::string start = std::string(def_.MarginLeft, ' ') + std::string(DeletionMarkWidth, ' ');
   Out lines[HeadingLineCount];
   Out underline;
@@ -173,18 +182,20 @@ void ReportRun::columnHeadings() {
     }
     underline.text(std::string(c.Width, char(def_.UnderlineChar))).text(std::string(c.Gap, ' '));
   }
+  std::vector<Out> out;
   bool wroteHeading = false, underlineDone = false;
   for (Out& l : lines) {
     if (!l.blank()) {
-      writeLine(l);
+      out.push_back(l);
       wroteHeading = true;
     } else if (!underlineDone) {
-      if (!underline.blank()) writeLine(underline);
+      if (!underline.blank()) out.push_back(underline);
       underlineDone = true;
     }
   }
-  if (!underlineDone && !underline.blank()) writeLine(underline);
-  if (wroteHeading) writeLine("");
+  if (!underlineDone && !underline.blank()) out.push_back(underline);
+  if (wroteHeading) out.push_back(Out());
+  return out;
 }
 
 // --- records ------------------------------------------------------------
@@ -271,9 +282,8 @@ void ReportRun::printRecords() {
       writeLine(groupIndent + "* " + std::string(TrimRight(def_.SubgroupLabel)) + " " + subgroup);
       if (def_.DoubleSpace) writeLine("");
     }
-    for (const FormColumn& c : cols_)
-      if (c.FieldRef > 0 && c.FieldRef <= MaxColumns && rows_.fieldType(c.FieldRef) == 'M')
-        memo_[c.FieldRef] = MemoState{rows_.memoText(c.FieldRef), 0};
+    for (size_t i = 0; i < cols_.size(); ++i)
+      if (colType_[i] == 'M') memo_[cols_[i].FieldRef] = MemoState{rows_.memoText(cols_[i].FieldRef), 0};
     if (rows_.failed()) throw RowsFailed{};
     Out& line = detailLine();
     if (!def_.SummaryOnly) {

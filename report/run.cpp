@@ -114,21 +114,27 @@ void ReportRun::openOutputFile() {
     appending_ = false;
     fileError(code);  // throws Abandon
   }
-  // Large writes: the buffer is flushed and checked at page breaks.
-  std::setvbuf(file_, nullptr, _IOFBF, FileBufferBytes);
+  // Large writes; a failed one is looked for at each page break.
+  if (!fileBuffer_) fileBuffer_ = std::make_unique<char[]>(FileBufferBytes);
+  std::setvbuf(file_, fileBuffer_.get(), _IOFBF, FileBufferBytes);
 }
 
 void ReportRun::commitFile() {
   if (!file_) return;
-  // fclose writes what is still buffered: its failure is a write failure.
+  // fclose writes what is still buffered: its failure is a write
+  // failure, and so is one the stream met before.
+  const bool failedBefore = std::ferror(file_) != 0;
+  errno = 0;
   bool closed = std::fclose(file_) == 0;
   int err = errno;
   file_ = nullptr;
-  File written;
-  int code = closed ? 0 : DosErrorFromErrno(err);
-  if (!code) code = written.open(appending_ ? outputPath_ : workPath_, FileMode::ReadWrite);
-  if (!code) code = written.flush();
-  written.close();
+  int code = 0;
+  if (!closed || failedBefore) code = closed ? Err::DiskWrite : DosErrorFromErrno(err);
+  if (!closed && code == 0) code = Err::DiskWrite;
+  // The old file is removed before the whole new one takes its name: a
+  // rename over an existing file makes the file system allocate and
+  // start writing the new one at once, a wait as long as the report.
+  if (!code && !appending_ && FileExists(outputPath_)) RemoveFile(outputPath_);
   if (!code && !appending_ && !RenameFile(workPath_, outputPath_)) code = DosErrorFromErrno(errno);
   if (code) fileError(code);  // the work file goes, an appended file is cut back
   workPath_.clear();

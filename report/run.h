@@ -132,6 +132,7 @@ class ReportRun {
   void centred(std::string_view text);
   void headingLines(std::string_view text);
   void columnHeadings();
+  std::vector<Out> makeColumnHeadings() const;
   void printRecords();
   void printFinalTotals();
   bool prepareTotals();
@@ -166,6 +167,8 @@ class ReportRun {
   int messageCol_ = 1, messageRow_ = 1;
   bool messageShown_ = false;
   std::FILE* file_ = nullptr;
+  // The stream's buffer (the C library takes a size only with a buffer).
+  std::unique_ptr<char[]> fileBuffer_;
   std::string outputPath_, workPath_;  // workPath_ "" once committed or when appending
   bool appending_ = false;
   uint64_t appendFrom_ = 0;  // the appended file's old length
@@ -190,6 +193,8 @@ class ReportRun {
   std::vector<char> colType_;
   std::vector<std::string> codesBefore_, codesAfter_;
   Out line_;  // the line being built, its room kept from line to line
+  std::vector<Out> columnHeadingLines_;
+  bool columnHeadingsMade_ = false;
 };
 
 }  // namespace vx::rpt

@@ -32,9 +32,12 @@ class AreaRows : public ReportSource {
   // types and any doubt about the row go the long way, with its checks.
   std::string_view textView(int k) override {
     const Record* rec = CurrentRecord();
-    if (rec && !dEOF() && rec->layout() == layout_ && k >= 1 && size_t(k) <= fieldType_.size()) {
-      if (fieldType_[size_t(k) - 1] == 'C') return rec->rawView(k);
-      if (fieldType_[size_t(k) - 1] == 'D') return shown_ = DateDisplay(rec->rawView(k));
+    if (rec && rec->layout() == layout_ && k >= 1 && size_t(k) <= fields_.size() &&
+        rec->size() == recordLength_ && !dEOF()) {
+      const Place& f = fields_[size_t(k) - 1];
+      std::string_view bytes = std::string_view(rec->bytes()).substr(f.offset, f.length);
+      if (f.type == 'C') return bytes;
+      if (f.type == 'D') return shown_ = DateDisplay(bytes);
     }
     if (rec && rec->layout() != layout_) learnLayout(rec->layout());
     return ReportSource::textView(k);
@@ -61,14 +64,25 @@ class AreaRows : public ReportSource {
  private:
   void learnLayout(std::shared_ptr<const TableLayout> layout) {
     layout_ = layout;
-    fieldType_.clear();
+    fields_.clear();
+    recordLength_ = 0;
     if (!layout) return;
-    for (int k = 1; k <= layout->fieldCount(); ++k) fieldType_.push_back(layout->field(k).type);
+    recordLength_ = layout->recordLength();
+    for (int k = 1; k <= layout->fieldCount(); ++k) {
+      const FieldInfo& f = layout->field(k);
+      fields_.push_back({f.type, size_t(f.offset), size_t(f.length)});
+    }
   }
 
+  // Where each field of the layout lies in the record.
+  struct Place {
+    char type;
+    size_t offset, length;
+  };
   bool failed_ = false;
   std::shared_ptr<const TableLayout> layout_;
-  std::vector<char> fieldType_;
+  size_t recordLength_ = 0;
+  std::vector<Place> fields_;
   std::string shown_;
 };
 

@@ -397,17 +397,18 @@ TEST_F(ChannelTest, WriteErrorShowsTheBoxWithItsReasonAndKeepsTheOldFile) {
       << "T.rpt and OUT.TXT only";
 }
 
-// Output to a file is buffered; a failed write is found at the next page
-// break, so a long report stops there instead of running on to the end.
+// Output to a file is buffered (64 KiB); a write that failed when the
+// buffer filled is found at the next page break, so a long report stops
+// there instead of running on to the end.
 TEST_F(ChannelTest, WriteErrorStopsAPagedReportAtThePageBreak) {
   rpt::FormDefinition paged = PlainForm();
   paged.PageLength = 10;
   writeForm("T.rpt", paged, {Column("N", "", 4)});
-  FakeRows rows = numbered(5000);
+  FakeRows rows = numbered(50000);
   keys_->onIdle = [&] { keys_->type("x"); };
   vxtest::FileSizeLimit full(4096);
   EXPECT_EQ(run("T TO FILE OUT", rows), ReportOutcome::Abandoned);
-  EXPECT_LT(rows.current(), 1000u);
+  EXPECT_LT(rows.current(), 10000u);
   EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));
 }
 
