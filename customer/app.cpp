@@ -207,7 +207,7 @@ void carryOutOption(int item) {
       drawOptionsMenu();
       phone::IncomingCall();
       break;
-    case 5: phone::MemoLog(); break;
+    case 5: phone::MemoLog(OptionsItems, OptionsBoxTitle()); break;
     case 6: DosGateway(); break;
     case 7: LetterHeading(); break;
     case 8: purchases::PurchasesMenu(c.text("CUSTOMER"), c.text("STREET"), c.text("CITY"), c.text("STATE")); break;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -103,7 +104,9 @@ std::string IncomingMemoRecord(std::string_view memo1, std::string_view memo2, s
 
 // --- the memo log (memo_log.cpp) -----------------------------------------
 
-// MiniMemo.Dat in the editor, in the window "Mini Phone Memos".
-void MemoLog();
+// MiniMemo.Dat in the editor, in the window "Mini Phone Memos", beside
+// the caller's Options menu (its items and its box's top edge) drawn
+// again one row taller.
+void MemoLog(std::span<const char* const> optionsItems, const std::string& optionsTitle);
 
 }  // namespace vx::phone

@@ -1,8 +1,8 @@
 // Call memos and the memo log: MiniMemo.Dat byte for byte after the
 // calls, and the log opened in the editor.
-#include <string>
-
+#include <array>
 #include <optional>
+#include <string>
 
 #include "platform/core/files.h"
 #include "tests/phone/fixture.h"
@@ -163,7 +163,9 @@ TEST_F(CallMemos, TheMemoLogOpensTheLogInTheEditor) {
     inner();
   };
   const int depth = WindowDepth();
-  MemoLog();
+  const std::array<const char*, 5> items{{" View/print reports  ", " Dial the phone      ", " Set up phone dialer ",
+                                          " Incoming phone call ", " Edit phone memo log "}};
+  MemoLog(items, std::string("\xC4\xC1") + std::string(6, '\xC4'));
   EXPECT_TRUE(looked);
   EXPECT_EQ(read("MiniMemo.Dat"), log) << "leaving with Esc keeps the log";
   EXPECT_EQ(WindowDepth(), depth);
