@@ -1336,16 +1336,43 @@ class EscWatch {
   std::vector<Key> kept_;
 };
 
-bool recordHolds(const Record& rec, const std::string& needle) {
-  const auto& layout = *rec.layout();
-  for (int k = 1; k <= layout.fieldCount(); ++k) {
-    const FieldInfo& f = layout.field(k);
-    if (f.type == 'M') continue;
-    std::string hay = f.type == 'D' ? DateDisplay(rec.raw(k)) : rec.raw(k);
-    if (UpperAscii(hay).find(needle) != std::string::npos) return true;
+// What one search looks at in a record: the bytes upper-cased once, then
+// each field's piece alone, so that a match never spans two fields.
+class RecordMatcher {
+ public:
+  explicit RecordMatcher(std::string needle) : needle_(std::move(needle)), emptyDate_(EmptyDate()) {}
+
+  bool holds(const Record& rec) {
+    const TableLayout* layout = rec.layout().get();
+    if (!layout || rec.size() != layout->recordLength()) return false;
+    upper_.assign(rec.bytes());
+    for (char& c : upper_)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    const std::string_view all(upper_);
+    for (int k = 1; k <= layout->fieldCount(); ++k) {
+      const FieldInfo& f = layout->field(k);
+      if (f.type == 'M') continue;
+      std::string_view piece = all.substr(size_t(f.offset), size_t(f.length));
+      if (f.type == 'D') {
+        // Dates are compared as shown; a blank one shows the empty date.
+        date_ = isDateDigits(piece) ? DateDisplay(piece) : emptyDate_;
+        piece = date_;
+      }
+      if (piece.find(needle_) != std::string_view::npos) return true;
+    }
+    return false;
   }
-  return false;
-}
+
+ private:
+  static bool isDateDigits(std::string_view s) {
+    if (s.size() != 8) return false;
+    for (char c : s)
+      if (c < '0' || c > '9') return false;
+    return true;
+  }
+
+  std::string needle_, emptyDate_, upper_, date_;
+};
 
 }  // namespace
 
@@ -1363,10 +1390,11 @@ bool Search(std::string_view text, bool fromTop) {
   uint32_t start = fromTop ? 1 : (a.eof ? a.count + 1 : a.recNo + 1);
   uint32_t hit = 0;
   EscWatch esc;
+  RecordMatcher matcher(needle);
   for (uint32_t r = start; r <= a.count; ++r) {
     if ((r & 63) == 0 && esc.pressed()) break;
     if (!load(a, r, "Search")) return false;
-    if (visible(a) && recordHolds(*a.record, needle)) {
+    if (visible(a) && matcher.holds(*a.record)) {
       hit = r;
       break;
     }
