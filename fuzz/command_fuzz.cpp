@@ -18,20 +18,14 @@ void check(bool ok) {
 
 bool anyName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "print", "REPORT1  TO PRINT  MESSAGE=\"ADDRESS REPORT NOW PRINTING\" BLINK");
-    vxfuzz::WriteSeed(dir, "file", "sales to file sales.lst append page = 3 copies=2 printer=lpt2");
-    vxfuzz::WriteSeed(dir, "codes", "F HEADING=\"A;B;\" PRECODE=\"<27>@<15>\" POSTCODE=\"<12><65535>\" TO SCREEN");
-    vxfuzz::WriteSeed(dir, "broken", "X MESSAGE=\"never closed TO FILE");
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "print", "REPORT1  TO PRINT  MESSAGE=\"ADDRESS REPORT NOW PRINTING\" BLINK");
+  vxfuzz::WriteSeed(dir, "file", "sales to file sales.lst append page = 3 copies=2 printer=lpt2");
+  vxfuzz::WriteSeed(dir, "codes", "F HEADING=\"A;B;\" PRECODE=\"<27>@<15>\" POSTCODE=\"<12><65535>\" TO SCREEN");
+  vxfuzz::WriteSeed(dir, "broken", "X MESSAGE=\"never closed TO FILE");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void runCommand(const uint8_t* data, size_t size) {
   const std::string command(reinterpret_cast<const char*>(data), size);
   vx::ParsedCommand parsed = vx::ParseReportCommand(command, anyName);
   if (parsed.options) {
@@ -47,5 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)vx::ConvertCodes(command);
   (void)vx::ReadNumber(command, -32768, 32767);
+}
+
+const vxfuzz::Target CommandTarget{nullptr, makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(CommandTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A bad command is answered with its error code, never by the
+  // reporter: the parse runs with error display on, as the program runs
+  // it, and an error raised there aborts rather than being recorded
+  // quietly.
+  vxfuzz::RunInput(CommandTarget, [&] { vxfuzz::NeverHalts([&] { runCommand(data, size); }); });
   return 0;
 }

@@ -114,6 +114,26 @@ void RunInput(const Target& t, Body&& body) {
   vx::ClearError();
 }
 
+// For code the program runs with error display on and that must never
+// raise an error whatever its input (a decoder that survives any file):
+// runs body with display on, as the program would, and the Fatal of a
+// raised error, which would halt the program, aborts (a finding) instead
+// of ending the input quietly as RunInput lets it. Display is as before
+// afterwards.
+template <class Body>
+void NeverHalts(Body&& body) {
+  struct Shown {
+    bool was = vx::ErrorDisplay();
+    Shown() { vx::SetErrorDisplay(true); }
+    ~Shown() { vx::SetErrorDisplay(was); }
+  } shown;
+  try {
+    body();
+  } catch (const Fatal&) {
+    std::abort();
+  }
+}
+
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) std::abort();

@@ -20,47 +20,41 @@ namespace {
 
 using namespace vx::contacts;
 
-void openCustomerTable(vx::Record& record) {
+// The customer table with the program's fields, made once in the
+// private directory.
+void createCustomerTable() {
   std::vector<vx::FieldSpec> specs;
   for (const auto& f : vx::customer::CustomerFieldDefs)
     specs.push_back({std::string(f.name).substr(0, vx::MaxFieldNameLen), f.type, f.length, 0});
   vx::CreateDbf("VENDALUX", specs);
+}
+
+// Opened for each input, since RunInput closes every table after one:
+// the contacts are fitted into the record bound to it.
+void openCustomerTable(vx::Record& record) {
   vx::Select(1);
   vx::USE("VENDALUX", record);
   if (vx::ErrorCode() != 0) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "vcard",
-                      "\x00"
-                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Acme Corp\r\nORG:Acme Corp\r\n"
-                      "ADR;TYPE=WORK:;;1 Main St;Denver;CO;80202;\r\nTEL;TYPE=WORK,VOICE:(303) 555-0123\r\n"
-                      "NOTE:first line\\nsecond\\, with comma\r\n X folded\r\nX-VENDALUX-NEXTCONTAC:1992-01-15\r\n"
-                      "X-VENDALUX-NEXTCONTTI:10:30:00\r\nEND:VCARD\r\n"
-                      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:M\xc3\xbcnchen GmbH\r\nTEL:2125550100\r\nEND:VCARD\r\n");
-    vxfuzz::WriteSeed(dir, "csv",
-                      "\x01"
-                      "CUSTOMER,MAINPHONE,LASTCDATE,NEXTCONTAC,CITY,MEMO\r\n"
-                      "AARDVARK,2125550100,1990-06-01,,NEW YORK,\"two\r\nlines, \"\"quoted\"\"\"\r\n"
-                      "MIDDLE,,19921231,1991-01-01T10:00:00,,\r\n");
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "vcard",
+                    "\x00"
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Acme Corp\r\nORG:Acme Corp\r\n"
+                    "ADR;TYPE=WORK:;;1 Main St;Denver;CO;80202;\r\nTEL;TYPE=WORK,VOICE:(303) 555-0123\r\n"
+                    "NOTE:first line\\nsecond\\, with comma\r\n X folded\r\nX-VENDALUX-NEXTCONTAC:1992-01-15\r\n"
+                    "X-VENDALUX-NEXTCONTTI:10:30:00\r\nEND:VCARD\r\n"
+                    "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:M\xc3\xbcnchen GmbH\r\nTEL:2125550100\r\nEND:VCARD\r\n");
+  vxfuzz::WriteSeed(dir, "csv",
+                    "\x01"
+                    "CUSTOMER,MAINPHONE,LASTCDATE,NEXTCONTAC,CITY,MEMO\r\n"
+                    "AARDVARK,2125550100,1990-06-01,,NEW YORK,\"two\r\nlines, \"\"quoted\"\"\"\r\n"
+                    "MIDDLE,,19921231,1991-01-01T10:00:00,,\r\n");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  vxfuzz::PrivateDirectory here;
+void runImport(const uint8_t* data, size_t size) {
   static vx::Record record;
-  static bool ready = [] {
-    vx::SetErrorDisplay(false);
-    openCustomerTable(record);
-    return true;
-  }();
-  (void)ready;
+  openCustomerTable(record);
   const bool csv = data[0] & 1;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<ReadProblem> problems;
@@ -88,6 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     (void)ReadVCards(WriteVCards(contacts, fields), again);
   }
-  vx::ClearError();
+}
+
+// The table is made with error display off, as each input runs; one
+// that could not be made shows when the first input opens it.
+const vxfuzz::Target ContactsTarget{[] {
+                                      vx::QuietErrors quiet;
+                                      createCustomerTable();
+                                    },
+                                    makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(ContactsTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  vxfuzz::RunInput(ContactsTarget, [&] { runImport(data, size); });
   return 0;
 }

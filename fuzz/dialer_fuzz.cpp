@@ -11,7 +11,6 @@
 
 #include "fuzz/common.h"
 #include "phone/phone.h"
-#include "platform/core/scripted.h"
 #include "platform/toolkit/toolkit.h"
 
 namespace {
@@ -24,31 +23,18 @@ bool offered(int value, std::initializer_list<int> values) {
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    std::string exten = "303\r\n555\r\n444\r\n";
-    for (int i = 0; i < 47; ++i) exten += "   \r\n";
-    vxfuzz::WriteSeed(dir, "set",
-                      vxfuzz::JoinFiles("2400\r\n", vxfuzz::JoinFiles("2\r\n", vxfuzz::JoinFiles(
-                                                                            "1\r\n", vxfuzz::JoinFiles(exten, "3035550123")))));
-    vxfuzz::WriteSeed(dir, "odd",
-                      vxfuzz::JoinFiles("  +9600x", vxfuzz::JoinFiles("", vxfuzz::JoinFiles(
-                                                                        "-2\n", vxfuzz::JoinFiles("30\n5", "(212) 555-0100")))));
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  std::string exten = "303\r\n555\r\n444\r\n";
+  for (int i = 0; i < 47; ++i) exten += "   \r\n";
+  vxfuzz::WriteSeed(dir, "set",
+                    vxfuzz::JoinFiles("2400\r\n", vxfuzz::JoinFiles("2\r\n", vxfuzz::JoinFiles(
+                                                                          "1\r\n", vxfuzz::JoinFiles(exten, "3035550123")))));
+  vxfuzz::WriteSeed(dir, "odd",
+                    vxfuzz::JoinFiles("  +9600x", vxfuzz::JoinFiles("", vxfuzz::JoinFiles(
+                                                                      "-2\n", vxfuzz::JoinFiles("30\n5", "(212) 555-0100")))));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static bool ready = [] {
-    vx::UseScriptedConsole();
-    vx::InitToolkit();
-    return true;
-  }();
-  (void)ready;
+void runSettings(const uint8_t* data, size_t size) {
   vxfuzz::TwoFiles split = vxfuzz::SplitInput(data, size);
   std::string rest(split.second);
   for (int i = 0; i < 4; ++i) {
@@ -69,5 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (offered(s.baudRate, {300, 1200, 2400}) && again.baudRate != s.baudRate) std::abort();
   if (offered(s.comPort, {1, 2}) && again.comPort != s.comPort) std::abort();
   if (offered(s.dialMode, {1, 2}) && again.dialMode != s.dialMode) std::abort();
+}
+
+const vxfuzz::Target DialerTarget{[] { vx::InitToolkit(); }, makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(DialerTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The settings are read and written with error display on, as the
+  // program does: whatever the files hold, no error may halt it, so a
+  // raised one aborts rather than being recorded quietly.
+  vxfuzz::RunInput(DialerTarget, [&] { vxfuzz::NeverHalts([&] { runSettings(data, size); }); });
   return 0;
 }

@@ -62,32 +62,19 @@ std::string seed(uint8_t kind, uint8_t width, uint8_t format, std::string_view p
   return s;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "phone", seed(0, 14, 0, "(999) 999-9999", "", "3035550123\r"));
-    vxfuzz::WriteSeed(dir, "upper", seed(0, 20, 0, "@!", "acme corp", "\x19" "zulu\x17"));
-    vxfuzz::WriteSeed(dir, "scroll", seed(0, 60, 0, "@S10", std::string(60, 'x'), "abc\x08\x08\r"));
-    vxfuzz::WriteSeed(dir, "date", seed(1, 8, 0, "", "12/25/91", "0229\r"));
-    vxfuzz::WriteSeed(dir, "german", seed(1, 10, 6, "", "25.12.1991", "3112\r"));
-    vxfuzz::WriteSeed(dir, "float", seed(2, 9, 0, "@# 999999.99", "12.50", "-3.5\r"));
-    vxfuzz::WriteSeed(dir, "integer", seed(3, 6, 0, "999999", "", "12x\r"));
-    vxfuzz::WriteSeed(dir, "time", seed(4, 8, 0, "", "10:30:00", "2599\r"));
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "phone", seed(0, 14, 0, "(999) 999-9999", "", "3035550123\r"));
+  vxfuzz::WriteSeed(dir, "upper", seed(0, 20, 0, "@!", "acme corp", "\x19" "zulu\x17"));
+  vxfuzz::WriteSeed(dir, "scroll", seed(0, 60, 0, "@S10", std::string(60, 'x'), "abc\x08\x08\r"));
+  vxfuzz::WriteSeed(dir, "date", seed(1, 8, 0, "", "12/25/91", "0229\r"));
+  vxfuzz::WriteSeed(dir, "german", seed(1, 10, 6, "", "25.12.1991", "3112\r"));
+  vxfuzz::WriteSeed(dir, "float", seed(2, 9, 0, "@# 999999.99", "12.50", "-3.5\r"));
+  vxfuzz::WriteSeed(dir, "integer", seed(3, 6, 0, "999999", "", "12x\r"));
+  vxfuzz::WriteSeed(dir, "time", seed(4, 8, 0, "", "10:30:00", "2599\r"));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  vxfuzz::PrivateDirectory here;
-  static vx::ScriptedBackend* keys = [] {
-    vx::ScriptedBackend* k = &vx::UseScriptedConsole();
-    vx::InitToolkit();
-    vx::SetClockSource([] { return vx::ClockReading{{1991, 12, 25}, 10, 30, 0}; });
-    return k;
-  }();
+void runField(const uint8_t* data, size_t size) {
+  vx::ScriptedBackend* keys = &vxfuzz::Keys();
   const vx::FieldKind kind = Kinds[data[0] % 5];
   const int width = 1 + data[1] % 254;
   vx::SetCountry(Countries[data[2] % 4]);
@@ -99,8 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i + 1 < rest.size() && typed.size() < 200; i += 2)
     typed.push_back(vx::Key{uint8_t(rest[i]), uint8_t(rest[i + 1])});
 
-  vx::QuietErrors quiet;
-  vx::ClearError();
   std::string text = value;
   double number = 0;
   int32_t whole = 0;
@@ -122,5 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   dates(value, int(int8_t(data[1])) * 97);
   dates(text, -int(data[1]));
+}
+
+const vxfuzz::Target EntryTarget{[] {
+                                   vx::InitToolkit();
+                                   vx::SetClockSource([] { return vx::ClockReading{{1991, 12, 25}, 10, 30, 0}; });
+                                 },
+                                 makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(EntryTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  vxfuzz::RunInput(EntryTarget, [&] { runField(data, size); });
   return 0;
 }

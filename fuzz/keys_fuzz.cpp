@@ -21,22 +21,15 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "arrows", std::string("\0\x1b[A\x1b[1;5B\x1bOC\x1b[D", 17));
-    vxfuzz::WriteSeed(dir, "function", "\x01\x1b[11~\x1b[24;2~\x1b[25~\x1bOP\x1b[[A");
-    vxfuzz::WriteSeed(dir, "alt", "\x02\x1bx\x1b\x1b[A\x1b");
-    vxfuzz::WriteSeed(dir, "utf8", "\x03h\xc3\xa9llo \xe2\x94\x80\xf0\x9f\x98\x80\x7f\x08\r\t");
-    vxfuzz::WriteSeed(dir, "rxvt", "\x01\x1b[2$\x1b[3^\x1b[5@\x1b[a\x1bOb");
-    std::exit(0);
-  }
-  return 0;
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "arrows", std::string("\0\x1b[A\x1b[1;5B\x1bOC\x1b[D", 17));
+  vxfuzz::WriteSeed(dir, "function", "\x01\x1b[11~\x1b[24;2~\x1b[25~\x1bOP\x1b[[A");
+  vxfuzz::WriteSeed(dir, "alt", "\x02\x1bx\x1b\x1b[A\x1b");
+  vxfuzz::WriteSeed(dir, "utf8", "\x03h\xc3\xa9llo \xe2\x94\x80\xf0\x9f\x98\x80\x7f\x08\r\t");
+  vxfuzz::WriteSeed(dir, "rxvt", "\x01\x1b[2$\x1b[3^\x1b[5@\x1b[a\x1bOb");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+void runBytes(const uint8_t* data, size_t size) {
   const vx::TermFamily family = Families[data[0] % 5];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -58,5 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string rest = pending;
   check(vx::DecodeKeys(rest, family, true).used == rest.size());
+}
+
+const vxfuzz::Target KeysTarget{nullptr, makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(KeysTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The decoder takes whatever the terminal sends with error display on,
+  // as the program runs it: an error raised there would halt the
+  // program, so it aborts rather than being recorded quietly.
+  vxfuzz::RunInput(KeysTarget, [&] { vxfuzz::NeverHalts([&] { runBytes(data, size); }); });
   return 0;
 }

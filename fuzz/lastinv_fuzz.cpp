@@ -13,24 +13,17 @@
 #include "platform/toolkit/toolkit.h"
 #include "purchases/invoice.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* dir = vxfuzz::SeedDirectory()) {
-    vxfuzz::WriteSeed(dir, "first", "000001\r\n");
-    vxfuzz::WriteSeed(dir, "later", "     7\r\n");
-    vxfuzz::WriteSeed(dir, "odd", "  -12  \n99\r\n");
-    vxfuzz::WriteSeed(dir, "wide", "4503599627370496\r\n");
-    std::exit(0);
-  }
-  return 0;
+namespace {
+
+void makeSeeds(const char* dir) {
+  vxfuzz::WriteSeed(dir, "first", "000001\r\n");
+  vxfuzz::WriteSeed(dir, "later", "     7\r\n");
+  vxfuzz::WriteSeed(dir, "odd", "  -12  \n99\r\n");
+  vxfuzz::WriteSeed(dir, "wide", "4503599627370496\r\n");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  vxfuzz::PrivateDirectory here;
-  static vx::ScriptedBackend* keys = [] {
-    vx::ScriptedBackend* k = &vx::UseScriptedConsole();
-    vx::InitToolkit();
-    return k;
-  }();
+void runLastInvoice(const uint8_t* data, size_t size) {
+  vx::ScriptedBackend* keys = &vxfuzz::Keys();
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   vxfuzz::WriteFile(std::string(vx::purchases::LastInvoiceFile), content);
   const int64_t last = vx::purchases::ParseLastInvoice(content);
@@ -40,10 +33,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (next.empty()) {
     if (last < (int64_t(1) << 52) || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content)
       std::abort();
-    return 0;
+    return;
   }
   if (vx::purchases::ParseLastInvoice(next) != last + 1) std::abort();
   if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != next + "\r\n") std::abort();
   (void)vx::purchases::InvoiceText(next);
+}
+
+const vxfuzz::Target LastinvTarget{[] { vx::InitToolkit(); }, makeSeeds};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vxfuzz::Initialize(LastinvTarget); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The number is taken with error display on, as the program takes it:
+  // whatever the file holds, no error may halt it, so a raised one aborts
+  // rather than being recorded quietly.
+  vxfuzz::RunInput(LastinvTarget, [&] { vxfuzz::NeverHalts([&] { runLastInvoice(data, size); }); });
   return 0;
 }
