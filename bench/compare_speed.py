@@ -167,9 +167,11 @@ def bench_pack(tools, work, customers):
     table = os.path.join(tools, "bench", "vx_table_bench")
     if not os.path.exists(os.path.join(work, "VENDALUX.DBF")):
         run([table, "customers", work, str(customers)])
-    ours = median(lambda: value(run([table, "pack", work]), "pack"))
-    peer = median(lambda: timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync",
-                                 "status=none"], cwd=work)[0])
+    run(["sync"])
+    ours, peer = medians_alternating(
+        lambda: value(run([table, "pack", work]), "pack"),
+        lambda: timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
+                      cwd=work)[0])
     ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours, peer, 1.5)
 
 

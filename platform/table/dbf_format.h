@@ -53,7 +53,9 @@
 //   0   4  "VXPK"
 //   4   4  S and 8 4 K, the mark of the step
 //   12  4  n, the records saved: the old records S..S+n-1
-//   16  4  FNV-1a hash of bytes 4..15 and the records
+//   16  4  hash of bytes 4..15 and of the records: FNV-1a over 8-byte
+//          little-endian words (a last short word padded with zeros),
+//          each part on its own, folded to 32 bits (high ^ low)
 //   20     the n records
 //
 // At the next open a mark means an interrupted pack: records saved in a

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -358,9 +359,28 @@ bool decodeMark(const unsigned char* p, PackMark& m) {
          m.k < m.s;
 }
 
-uint32_t fnv1a(const unsigned char* p, size_t n, uint32_t h = 2166136261u) {
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+// A word at a time: a journal holds up to a megabyte a step, hashed on
+// the way in and again when it is replayed.
+uint64_t wordHash(const unsigned char* p, size_t n, uint64_t h) {
+  constexpr uint64_t Prime = 0x100000001B3ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    h = (h ^ w) * Prime;
+  }
+  if (i < n) {
+    uint64_t w = 0;
+    for (size_t b = n; b > i; --b) w = w << 8 | p[b - 1];
+    h = (h ^ w) * Prime;
+  }
   return h;
+}
+
+uint32_t journalHash(const unsigned char* head, const unsigned char* records, size_t n) {
+  const uint64_t h = wordHash(records, n, wordHash(head, 12, 0xCBF29CE484222325ull));
+  return uint32_t(h ^ (h >> 32));
 }
 
 std::string journalPath(const Area& a) { return ChangeExtension(a.path, ".PK$"); }
@@ -375,16 +395,16 @@ bool writeMark(Area& a, const PackMark* m, const char* routine) {
 // writes over them.
 bool writeJournal(Area& a, File& journal, const PackMark& m, const char* records, uint32_t n,
                   const char* routine) {
-  std::string bytes(dbf::PackJournalHeader + size_t(n) * a.recordLen, '\0');
-  auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-  std::memcpy(p, "VXPK", 4);
-  dbf::put32(p + 4, m.s);
-  dbf::put32(p + 8, m.k);
-  dbf::put32(p + 12, n);
-  std::memcpy(p + dbf::PackJournalHeader, records, size_t(n) * a.recordLen);
-  uint32_t h = fnv1a(p + 4, 12);
-  dbf::put32(p + 16, fnv1a(p + dbf::PackJournalHeader, size_t(n) * a.recordLen, h));
-  int rc = journal.writeAt(0, bytes.data(), bytes.size());
+  unsigned char head[dbf::PackJournalHeader];
+  std::memcpy(head, "VXPK", 4);
+  dbf::put32(head + 4, m.s);
+  dbf::put32(head + 8, m.k);
+  dbf::put32(head + 12, n);
+  const size_t len = size_t(n) * a.recordLen;
+  dbf::put32(head + 16, journalHash(head + 4, reinterpret_cast<const unsigned char*>(records), len));
+  // The records, then the head that vouches for them.
+  int rc = journal.writeAt(dbf::PackJournalHeader, records, len);
+  if (rc == 0) rc = journal.writeAt(0, head, sizeof head);
   if (rc == 0 && Settings().tableFlush) rc = journal.flush();
   if (rc == 0) return true;
   RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
@@ -401,7 +421,7 @@ bool replayJournal(Area& a, const PackMark& m) {
       n > a.count || bytes.size() < dbf::PackJournalHeader + size_t(n) * a.recordLen)
     return true;  // a journal of another step, or one cut short: the step never wrote
   const size_t len = size_t(n) * a.recordLen;
-  if (dbf::get32(p + 16) != fnv1a(p + dbf::PackJournalHeader, len, fnv1a(p + 4, 12))) return true;
+  if (dbf::get32(p + 16) != journalHash(p + 4, p + dbf::PackJournalHeader, len)) return true;
   return writeBytes(a, p + dbf::PackJournalHeader, len, a.headerLen + uint64_t(m.s - 1) * a.recordLen, "USE") &&
          flushIfWanted(a, a.fd, "USE");
 }
@@ -452,6 +472,17 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
     return false;
   };
+  // A kill stops the program, not the machine: what the steps wrote is
+  // found again in the order it was written without a flush per step (a
+  // flush per step of journal, records and mark took four times as long
+  // as rewriting the file). Under write-through the moved records are
+  // flushed once, before the count and the mark change.
+  const bool flushAtEnd = Settings().tableFlush;
+  struct StepsUnflushed {
+    bool was;
+    ~StepsUnflushed() { Settings().tableFlush = was; }
+  } unflushed{flushAtEnd};
+  Settings().tableFlush = false;
   while (m.s <= a.count) {
     const uint32_t n = std::min(perBlock, a.count - m.s + 1);
     if (!readRecords(a, m.s, n, block.data())) return false;
@@ -496,6 +527,7 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
   }
   if (!marked) return true;  // nothing was deleted
   journal.close();
+  Settings().tableFlush = flushAtEnd;
   return finishPack(a, m.k, routine);
 }
 

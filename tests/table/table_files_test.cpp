@@ -429,10 +429,18 @@ std::string journal(uint32_t s, uint32_t k, const std::string& records, size_t r
   std::string j = "VXPK";
   for (uint32_t v : {s, k, uint32_t(records.size() / recordLen)})
     for (int i = 0; i < 4; ++i) j += char((v >> (8 * i)) & 0xFF);
-  uint32_t h = 2166136261u;
-  for (size_t i = 4; i < j.size(); ++i) h = (h ^ uint8_t(j[i])) * 16777619u;
-  for (char c : records) h = (h ^ uint8_t(c)) * 16777619u;
-  for (int i = 0; i < 4; ++i) j += char((h >> (8 * i)) & 0xFF);
+  // FNV-1a over little-endian 8-byte words, short words padded with zeros.
+  auto words = [](std::string_view bytes, uint64_t h) {
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+      uint64_t w = 0;
+      for (size_t b = std::min(bytes.size(), i + 8); b > i; --b) w = w << 8 | uint8_t(bytes[b - 1]);
+      h = (h ^ w) * 0x100000001B3ull;
+    }
+    return h;
+  };
+  const uint64_t h = words(records, words(std::string_view(j).substr(4), 0xCBF29CE484222325ull));
+  const uint32_t folded = uint32_t(h ^ (h >> 32));
+  for (int i = 0; i < 4; ++i) j += char((folded >> (8 * i)) & 0xFF);
   return j + records;
 }
 
