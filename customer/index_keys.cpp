@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "customer/index_set.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
 
@@ -18,8 +19,6 @@ namespace {
 constexpr size_t FirstPartAt = 0, SecondPartAt = 3, YearAt = 6, PartWidth = 2;
 constexpr size_t ShortDateWidth = 8;
 constexpr std::string_view EmptyYearFirst = "  .  .  ";
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
@@ -128,7 +127,7 @@ const FieldKey& programKey(size_t i) {
 
 bool sameNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAsciiChar(x) == UpperAsciiChar(y); });
 }
 
 // The file name without its directory, with ".IND" when it has no
@@ -145,7 +144,7 @@ std::string indexFileName(std::string_view path) {
 std::string IndexKey(std::string_view text, uint32_t recNo) {
   std::string key(KeyLength, ' ');
   const size_t n = std::min(text.size(), KeyTextWidth);
-  for (size_t i = 0; i < n; ++i) key[i] = upperAscii(text[i]);
+  for (size_t i = 0; i < n; ++i) key[i] = UpperAsciiChar(text[i]);
   if (recNo > MaxIndexedRecords) return key.substr(0, KeyTextWidth) + std::to_string(recNo);
   for (size_t at = KeyLength; at > KeyTextWidth; recNo /= 10) {
     key[--at] = char('0' + recNo % 10);

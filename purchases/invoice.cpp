@@ -21,6 +21,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/entry/entry.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
@@ -58,11 +59,6 @@ constexpr int ChoiceLeft = 35, ChoiceTop = 11, ChoiceRight = 65, ChoiceBottom = 
 constexpr int PickLeft = 35, PickTop = 11, PickRight = 75, PickBottom = 24;
 constexpr int AttemptMs = 1000;
 constexpr int HeadingStars = 29;
-
-std::string trimRight(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return std::string(n == std::string_view::npos ? std::string_view{} : s.substr(0, n + 1));
-}
 
 // An input/output failure on LASTINV.DAT is told with the system's
 // reason and hands out no number; the purchase being entered is kept (the
@@ -160,7 +156,7 @@ InvoiceChoice AssignInvoiceNumber() {
            InvoiceWidth);
     PICTURE("@#");
     ReadGets();
-    if (trimRight(entry) != "00") break;
+    if (TrimRight(entry) != "00") break;
     GoTop();
     if (!dEOF()) {
       SetPickListArea(ListLeft, ListTop, ListRight, ListBottom, Frame::Single, "Select Invoice# to use.");
@@ -178,7 +174,7 @@ InvoiceChoice AssignInvoiceNumber() {
     if (picked) break;
   }
   PopWindow();
-  if (!picked && EntryAccepted() && trimRight(entry) == "0") {
+  if (!picked && EntryAccepted() && TrimRight(entry) == "0") {
     std::string number = TakeInvoiceNumber();
     if (number.empty()) return result;
     entry = number;
