@@ -107,7 +107,7 @@ TEST_F(TableReports, AMemoLineOf1024CharactersWrapsWhole) {
 // dBase IV tables (version 0x8B) with memo files of 512- and 1024-byte
 // blocks; their memo blocks begin FF FF 08 00 and the memo's length.
 TEST_F(TableReports, Dbase4MemosPrintTheirTextWithoutBlockHeaders) {
-  const std::string fixtures = std::string(VX_SOURCE_DIR) + "/../shared/fixtures/dbase4-memo/";
+  const std::string fixtures = std::string(VX_SOURCE_DIR) + "/tests/fixtures/dbase4-memo/";
   std::string continuation(2 + 10 + 1, ' ');
   std::string longMemo;
   for (int i = 1; i < 40; ++i) {

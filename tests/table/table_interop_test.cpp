@@ -337,7 +337,7 @@ TEST_F(TableTest, OurTablesTellTheirCodePageToPythonDbf) {
 
 // Two tables of dBase IV (version byte 0x8B) whose memo files have 512-
 // and 1024-byte blocks, as another dBase library wrote them.
-const std::string Dbase4Fixtures = std::string(VX_SOURCE_DIR) + "/../shared/fixtures/dbase4-memo/";
+const std::string Dbase4Fixtures = std::string(VX_SOURCE_DIR) + "/tests/fixtures/dbase4-memo/";
 
 void CopyDbase4Fixtures() {
   for (const char* f : {"memo512.dbf", "memo512.dbt", "memo1024.dbf", "memo1024.dbt"}) {
