@@ -252,8 +252,12 @@ class Crash {
         // From the bar the next pass shows the new count; the add form an
         // empty table opens by itself keeps the old status line, and the
         // cursor hidden again says the entry, and the append, are done.
-        if (!last && n > 0) ASSERT_TRUE(s_->waitForAt(18, 24, pad3(n + 1))) << s_->screenText();
-        if (!last && n == 0) ASSERT_TRUE(waitCursor(false)) << s_->screenText();
+        if (!last && n > 0) {
+          ASSERT_TRUE(s_->waitForAt(18, 24, pad3(n + 1))) << s_->screenText();
+        }
+        if (!last && n == 0) {
+          ASSERT_TRUE(waitCursor(false)) << s_->screenText();
+        }
         break;
       }
       case 1:    // edit the city
@@ -278,7 +282,9 @@ class Crash {
           s_->sendText("MEMO" + tag);
           after[current].memo = "MEMO" + tag;
           s_->sendKeys({"C-End"});
-          if (!last) ASSERT_TRUE(s_->waitForAt(46, 15, "MEMO" + tag)) << s_->screenText();
+          if (!last) {
+            ASSERT_TRUE(s_->waitForAt(46, 15, "MEMO" + tag)) << s_->screenText();
+          }
         }
         break;
       }
@@ -288,7 +294,9 @@ class Crash {
         after.erase(current);
         deleted = current;
         s_->sendText("y");
-        if (!last) ASSERT_TRUE(s_->waitForAt(18, 24, pad3(n - 1))) << s_->screenText();
+        if (!last) {
+          ASSERT_TRUE(s_->waitForAt(18, 24, pad3(n - 1))) << s_->screenText();
+        }
         break;
       }
     }

@@ -104,7 +104,7 @@ TEST_F(FunctionKeys, HelpShowsEveryKeyInItsBoxAndRestoresTheScreen) {
 Customers dueToday(int n) {
   Customers list;
   for (int i = 1; i <= n; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "C%03d", i);
     list.push_back({{"CUSTOMER", name}, {"NEXTCONTAC", "03/04/91"}, {"SALESPERSO", "SALESPERSON ONE"}});
   }
