@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -45,11 +46,13 @@ struct Customer {
 };
 using Customers = std::map<std::string, Customer>;  // by name
 
+using Names = std::set<std::string>;
+
 // An operation whose outcome the kill left open: the table may hold the
 // customers as they were before it or after it.
 struct Pending {
   Customers after;
-  std::string deleted;  // a delete may also leave its record marked
+  Names mayBeMarked;  // a delete may leave its record marked, not packed
 };
 
 std::string pad3(size_t n) {
@@ -122,21 +125,23 @@ class Crash {
     ASSERT_TRUE(TableOpen());
     EXPECT_FALSE(TableReadOnly());
     Customers found;
-    std::string markedDeleted;
+    Names marked;
     for (uint32_t r = 1; r <= RecCount(); ++r) {
       GO(r);
       const std::string name = trimmed(rec.text("CUSTOMER"));
       EXPECT_EQ(found.count(name), 0u) << name << " is there twice";
-      if (rec.deleted()) markedDeleted = name;
+      if (rec.deleted()) marked.insert(name);
       found[name] = {trimmed(rec.text("CITY")), flat(ReadMemoText(rec.memo("MEMO")))};
     }
-    const bool before = same(found, model_, ""), after = pending_ && same(found, pending_->after, pending_->deleted);
+    const bool before = same(found, model_, marked), after = pending_ && same(found, pending_->after, marked);
     EXPECT_TRUE(before || after) << describe(found) << " is neither " << describe(model_)
                                  << (pending_ ? " nor " + describe(pending_->after) : std::string());
-    if (!markedDeleted.empty()) {
-      EXPECT_TRUE(pending_ && markedDeleted == pending_->deleted) << markedDeleted << " is marked deleted";
-      found.erase(markedDeleted);
-    }
+    // A kill between the mark and the pack leaves the record marked: it
+    // is still in the table, counted and shown, and the next pack takes
+    // it away with the record deleted then.
+    for (const std::string& name : marked)
+      EXPECT_TRUE(marked_.count(name) || (pending_ && pending_->mayBeMarked.count(name)))
+          << name << " is marked deleted";
     // The open index checks clean, or is one the start-up rebuilds.
     if (FileExists("VENDALUX.IND")) {
       int opened;
@@ -156,6 +161,7 @@ class Crash {
     }
     CloseDatabases();
     model_ = found;
+    marked_ = marked;
     pending_.reset();
   }
 
@@ -233,7 +239,7 @@ class Crash {
     const size_t n = model_.size();
     int kind = n == 0 ? 0 : int(rng_() % 4);
     Customers after = model_;
-    std::string deleted;
+    Names mayBeMarked = marked_;
     const std::string current = n ? trimmed(s_->text(18, 5, 20)) : "";
     const std::string tag = std::to_string(1000 + counter_++ % 9000);
     switch (kind) {
@@ -292,25 +298,32 @@ class Crash {
         s_->sendText("D");
         ASSERT_TRUE(s_->waitFor("Do you really want to delete this record?")) << s_->screenText();
         after.erase(current);
-        deleted = current;
+        for (const std::string& name : marked_) after.erase(name);  // the pack takes them too
+        mayBeMarked.insert(current);
         s_->sendText("y");
         if (!last) {
-          ASSERT_TRUE(s_->waitForAt(18, 24, pad3(n - 1))) << s_->screenText();
+          ASSERT_TRUE(s_->waitForAt(18, 24, pad3(after.size()))) << s_->screenText();
         }
         break;
       }
     }
     if (last) {
-      pending_ = Pending{after, deleted};
+      pending_ = Pending{after, mayBeMarked};
       pause(kind == 3 ? 40 : 25);
     } else {
+      if (kind == 3) marked_.clear();
       model_ = after;
     }
   }
 
-  static bool same(const Customers& found, const Customers& want, const std::string& deleted) {
+  // Marked records are left out of both sides: whether a kill left one
+  // marked is checked on its own.
+  static bool same(const Customers& found, Customers want, const Names& marked) {
     Customers f = found;
-    if (!deleted.empty()) f.erase(deleted);
+    for (const std::string& name : marked) {
+      f.erase(name);
+      want.erase(name);
+    }
     if (f.size() != want.size()) return false;
     for (const auto& [name, c] : want) {
       auto it = f.find(name);
@@ -329,6 +342,7 @@ class Crash {
   TmuxSession* s_ = nullptr;
   Customers model_;
   std::optional<Pending> pending_;
+  Names marked_;  // customers the table holds marked deleted
   int counter_ = 0;
 };
 
