@@ -96,7 +96,12 @@ void RebuildCurrentIndex() {
   Set_Index_To(f->file, f->keyMaker, 1);
 }
 
-void ReindexActive() {
+namespace {
+
+// fromOpenIndex: the open index has followed every change to the table
+// since it was opened, so its own entries rebuild it (the table is read
+// only when they cannot).
+void reindexActive(bool fromOpenIndex) {
   ScaleBox(ReindexMessage);
   if (CurrentOrder() == 0) return;
   // Reopening the rebuilt file moves the table to its first record; the
@@ -104,10 +109,17 @@ void ReindexActive() {
   const bool atEnd = dEOF();
   const uint32_t here = RecNo();
   ScaleOn();
-  REINDEX();
+  if (fromOpenIndex)
+    ReindexFromOpenIndexes();
+  else
+    REINDEX();
   ScaleOff();
   if (ErrorCode() == 0) GO(atEnd ? RecCount() + 1 : here);
 }
+
+}  // namespace
+
+void ReindexActive() { reindexActive(false); }
 
 void OpenCustomerIndexes() {
   state().reindexPending = false;
@@ -125,13 +137,13 @@ void OpenCustomerIndexes() {
 
 void ReindexAfterAdd() {
   state().reindexPending = true;
-  ReindexActive();
+  reindexActive(true);
 }
 
 void ReindexIfPending() {
   if (!state().reindexPending) return;
   state().reindexPending = false;
-  ReindexActive();
+  reindexActive(true);
 }
 
 bool ReindexPending() { return state().reindexPending; }

@@ -154,10 +154,14 @@ void ReindexActive();
 void OpenCustomerIndexes();
 
 // After an accepted Add appended a record: marks a re-index pending and
-// re-indexes the open index at once.
+// re-indexes the open index at once. The open index has followed the
+// append, so it is rebuilt from its own entries (ReindexFromOpenIndexes),
+// from the table when they cannot give the file (an append whose key did
+// not reach the index among them); the file is the one ReindexActive
+// writes.
 void ReindexAfterAdd();
 // Before the Edit-Srch menu opens: a pending re-index is run (and
-// cleared) under the progress box.
+// cleared) under the progress box, as after an Add.
 void ReindexIfPending();
 bool ReindexPending();
 

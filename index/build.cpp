@@ -690,7 +690,8 @@ bool sameKey(const uint8_t* a, const uint8_t* b, int keyLen) {
 // The first item of [lo, mid] with mid's key: equal keys are contiguous
 // after the sort, so a binary search finds the same item as stepping back
 // one by one, without the quadratic cost on long runs.
-int64_t firstOfRun(SortedItems& items, int64_t lo, int64_t mid, int keyLen) {
+template <class Items>
+int64_t firstOfRun(Items& items, int64_t lo, int64_t mid, int keyLen) {
   const uint8_t* p = items.at(mid);
   std::vector<uint8_t> key(p, p + items.itemSize());
   int64_t a = lo, b = mid;  // the answer lies in [a, b]
@@ -709,7 +710,8 @@ int64_t firstOfRun(SortedItems& items, int64_t lo, int64_t mid, int keyLen) {
 // node 1 and both children of a node get consecutive numbers before its
 // left subtree is numbered. An explicit stack stands for the recursion so
 // that long chains of equal keys cannot exhaust the process stack.
-void buildTree(SortedItems& items, int keyLen, NodeSink& sink, const std::string& name) {
+template <class Items>
+void buildTree(Items& items, int keyLen, NodeSink& sink, const std::string& name) {
   struct Frame {
     int64_t lo, hi;
     int32_t node, parent;
@@ -767,6 +769,117 @@ void buildTree(SortedItems& items, int keyLen, NodeSink& sink, const std::string
   sink.finish();
 }
 
+// The entries of an open index as the sort items of a build, in key
+// order, taken from an in-order walk of its nodes (keys and record
+// numbers read through the file's read cache) instead of the table. A
+// build over the table sorts exactly these items when the index is in
+// step with the table and no two keys are equal: the sorted sequence is
+// then the one sequence in key order, and the tree written from it is the
+// file a build over the table writes, byte for byte. The walk is taken
+// only when the index holds one entry for each record 1..RecCount() (a
+// build indexes every record, deleted or not) and every key is strictly
+// greater than the one before it; otherwise, and on any read problem or
+// shortage of memory, there are no items and the build reads the table.
+class WalkedItems {
+ public:
+  // Pre: ic is open in the current area. False: nothing is kept.
+  bool walk(IndexControl& ic) {
+    if (walkInto(ic)) return true;
+    items_.reset();
+    memory_ = MemReservation();
+    count_ = 0;
+    return false;
+  }
+
+  const uint8_t* at(int64_t i) const { return items_.get() + size_t(i) * size_; }
+  int64_t count() const { return count_; }
+  size_t itemSize() const { return size_; }
+  int keyLen() const { return keyLen_; }
+
+ private:
+  bool walkInto(IndexControl& ic) {
+    const uint32_t count = RecCount();
+    keyLen_ = ic.keyLen;
+    if (count == 0 || keyLen_ < 1 || keyLen_ > MaxKeyLen) return false;
+    // A file of another size, or a node freed and not yet taken again,
+    // cannot hold one node for each record.
+    if (int64_t(ic.header.entryCount) != int64_t(count) || int64_t(ic.fileRecords) != int64_t(count) + 1) return false;
+    if (engine().recycledNode != 0 && engine().recycledOwner == &ic) return false;
+    size_ = size_t(keyLen_) + ItemKeyOffset + ItemSerialBytes;
+    const size_t seenBytes = size_t(count) / 8 + 1;
+    memory_ = MemReservation(size_t(count) * size_ + seenBytes);
+    if (!memory_.ok()) return false;
+    items_.reset(new uint8_t[size_t(count) * size_]);
+    std::vector<uint8_t> seen(seenBytes, 0);  // by record number
+
+    std::vector<int32_t> stack;  // the nodes whose left subtree is being walked
+    MemReservation stackMemory;
+    Node node;
+    int64_t visited = 0;
+    int32_t n = 1;
+    while (n != 0 || !stack.empty()) {
+      for (; n != 0; n = node.left) {
+        if (stack.size() >= size_t(count)) return false;  // a cycle of left links
+        if (stack.size() == stack.capacity()) {
+          const size_t more = std::max<size_t>(256, stack.capacity());
+          MemReservation grown((stack.capacity() + more) * sizeof(int32_t));
+          if (!grown.ok()) return false;
+          stack.reserve(stack.capacity() + more);
+          stackMemory = std::move(grown);
+        }
+        stack.push_back(n);
+        if (!read(ic, n, node)) return false;
+      }
+      n = stack.back();
+      stack.pop_back();
+      if (!read(ic, n, node)) return false;
+      const int32_t r = node.recordNo;
+      if (visited == int64_t(count) || r < 1 || uint32_t(r) > count) return false;
+      if (seen[size_t(r) / 8] & (1u << (r % 8))) return false;
+      seen[size_t(r) / 8] |= uint8_t(1u << (r % 8));
+      uint8_t* item = items_.get() + size_t(visited) * size_;
+      putInt32(item, r);
+      item[ItemRecordBytes] = uint8_t(keyLen_ + ItemSerialBytes);
+      std::memcpy(item + ItemKeyOffset, node.key, size_t(keyLen_));
+      item[ItemKeyOffset + size_t(keyLen_)] = uint8_t(uint32_t(r) >> 8);
+      item[ItemKeyOffset + size_t(keyLen_) + 1] = uint8_t(r);
+      if (visited > 0 && compareKeys(keyAt(item - size_), keyAt(item)) >= 0) return false;
+      ++visited;
+      ActivityRecordRead(uint32_t(visited), count);  // the progress scale, as a build's table read moves it
+      n = node.right;
+    }
+    if (visited != int64_t(count)) return false;
+    count_ = visited;
+    return true;
+  }
+
+  std::string_view keyAt(const uint8_t* item) const {
+    return {reinterpret_cast<const char*>(item + ItemKeyOffset), size_t(keyLen_)};
+  }
+  // The node as it is in the file (every node write reaches the file at
+  // once); false when it cannot be read or is not numbered n.
+  static bool read(IndexControl& ic, int32_t n, Node& node) {
+    if (n < 1 || n >= ic.fileRecords) return false;
+    ++engine().nodeReads;
+    const uint64_t offset = uint64_t(n) * uint64_t(ic.nodeSize);
+    if (const uint8_t* p = ic.file.view(offset, size_t(ic.nodeSize))) {
+      node.decodeFrom(p, ic.keyLen);
+    } else {
+      uint8_t buf[NodeImageSize];
+      size_t got = 0;
+      if (ic.file.readAt(offset, buf, size_t(ic.nodeSize), &got) != 0 || got != size_t(ic.nodeSize)) return false;
+      node.decodeFrom(buf, ic.keyLen);
+    }
+    return node.nodeNo == n;
+  }
+
+  std::unique_ptr<uint8_t[]> items_;
+  MemReservation memory_;
+  int64_t count_ = 0;
+  size_t size_ = 0;
+  int keyLen_ = 0;
+};
+
 std::string buildKey(const KeyMaker& keyMaker, const Spec& spec) {
   std::string key = keyMaker();
   if (spec.soundex) return Soundex(key);
@@ -788,11 +901,9 @@ bool openAnywhere(const std::string& name) {
   return false;
 }
 
-}  // namespace
-
-void setSortThreads(unsigned threads) { sortThreadSetting = threads; }
-
-void makeIndex(const std::string& spec, KeyMaker keyMaker) {
+// A build, its items taken from `walked` when that holds the entries of
+// this very build (the same count and key length), else from the table.
+void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems* walked) {
   if (TrimRight(spec).empty()) fail(Err::InvalidParameter, "Index filename not specified. [Index_On/MakeIndex]");
   const Spec parsed = parseSpec(spec);
   const std::string name = completeName(parsed.name);
@@ -834,6 +945,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
     uint8_t buf[NodeImageSize];
     placeholder.encode(buf, keyLen);
     if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name);
+  } else if (walked && walked->count() == int64_t(count) && walked->keyLen() == keyLen) {
+    NodeSink sink(out, keyLen, count, name);
+    buildTree(*walked, keyLen, sink, name);
+    header.firstRec = getInt32(walked->at(0));
+    header.lastRec = getInt32(walked->at(int64_t(count) - 1));
   } else {
     SortPlan plan = planSort(keyLen, MemAvail());
     if (plan.itemsPerPage == 0) fail(Err::NoMemory, "Insufficient memory to sort keys: [Index_On]");
@@ -862,6 +978,12 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker) {
   if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
 }
 
+}  // namespace
+
+void setSortThreads(unsigned threads) { sortThreadSetting = threads; }
+
+void makeIndex(const std::string& spec, KeyMaker keyMaker) { makeIndexFrom(spec, keyMaker, nullptr); }
+
 std::string NewIndexFileName(const std::string& indexName) {
   // The extension's last letter becomes '$': VENDALUX.IND is built as
   // VENDALUX.IN$ (8.3 names stay 8.3).
@@ -876,7 +998,7 @@ void removeBuildLeftovers(const std::string& spec) {
   if (FileExists(WorkFileName)) RemoveFile(WorkFileName);
 }
 
-void reindex() {
+void reindex(bool fromOpenIndexes) {
   if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
   if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
   const int order = currentOrder();
@@ -893,10 +1015,14 @@ void reindex() {
     const bool descending = ic->descending;
     const KeyMaker keyMaker = ic->keyMaker;
     std::string spec = ic->name;
-    closeSlot(s);
     if (soundex) spec += " SOUNDEX";
     if (descending) spec += " DESCENDING";
-    makeIndex(spec, keyMaker);
+    {
+      WalkedItems walked;
+      const bool haveItems = fromOpenIndexes && walked.walk(*ic);
+      closeSlot(s);
+      makeIndexFrom(spec, keyMaker, haveItems ? &walked : nullptr);
+    }
     if (!cached) spec += " NOCACHE";
     setIndexTo(spec, keyMaker, s);
   }

@@ -171,7 +171,9 @@ int currentOrder();
 
 // ---- Building (build.cpp) ----
 void makeIndex(const std::string& spec, KeyMaker keyMaker);
-void reindex();
+// With fromOpenIndexes each index's entries are taken from the open index
+// itself when it can give them (WalkedItems in build.cpp).
+void reindex(bool fromOpenIndexes = false);
 // The name a build writes the new file under before it replaces the index.
 std::string NewIndexFileName(const std::string& indexName);
 void removeBuildLeftovers(const std::string& spec);

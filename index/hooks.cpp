@@ -174,6 +174,11 @@ void REINDEX() {
   guarded([] { reindex(); });
 }
 
+void ReindexFromOpenIndexes() {
+  ClearError();
+  guarded([] { reindex(true); });
+}
+
 void FIND(const std::string& key) {
   ClearError();
   guarded([&] { find(key); });

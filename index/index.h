@@ -65,6 +65,15 @@ void SetSortThreads(unsigned threads);
 // Rebuilds every open index of the current area and reopens each in its
 // slot with its options; the controlling order is kept.
 void REINDEX();
+// REINDEX for indexes the caller knows to be in step with the table (open
+// and following every change since they were built): each index's entries
+// are taken from an in-order walk of the open index, without reading the
+// table or sorting, when it holds one entry for each record and every key
+// is strictly greater than the one before it; any other index, or one
+// whose walk meets a read problem, is built from the table. The files are
+// byte for byte those REINDEX writes from a table the indexes agree with;
+// an index whose keys no longer agree with the table keeps them.
+void ReindexFromOpenIndexes();
 
 // Searches the controlling index for the first visible entry whose key
 // starts with `key`; found: the table is on it; not found: end of file.

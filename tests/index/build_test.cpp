@@ -321,5 +321,102 @@ TEST_F(BuildTest, ReindexWithoutASlotOneIndex) {
   EXPECT_EQ(ReadFile("TWO.IND"), ReadFile("FRESH.IND"));
 }
 
+// A key maker that counts its calls: a build over the table makes every
+// record's key, a rebuild from the open index's own entries makes none
+// (beyond the one that gives the key length and the ones of reopening).
+struct CountedKey {
+  long calls = 0;
+  vx::KeyMaker of(vx::KeyMaker keyMaker) {
+    return [this, keyMaker] {
+      ++calls;
+      return keyMaker();
+    };
+  }
+};
+
+// Random appends, key changes and deletions with two open indexes of
+// unique keys, each rebuilt from its own entries: the file is byte for
+// byte a fresh build over the table, and passes the integrity check.
+TEST_F(BuildTest, RebuildFromTheOpenIndexesWritesTheFilesOfABuildOverTheTable) {
+  std::mt19937 rng(23);
+  auto name = [&] { return std::string(1, char('A' + rng() % 5)) + char('A' + rng() % 26); };
+  MakeNames({});
+  vx::MakeIndex("APP", AppKey());
+  vx::MakeIndex("APPD DESCENDING", AppKey());
+  CountedKey counted;
+  vx::Set_Index_To("APP", counted.of(AppKey()), 1);
+  vx::Set_Index_To("APPD DESCENDING", counted.of(AppKey()), 2);
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int i = 0, n = int(rng() % 40); i < n; ++i) AppendName(name());
+    const uint32_t count = vx::RecCount();
+    for (int i = 0, n = count ? int(rng() % 10) : 0; i < n; ++i) {
+      SetName(1 + uint32_t(rng() % count), name());
+      if (rng() % 4 == 0) vx::DeleteRec();  // a build indexes deleted records too
+    }
+    vx::SetDeletedHidden(round % 2 == 1);
+    counted.calls = 0;
+    vx::ReindexFromOpenIndexes();
+    ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+    if (count > 0) EXPECT_LT(counted.calls, 10) << "the entries came from the open indexes";
+    EXPECT_CLEAN(vx::CheckIndex(1));
+    EXPECT_CLEAN(vx::CheckIndex(2));
+    vx::MakeIndex("FRESH", AppKey());
+    vx::MakeIndex("FRESHD DESCENDING", AppKey());
+    ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+    ASSERT_EQ(ReadFile("APP.IND"), ReadFile("FRESH.IND"));
+    ASSERT_EQ(ReadFile("APPD.IND"), ReadFile("FRESHD.IND"));
+  }
+  vx::SetDeletedHidden(false);
+}
+
+// The open index cannot give the file: equal keys (the walk's order
+// among them is the order of insertion, not a build's), or an entry
+// missing (an append whose key did not reach the index). The table is
+// read and the file is the fresh build's.
+TEST_F(BuildTest, RebuildFromTheOpenIndexesFallsBackToTheTable) {
+  MakeNames({"BAKER", "ADAMS", "BAKER", "ZED"});
+  vx::MakeIndex("BYNAME", NameKey());
+  CountedKey counted;
+  vx::Set_Index_To("BYNAME", counted.of(NameKey()), 1);
+  AppendName("BAKER");
+  SetName(1, "ZED");
+  SetName(3, "CLARK");
+  SetName(3, "BAKER");  // now to the right of record 5's BAKER in the open index
+  counted.calls = 0;
+  vx::ReindexFromOpenIndexes();
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_GE(counted.calls, 5) << "equal keys: built from the table";
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  vx::MakeIndex("FRESH", NameKey());
+  EXPECT_EQ(ReadFile("BYNAME.IND"), ReadFile("FRESH.IND"));
+  vx::CloseIndexes();
+
+  // The key of the next append is refused (a wrong length), so the
+  // record is in the table and not in the index.
+  bool refuseOnce = false;
+  vx::KeyMaker app = AppKey();
+  vx::MakeIndex("APP", app);
+  vx::Set_Index_To("APP", counted.of([&] {
+                     std::string k = app();
+                     if (refuseOnce) k.pop_back();
+                     refuseOnce = false;
+                     return k;
+                   }),
+                   1);
+  refuseOnce = true;
+  AppendName("MILLER");
+  ASSERT_NE(vx::ErrorCode(), 0);
+  ASSERT_EQ(vx::RecCount(), 6u);
+  counted.calls = 0;
+  vx::ReindexFromOpenIndexes();
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_GE(counted.calls, 6) << "an entry short: built from the table";
+  EXPECT_CLEAN(vx::CheckIndex(1));
+  vx::MakeIndex("FRESH", app);
+  EXPECT_EQ(ReadFile("APP.IND"), ReadFile("FRESH.IND"));
+}
+
 }  // namespace
 }  // namespace vxtest
