@@ -359,7 +359,9 @@ TEST_F(BuildTest, RebuildFromTheOpenIndexesWritesTheFilesOfABuildOverTheTable) {
     counted.calls = 0;
     vx::ReindexFromOpenIndexes();
     ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
-    if (count > 0) EXPECT_LT(counted.calls, 10) << "the entries came from the open indexes";
+    if (count > 0) {
+      EXPECT_LT(counted.calls, 10) << "the entries came from the open indexes";
+    }
     EXPECT_CLEAN(vx::CheckIndex(1));
     EXPECT_CLEAN(vx::CheckIndex(2));
     vx::MakeIndex("FRESH", AppKey());
