@@ -128,9 +128,8 @@ void ReportRun::commitFile() {
   bool closed = std::fclose(file_) == 0;
   int err = errno;
   file_ = nullptr;
-  int code = 0;
-  if (!closed || failedBefore) code = closed ? Err::DiskWrite : DosErrorFromErrno(err);
-  if (!closed && code == 0) code = Err::DiskWrite;
+  int code = closed ? 0 : DosErrorFromErrno(err);
+  if ((!closed || failedBefore) && code == 0) code = Err::DiskWrite;
   // The old file is removed before the whole new one takes its name: a
   // rename over an existing file makes the file system allocate and
   // start writing the new one at once, a wait as long as the report.

@@ -385,10 +385,11 @@ uint32_t journalHash(const unsigned char* head, const unsigned char* records, si
 
 std::string journalPath(const Area& a) { return ChangeExtension(a.path, ".PK$"); }
 
-bool writeMark(Area& a, const PackMark* m, const char* routine) {
+// flush: as the table's writes are (the steps of a pack are not flushed).
+bool writeMark(Area& a, const PackMark* m, bool flush, const char* routine) {
   unsigned char b[dbf::PackMarkSize] = {};
   if (m) encodeMark(b, *m);
-  return writeBytes(a, b, sizeof b, dbf::OffPackMark, routine) && flushIfWanted(a, a.fd, routine);
+  return writeBytes(a, b, sizeof b, dbf::OffPackMark, routine) && (!flush || flushIfWanted(a, a.fd, routine));
 }
 
 // The journal of one step: the old records S..S+n-1 before the step
@@ -405,7 +406,6 @@ bool writeJournal(Area& a, File& journal, const PackMark& m, const char* records
   // The records, then the head that vouches for them.
   int rc = journal.writeAt(dbf::PackJournalHeader, records, len);
   if (rc == 0) rc = journal.writeAt(0, head, sizeof head);
-  if (rc == 0 && Settings().tableFlush) rc = journal.flush();
   if (rc == 0) return true;
   RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
   return false;
@@ -439,7 +439,7 @@ bool finishPack(Area& a, uint32_t kept, const char* routine) {
     return false;
   }
   a.readAhead.truncated(end + 1);
-  if (!writeCount(a, kept, routine) || !writeMark(a, nullptr, routine)) return false;
+  if (!writeCount(a, kept, routine) || !writeMark(a, nullptr, true, routine)) return false;
   a.count = kept;
   a.packInterrupted = false;
   RemoveFile(ResolveFileName(journalPath(a)));
@@ -465,24 +465,17 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     const uint32_t most = std::min(perBlock, a.count);
     std::string zeros(dbf::PackJournalHeader + size_t(most) * a.recordLen, '\0');
     if (rc == 0) rc = journal.writeAt(0, zeros.data(), zeros.size());
-    if (rc == 0 && Settings().tableFlush) rc = journal.flush();
     if (rc == 0) return true;
     journal.close();
     RemoveFile(ResolveFileName(journalPath(a)));
     RaiseError(rc, "Error writing the pack journal " + journalPath(a) + " [" + routine + "]");
     return false;
   };
-  // A kill stops the program, not the machine: what the steps wrote is
+  // A kill stops the program, not the machine: what the steps write is
   // found again in the order it was written without a flush per step (a
   // flush per step of journal, records and mark took four times as long
-  // as rewriting the file). Under write-through the moved records are
-  // flushed once, before the count and the mark change.
-  const bool flushAtEnd = Settings().tableFlush;
-  struct StepsUnflushed {
-    bool was;
-    ~StepsUnflushed() { Settings().tableFlush = was; }
-  } unflushed{flushAtEnd};
-  Settings().tableFlush = false;
+  // as rewriting the file). Under write-through finishPack flushes the
+  // moved records once, before the count and the mark change.
   while (m.s <= a.count) {
     const uint32_t n = std::min(perBlock, a.count - m.s + 1);
     if (!readRecords(a, m.s, n, block.data())) return false;
@@ -497,7 +490,7 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
       continue;
     }
     if (!marked && !openJournal()) return false;
-    if (!marked && !writeMark(a, &m, routine)) {
+    if (!marked && !writeMark(a, &m, false, routine)) {
       journal.close();
       RemoveFile(ResolveFileName(journalPath(a)));
       return false;
@@ -518,16 +511,13 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
         ++w;
       }
       uint64_t pos = a.headerLen + uint64_t(m.k) * a.recordLen;
-      if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, routine) ||
-          !flushIfWanted(a, a.fd, routine))
-        return false;
+      if (!writeBytes(a, block.data(), size_t(out) * a.recordLen, pos, routine)) return false;
     }
     m = next;
-    if (!writeMark(a, &m, routine)) return false;
+    if (!writeMark(a, &m, false, routine)) return false;
   }
   if (!marked) return true;  // nothing was deleted
   journal.close();
-  Settings().tableFlush = flushAtEnd;
   return finishPack(a, m.k, routine);
 }
 
