@@ -415,6 +415,18 @@ unsigned sortThreads() {
   return std::min(n, 64u);
 }
 
+// work(begin, end) over [0, n) in as many slices as there are sort
+// threads (fewer for small n), the first slice on the calling thread.
+template <class Work>
+void inSlices(size_t n, Work work) {
+  constexpr size_t MinPerThread = 4096;  // below this a thread costs more than it saves
+  const size_t threads = std::max<size_t>(1, std::min<size_t>(sortThreads(), n / MinPerThread));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back([&, t] { work(n * t / threads, n * (t + 1) / threads); });
+  work(0, n / threads);
+  for (std::thread& t : helpers) t.join();
+}
+
 class FastOrder {
  public:
   FastOrder(ItemsInMemory& items, int keyLen)
@@ -524,11 +536,13 @@ class FastOrder {
     MemReservation memory(n * size);
     if (!memory.ok()) return;  // the tree build reads through the permutation then
     sorted_.reset(new uint8_t[n * size]);
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < n; ++i) {
-      if (i + Ahead < n) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
-      std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
-    }
+    inSlices(n, [&](size_t begin, size_t end) {
+      constexpr size_t Ahead = 16;
+      for (size_t i = begin; i < end; ++i) {
+        if (i + Ahead < end) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
+        std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
+      }
+    });
     entries_.reset();
     memory_ = std::move(memory);
   }
@@ -559,6 +573,10 @@ class SortedItems {
   const uint8_t* at(int64_t i) { return fast_ ? fast_->at(i) : items_.at(i); }
   int64_t count() const { return items_.count(); }
   size_t itemSize() const { return items_.itemSize(); }
+  // With every item in memory an item is read without paging, so several
+  // threads may read at once.
+  bool inMemory() const { return !items_.spilled(); }
+  const uint8_t* inMemoryAt(int64_t i) const { return fast_ ? fast_->at(i) : inMemory_.at(i); }
 
  private:
   ItemPages& items_;
@@ -769,6 +787,91 @@ void buildTree(Items& items, int keyLen, NodeSink& sink, const std::string& name
   sink.finish();
 }
 
+// The tree of a build whose keys all differ, straight into an image of
+// the file's nodes on several threads, then written in one piece. With
+// each key greater than the one before, no run of equal keys moves a
+// split: every range's node is its middle item, so the numbering of
+// buildTree is fixed by the count alone. There a range of m items is
+// numbered with m - 1 consecutive numbers for the nodes below its own,
+// right after those handed out before it; each range's numbers are known
+// before it is visited, and ranges are built apart. The nodes are those
+// buildTree writes, byte for byte. False, with nothing written, when two
+// neighbours are not in strictly increasing key order or memory is short:
+// buildTree builds the file then.
+bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const std::string& name) {
+  const int64_t n = items.count();
+  const size_t nodeSize = size_t(keyLen) + NodeOverhead;
+  if (!items.inMemory() || n < 2) return false;
+  auto key = [&](int64_t i) { return items.inMemoryAt(i) + ItemKeyOffset; };
+  std::atomic<bool> increasing{true};
+  inSlices(size_t(n - 1), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && increasing.load(std::memory_order_relaxed); ++i)
+      if (std::memcmp(key(int64_t(i)), key(int64_t(i) + 1), size_t(keyLen)) >= 0) increasing = false;
+  });
+  if (!increasing) return false;
+  MemReservation memory(size_t(n) * nodeSize);
+  if (!memory.ok()) return false;
+  std::unique_ptr<uint8_t[]> image(new uint8_t[size_t(n) * nodeSize]);  // every byte is a node's
+
+  // Items lo..hi (1-based), their node numbered `node` under `parent`;
+  // `counter` is the last number handed out before the range's children.
+  struct Range {
+    int64_t lo, hi;
+    int32_t node, parent, counter;
+  };
+  // Puts the range's node into the image; its two parts (either may be
+  // empty) into below.
+  auto place = [&](const Range& r, Node& node, Range below[2]) {
+    const int64_t mid = (r.lo + r.hi) / 2;
+    int32_t counter = r.counter;
+    const int32_t left = mid - 1 < r.lo ? 0 : ++counter;
+    const int32_t right = mid + 1 > r.hi ? 0 : ++counter;
+    const uint8_t* item = items.inMemoryAt(mid - 1);
+    node.recordNo = getInt32(item);
+    node.nodeNo = r.node;
+    node.right = right;
+    node.left = left;
+    node.parent = r.parent;
+    node.setKey({reinterpret_cast<const char*>(item + ItemKeyOffset), size_t(keyLen)});
+    node.encode(image.get() + size_t(r.node - 1) * nodeSize, keyLen);
+    below[0] = {r.lo, mid - 1, left, r.node, counter};
+    below[1] = {mid + 1, r.hi, right, r.node, counter + (left ? int32_t(mid - r.lo - 1) : 0)};
+  };
+  // The top of the tree on this thread, until there are ranges enough to
+  // share out.
+  std::vector<Range> ranges{{1, n, 1, 0, 1}};
+  const size_t wanted = size_t(sortThreads()) * 8;
+  Node node;
+  for (size_t i = 0; ranges.size() - i < wanted && i < ranges.size(); ++i) {
+    Range below[2];
+    place(ranges[i], node, below);
+    for (const Range& b : below)
+      if (b.lo <= b.hi) ranges.push_back(b);
+    ranges[i].lo = 1, ranges[i].hi = 0;  // placed
+  }
+  std::atomic<size_t> taken{0};
+  inSlices(size_t(n), [&](size_t, size_t) {
+    Node mine;
+    std::vector<Range> stack;
+    for (size_t k; (k = taken.fetch_add(1)) < ranges.size();) {
+      if (ranges[k].lo > ranges[k].hi) continue;
+      stack.push_back(ranges[k]);
+      while (!stack.empty()) {
+        const Range r = stack.back();
+        stack.pop_back();
+        Range below[2];
+        place(r, mine, below);
+        if (below[1].lo <= below[1].hi) stack.push_back(below[1]);
+        if (below[0].lo <= below[0].hi) stack.push_back(below[0]);
+      }
+    }
+  });
+  ActivityTick();
+  if (int rc = out.writeAt(nodeSize, image.get(), size_t(n) * nodeSize))
+    fail(rc, "Error writing index file: " + name + ". [Index_On]");
+  return true;
+}
+
 // The entries of an open index as the sort items of a build, in key
 // order, taken from an in-order walk of its nodes (keys and record
 // numbers read through the file's read cache) instead of the table. A
@@ -968,8 +1071,10 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     }
     items.generationDone();
     SortedItems sorted(items, keyLen);
-    NodeSink sink(out, keyLen, count, name);
-    buildTree(sorted, keyLen, sink, name);
+    if (!writeTreeImage(sorted, keyLen, out, name)) {
+      NodeSink sink(out, keyLen, count, name);
+      buildTree(sorted, keyLen, sink, name);
+    }
     header.firstRec = getInt32(sorted.at(0));
     header.lastRec = getInt32(sorted.at(int64_t(count) - 1));
     if (here != 0) engineLoad(here);
