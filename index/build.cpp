@@ -176,7 +176,12 @@ class ItemPages {
     memory_ = MemReservation(wanted * pageBytes_ + spare_.size());
     if (!memory_.ok()) fail(Err::NoMemory, "Insufficient memory to sort keys: " + indexName);
     buffers_.resize(wanted);
-    for (Buffer& b : buffers_) b.data.assign(pageBytes_, 0);
+    // A build that fits is written into every byte it reads; the pages of
+    // one that spills go to the work file whole, so they start zeroed.
+    pagesMemory_ = LargeBlock(wanted * pageBytes_);
+    if (!pagesMemory_.ok()) fail(Err::NoMemory, "Insufficient memory to sort keys: " + indexName);
+    if (pages_ > plan.buffers) std::memset(pagesMemory_.data(), 0, wanted * pageBytes_);
+    for (size_t i = 0; i < wanted; ++i) buffers_[i].data = pagesMemory_.data() + i * pageBytes_;
     bufferOfPage_.assign(pages_, -1);
     pageData_.assign(pages_, nullptr);
   }
@@ -195,10 +200,12 @@ class ItemPages {
   size_t itemSize() const { return plan_.itemSize; }
   uint8_t* pivot() { return spare_.data(); }
 
-  // Items arrive in order 0, 1, 2, ...
+  // Items arrive in order 0, 1, 2, ...: the page and the place in it
+  // are counted on, not divided out for every item.
   void append(int64_t i, const uint8_t* item) {
-    size_t page = size_t(i / int64_t(plan_.itemsPerPage));
-    size_t pos = size_t(i % int64_t(plan_.itemsPerPage));
+    if (i == 0) appendPage_ = appendPos_ = 0;
+    const size_t page = appendPage_, pos = appendPos_;
+    if (++appendPos_ == plan_.itemsPerPage) ++appendPage_, appendPos_ = 0;
     const size_t b = plan_.buffers;
     if (pos == 0) {
       if (page < b) {
@@ -211,7 +218,7 @@ class ItemPages {
         rollLastBuffer(page);
       }
     }
-    std::memcpy(buffers_[size_t(bufferOfPage_[page])].data.data() + pos * plan_.itemSize, item, plan_.itemSize);
+    std::memcpy(buffers_[size_t(bufferOfPage_[page])].data + pos * plan_.itemSize, item, plan_.itemSize);
   }
 
   void generationDone() {
@@ -223,7 +230,7 @@ class ItemPages {
     uint64_t page = divider_.quotient(uint64_t(i));
     uint64_t pos = uint64_t(i) - page * divider_.divisor();
     uint8_t* base = pageData_[page];
-    if (!base) base = buffers_[size_t(bringIn(size_t(page), keep))].data.data();
+    if (!base) base = buffers_[size_t(bringIn(size_t(page), keep))].data;
     return base + pos * plan_.itemSize;
   }
   int64_t pageOf(int64_t i) const { return int64_t(divider_.quotient(uint64_t(i))); }
@@ -234,7 +241,7 @@ class ItemPages {
 
  private:
   struct Buffer {
-    std::vector<uint8_t> data;
+    uint8_t* data = nullptr;  // in pagesMemory_
     int64_t page = -1;
     bool modified = false;
   };
@@ -247,7 +254,7 @@ class ItemPages {
     }
     buf.page = int64_t(page);
     bufferOfPage_[page] = int32_t(buffer);
-    pageData_[page] = buf.data.data();
+    pageData_[page] = buf.data;
   }
 
   void rollLastBuffer(size_t page) {
@@ -264,7 +271,7 @@ class ItemPages {
   void writePage(size_t buffer) {
     Buffer& buf = buffers_[buffer];
     uint64_t offset = uint64_t(buf.page) * plan_.blocksPerPage * BlockSize;
-    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
+    if (int rc = work_.writeAt(offset, buf.data, pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
     buf.modified = false;
   }
 
@@ -275,7 +282,7 @@ class ItemPages {
     if (buf.modified) writePage(victim);
     assign(victim, page);
     size_t got = 0;
-    int rc = work_.readAt(uint64_t(page) * plan_.blocksPerPage * BlockSize, buf.data.data(), pageBytes_, &got);
+    int rc = work_.readAt(uint64_t(page) * plan_.blocksPerPage * BlockSize, buf.data, pageBytes_, &got);
     if (rc) fail(rc, "Error reading sort page. [Index_On]");
     if (got < pageBytes_) fail(Err::UnexpectedEof, "Error reading sort page. [Index_On]");
     buf.modified = false;
@@ -285,6 +292,7 @@ class ItemPages {
   SortPlan plan_;
   PageDivider divider_;
   int64_t count_;
+  size_t appendPage_ = 0, appendPos_ = 0;  // where item i of append goes
   size_t pageBytes_ = 0;
   size_t pages_ = 0;
   std::vector<Buffer> buffers_;
@@ -292,6 +300,7 @@ class ItemPages {
   std::vector<uint8_t*> pageData_;  // the buffer holding each page, or null
   std::vector<uint8_t> spare_;
   MemReservation memory_;
+  LargeBlock pagesMemory_;
   RawFile work_;
 };
 
@@ -439,7 +448,9 @@ class FastOrder {
     const size_t n = size_t(items_.count());
     memory_ = MemReservation(n * sizeof(SortEntry));
     if (!memory_.ok()) return false;
-    entries_.reset(new SortEntry[n]);  // left unfilled: every entry is written next
+    entriesBlock_ = LargeBlock(n * sizeof(SortEntry));  // left unfilled: every entry is written next
+    if (!entriesBlock_.ok()) return false;
+    entries_ = reinterpret_cast<SortEntry*>(entriesBlock_.data());
     count_ = n;
     for (size_t i = 0; i < n; ++i) entries_[i] = entryFor(uint32_t(i));
     ActivityTick();
@@ -449,12 +460,33 @@ class FastOrder {
     ActivityTick();
     for (size_t i = 1; i < n; ++i)
       if (compare(entries_[i - 1], entries_[i]) == 0) return false;
-    gatherInOrder();
     return true;
   }
+  // The items copied out in sorted order, so that the tree build reads
+  // neighbours from neighbouring bytes; the reads ahead are announced, as
+  // each lands far from the last. Without the memory for the copy the
+  // items are read through the permutation.
+  void gatherInOrder() {
+    if (sorted_.ok() || !entries_) return;
+    const size_t n = count_, size = items_.itemSize();
+    MemReservation memory(n * size);
+    if (!memory.ok()) return;
+    sorted_ = LargeBlock(n * size);
+    if (!sorted_.ok()) return;
+    inSlices(n, [&](size_t begin, size_t end) {
+      constexpr size_t Ahead = 16;
+      for (size_t i = begin; i < end; ++i) {
+        if (i + Ahead < end) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
+        std::memcpy(sorted_.data() + i * size, items_.at(entries_[i].item), size);
+      }
+    });
+    entriesBlock_.release();
+    entries_ = nullptr;
+    memory_ = std::move(memory);
+  }
   const uint8_t* at(int64_t i) const {
-    if (!sorted_) return items_.at(int64_t(entries_[size_t(i)].item));
-    return sorted_.get() + size_t(i) * items_.itemSize();
+    if (!sorted_.ok()) return items_.at(int64_t(entries_[size_t(i)].item));
+    return sorted_.data() + size_t(i) * items_.itemSize();
   }
 
  private:
@@ -517,7 +549,7 @@ class FastOrder {
       auto less = [this](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; };
       for (size_t k; (k = taken.fetch_add(1)) < order.size();) {
         size_t b = order[k];
-        std::sort(entries_.get() + bounds[b], entries_.get() + bounds[b + 1], less);
+        std::sort(entries_ + bounds[b], entries_ + bounds[b + 1], less);
       }
     };
     const size_t minPerThread = 4096;  // below this a thread costs more than it saves
@@ -528,30 +560,13 @@ class FastOrder {
     for (std::thread& t : helpers) t.join();
   }
 
-  // The items copied out in sorted order, so that the tree build reads
-  // neighbours from neighbouring bytes; the reads ahead are announced, as
-  // each lands far from the last.
-  void gatherInOrder() {
-    const size_t n = count_, size = items_.itemSize();
-    MemReservation memory(n * size);
-    if (!memory.ok()) return;  // the tree build reads through the permutation then
-    sorted_.reset(new uint8_t[n * size]);
-    inSlices(n, [&](size_t begin, size_t end) {
-      constexpr size_t Ahead = 16;
-      for (size_t i = begin; i < end; ++i) {
-        if (i + Ahead < end) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
-        std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
-      }
-    });
-    entries_.reset();
-    memory_ = std::move(memory);
-  }
   ItemsInMemory& items_;
   size_t len_;
   size_t tail_;
-  std::unique_ptr<SortEntry[]> entries_;
+  LargeBlock entriesBlock_;
+  SortEntry* entries_ = nullptr;  // in entriesBlock_
   size_t count_ = 0;
-  std::unique_ptr<uint8_t[]> sorted_;
+  LargeBlock sorted_;
   MemReservation memory_;
 };
 
@@ -563,7 +578,10 @@ class SortedItems {
     if (items.count() < 2) return;
     if (!items.spilled()) {
       fast_ = std::make_unique<FastOrder>(inMemory_, keyLen);
-      if (fast_->sort()) return;
+      if (fast_->sort()) {
+        fast_->gatherInOrder();
+        return;
+      }
       fast_.reset();
       quickSort(inMemory_, keyLen);
       return;
@@ -811,7 +829,8 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
   if (!increasing) return false;
   MemReservation memory(size_t(n) * nodeSize);
   if (!memory.ok()) return false;
-  std::unique_ptr<uint8_t[]> image(new uint8_t[size_t(n) * nodeSize]);  // every byte is a node's
+  LargeBlock image(size_t(n) * nodeSize);  // every byte is a node's
+  if (!image.ok()) return false;
 
   // Items lo..hi (1-based), their node numbered `node` under `parent`;
   // `counter` is the last number handed out before the range's children.
@@ -833,7 +852,7 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
     node.left = left;
     node.parent = r.parent;
     node.setKey({reinterpret_cast<const char*>(item + ItemKeyOffset), size_t(keyLen)});
-    node.encode(image.get() + size_t(r.node - 1) * nodeSize, keyLen);
+    node.encode(image.data() + size_t(r.node - 1) * nodeSize, keyLen);
     below[0] = {r.lo, mid - 1, left, r.node, counter};
     below[1] = {mid + 1, r.hi, right, r.node, counter + (left ? int32_t(mid - r.lo - 1) : 0)};
   };
@@ -867,7 +886,7 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
     }
   });
   ActivityTick();
-  if (int rc = out.writeAt(nodeSize, image.get(), size_t(n) * nodeSize))
+  if (int rc = out.writeAt(nodeSize, image.data(), size_t(n) * nodeSize))
     fail(rc, "Error writing index file: " + name + ". [Index_On]");
   return true;
 }
