@@ -224,6 +224,15 @@ class ItemPages {
   void generationDone() {
     for (Buffer& buf : buffers_) buf.modified = true;
   }
+  // Once the items have been copied out in order (in memory only): their
+  // pages are not read again and go back to the system and the budget.
+  void release() {
+    if (spilled()) return;
+    for (Buffer& buf : buffers_) buf.data = nullptr;
+    std::fill(pageData_.begin(), pageData_.end(), nullptr);
+    pagesMemory_.release();
+    memory_ = MemReservation();
+  }
 
   // Item i, its page brought into a buffer without giving up page `keep`.
   uint8_t* at(int64_t i, int64_t keep = -1) {
@@ -484,6 +493,7 @@ class FastOrder {
     entries_ = nullptr;
     memory_ = std::move(memory);
   }
+  bool gathered() const { return sorted_.ok(); }
   const uint8_t* at(int64_t i) const {
     if (!sorted_.ok()) return items_.at(int64_t(entries_[size_t(i)].item));
     return sorted_.data() + size_t(i) * items_.itemSize();
@@ -580,6 +590,7 @@ class SortedItems {
       fast_ = std::make_unique<FastOrder>(inMemory_, keyLen);
       if (fast_->sort()) {
         fast_->gatherInOrder();
+        if (fast_->gathered()) items.release();
         return;
       }
       fast_.reset();
