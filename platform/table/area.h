@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/error.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
+
+namespace vx {
+class IndexHooks;
+}
 
 namespace vx::detail {
 
@@ -73,5 +79,54 @@ void FileError(int err, const std::string& what, const std::string& file,
                const char* routine);
 
 constexpr int InvalidFormat = Err::InvalidFormat;
+
+// The table layer's shared state and helpers, for its source files alone
+// (table.cpp: work areas; table_open.cpp, table_move.cpp, table_write.cpp,
+// table_pack.cpp).
+Area& AreaAt(int area);
+int AreaNumber(const Area& a);
+// What the last USE found and the user should be told.
+std::vector<std::string>& Notices();
+IndexHooks* Hooks();
+// The index engine's hooks, when slot 1 of the current area holds an
+// index (activeIndex) or any slot does (anyIndex).
+IndexHooks* activeIndex();
+IndexHooks* anyIndex();
+// The name with ext added when it has no extension; the last component
+// without its extension.
+std::string withExtension(std::string_view name, std::string_view ext);
+std::string baseName(std::string_view name);
+
+// table_open.cpp
+void closeArea(Area& a);
+void markReadOnly(Area& a, const std::string& why);
+
+// table_move.cpp
+const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine);
+bool readRecord(Area& a, uint32_t n, char* buf, const char* routine);
+bool load(Area& a, uint32_t n, const char* routine);
+void toEnd(Area& a);
+bool visible(Area& a);
+std::string positionFinding(const Area& a);
+void finishMove(Area& a);
+void reachEnd(Area& a, IndexHooks* idx);
+
+// table_write.cpp
+bool flushIfWanted(Area& a, int fd, const char* routine);
+bool writable(Area& a, const char* routine);
+void todayBytes(unsigned char* p);
+bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine);
+bool writeCount(Area& a, uint32_t count, const char* routine);
+bool touchDate(Area& a, const char* routine);
+std::string recordBytes(const Area& a);
+bool needRecord(Area& a, const char* routine);
+bool recordFits(Area& a, const char* routine);
+bool needCurrent(Area& a, const char* routine);
+
+// table_pack.cpp
+// The header's pack mark; false when there is none (or it is not whole).
+bool decodeMark(const unsigned char* p, PackMark& m);
+std::string journalPath(const Area& a);
+bool finishInterruptedPack(Area& a, const PackMark& m);
 
 }  // namespace vx::detail
