@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/files.h"
 #include "platform/toolkit/window.h"
 
 namespace vx::editor {
@@ -68,7 +69,7 @@ struct HelpIndex {
 // Reads a help file line by line under the rules above.
 class HelpLineReader {
  public:
-  explicit HelpLineReader(std::FILE* file) : file_(file) {}
+  explicit HelpLineReader(FileReader& file) : file_(file) {}
   // The next line; false at the end of the text or on a read error.
   bool next(std::string& line);
   // The number of the line next() returned last (from 1).
@@ -80,7 +81,7 @@ class HelpLineReader {
 
  private:
   int get();
-  std::FILE* file_;
+  FileReader& file_;
   int lineNumber_ = 0;
   int error_ = 0;
   bool ended_ = false;
@@ -88,10 +89,10 @@ class HelpLineReader {
 
 // Reads the whole file once and collects at most maxTopics topics with
 // the sizes the windows need. error gets a read error's code (0: none).
-HelpIndex ScanHelp(std::FILE* file, int maxTopics, int& error);
+HelpIndex ScanHelp(FileReader& file, int maxTopics, int& error);
 
 // The topic's text lines, at most maxLines, read again from the start.
-std::vector<std::string> ReadHelpTopic(std::FILE* file, const HelpTopic& topic, int maxLines);
+std::vector<std::string> ReadHelpTopic(FileReader& file, const HelpTopic& topic, int maxLines);
 
 // The file the help file name stands for: the name itself when such a
 // file exists (matched without regard to case), else the absolute name

@@ -18,7 +18,6 @@
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -140,16 +139,14 @@ class NewIndexFile {
     }
     return rc;
   }
-  // Flushed when the engine writes through, closed, and renamed over the
-  // index; the error code of the first step that failed.
+  // Flushed when the engine writes through, closed, and put in place of
+  // the index; the error code of the first step that failed.
   int putInPlace(const std::string& indexName, bool flush) {
     if (flush)
       if (int rc = file.flush()) return rc;
     if (int rc = file.close()) return rc;
-    if (!RenameFile(path_, indexName)) {
-      int code = DosErrorFromErrno(errno);
-      return code ? code : Err::DiskWrite;
-    }
+    // The new index keeps the old one's mode.
+    if (int rc = PutInPlace(path_, indexName)) return rc;
     created_ = false;
     WorkFileAtExit::removed(WorkFileAtExit::NewIndex);
     return 0;

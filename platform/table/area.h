@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
@@ -23,7 +24,7 @@ struct PackMark {
 };
 
 struct Area {
-  int fd = -1;
+  File file;  // the DBF, locked while open
   std::string name;      // as opened, without extension ("VENDALUX")
   std::string path;      // the DBF as found on disk
   std::shared_ptr<const TableLayout> layout;
@@ -44,7 +45,7 @@ struct Area {
   bool packInterrupted = false;
   PackMark packMark;  // last-update date written this session
 
-  int memoFd = -1;
+  File memo;  // the DBT, when the table has memo fields
   std::string memoPath;
   // Where memo block n starts: n x memoBlockSize (512 but in some
   // dBase IV memo files).
@@ -68,15 +69,20 @@ struct Area {
   MoveCallback afterMove;
   bool inCallback = false;
 
-  bool open() const { return fd >= 0; }
+  bool open() const { return file.isOpen(); }
 };
 
 Area& CurArea();
 // Reports "[routine]" error 215 and returns nullptr when no table is open.
 Area* NeedTable(const char* routine);
-// Raises the file system's error for the area's memo or table file.
-void FileError(int err, const std::string& what, const std::string& file,
-               const char* routine);
+// Raises the file layer's last failure (LastFileFailure()) for the
+// area's memo or table file: "WHAT: FILE (REASON) [ROUTINE]".
+void FileError(const std::string& what, const std::string& file, const char* routine);
+// File::readAt as a count: the bytes read (short only at the end of the
+// file), or -1 after a failure.
+long readBytes(File& f, void* buf, size_t n, uint64_t pos);
+// The file's size, or -1 after a failure.
+int64_t sizeOf(File& f);
 
 constexpr int InvalidFormat = Err::InvalidFormat;
 
@@ -112,7 +118,7 @@ void finishMove(Area& a);
 void reachEnd(Area& a, IndexHooks* idx);
 
 // table_write.cpp
-bool flushIfWanted(Area& a, int fd, const char* routine);
+bool flushIfWanted(Area& a, const char* routine);
 bool writable(Area& a, const char* routine);
 void todayBytes(unsigned char* p);
 bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine);

@@ -5,8 +5,6 @@
 // layouts are described in dbf_format.h.
 #include "platform/table/table.h"
 
-#include <cstring>
-
 #include "platform/core/activity.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -43,10 +41,19 @@ Area* NeedTable(const char* routine) {
   return nullptr;
 }
 
-void FileError(int err, const std::string& what, const std::string& file, const char* routine) {
-  int code = DosErrorFromErrno(err);
-  if (code == 0) code = Err::DiskWrite;
-  RaiseError(code, what + ": " + file + " (" + std::strerror(err) + ") [" + routine + "]");
+void FileError(const std::string& what, const std::string& file, const char* routine) {
+  const FileFailure& f = LastFileFailure();
+  RaiseError(f.code ? f.code : Err::DiskWrite, what + ": " + file + " (" + f.reason + ") [" + routine + "]");
+}
+
+long readBytes(File& f, void* buf, size_t n, uint64_t pos) {
+  size_t got = 0;
+  return f.readAt(pos, buf, n, &got) == 0 ? long(got) : -1;
+}
+
+int64_t sizeOf(File& f) {
+  uint64_t bytes = 0;
+  return f.size(&bytes) == 0 ? int64_t(bytes) : -1;
 }
 
 std::string withExtension(std::string_view name, std::string_view ext) {
@@ -108,7 +115,7 @@ bool TableReadOnly() { return areas[current].open() && (areas[current].readOnly 
 std::string TableName() { return areas[current].name; }
 std::string TableFileName() { return areas[current].path; }
 std::string MemoFileName() { return areas[current].memoPath; }
-bool HasMemoFile() { return areas[current].memoFd >= 0; }
+bool HasMemoFile() { return areas[current].memo.isOpen(); }
 std::shared_ptr<const TableLayout> CurrentLayout() { return areas[current].layout; }
 Record* CurrentRecord() { return areas[current].record; }
 
@@ -149,10 +156,10 @@ bool dBOF() {
 
 std::string CheckWorkArea(int area) {
   if (area < 1 || area > MaxAreas) return "work area " + std::to_string(area) + " does not exist";
-  const Area& a = areas[area];
+  Area& a = areas[area];
   if (!a.open()) return {};
   if (std::string finding = positionFinding(a); !finding.empty()) return finding;
-  int64_t bytes = FileSize(a.fd);
+  int64_t bytes = sizeOf(a.file);
   if (!a.damaged && bytes >= 0 && uint64_t(bytes) < a.headerLen + uint64_t(a.count) * a.recordLen)
     return "header counts " + std::to_string(a.count) + " records, more than the file holds";
   return {};

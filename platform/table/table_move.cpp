@@ -30,15 +30,15 @@ const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine) {
   const char* p = a.readAhead.find(pos, a.recordLen);
   if (!p) {
     if (a.lastRead != 0 && n == a.lastRead + 1)
-      p = a.readAhead.fill(a.fd, pos, a.recordLen);
+      p = a.readAhead.fill(a.file, pos, a.recordLen);
     else if (a.readAhead.holding())
       a.readAhead.drop();
   }
   a.lastRead = n;
   if (!p) {
-    long got = ReadAt(a.fd, spare, a.recordLen, pos);
+    long got = readBytes(a.file,  spare, a.recordLen, pos);
     if (got < 0) {
-      detail::FileError(errno, "Error reading table", a.path, routine);
+      detail::FileError("Error reading table", a.path, routine);
       return nullptr;
     }
     ActivityTick();

@@ -1,12 +1,6 @@
 // Opening a table (the header and its checks, what lies past the last
 // record, the memo file), closing it, and creating one.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -30,9 +24,7 @@ namespace detail {
 void closeArea(Area& a) {
   if (!a.open()) return;
   if (Hooks()) Hooks()->closeIndexes();
-  if (a.memoFd >= 0) ::close(a.memoFd);
-  ::close(a.fd);  // releases the lock
-  a = Area{};
+  a = Area{};  // closes the files, which releases the lock
 }
 
 void markReadOnly(Area& a, const std::string& why) {
@@ -46,12 +38,9 @@ void markReadOnly(Area& a, const std::string& why) {
 
 namespace {
 
-// A file nobody may write, as DOS's read-only attribute: honoured even
-// where the system would let this user write it (root).
-bool writeProtected(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && (st.st_mode & 0222) == 0;
-}
+// The system refuses to let the file be written (its permissions, a
+// read-only mount).
+bool refusedWriting(int code) { return code == Err::AccessDenied || code == Err::WriteProtected; }
 
 bool fail(int code, const std::string& path, const std::string& what) {
   RaiseError(code, "Table " + path + ": " + what + " [USE]");
@@ -82,12 +71,12 @@ std::string refusedVersion(uint8_t version) {
 
 // Reads and checks the header; fills a.layout and the lengths.
 bool readHeader(Area& a) {
-  int64_t size = FileSize(a.fd);
-  if (size < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot read its size");
+  int64_t size = sizeOf(a.file);
+  if (size < 0) return fail(LastFileFailure().code, a.path, "cannot read its size");
   if (size < static_cast<int64_t>(dbf::HeaderSize + dbf::DescriptorSize + 1))
     return fail(InvalidFormat, a.path, "header too short (" + std::to_string(size) + " bytes)");
   unsigned char h[dbf::HeaderSize];
-  if (ReadAt(a.fd, h, sizeof h, 0) != static_cast<long>(sizeof h))
+  if (readBytes(a.file,  h, sizeof h, 0) != static_cast<long>(sizeof h))
     return fail(Err::DiskRead, a.path, "cannot read the header");
   a.version = h[dbf::OffVersion];
   if ((a.version & 0x07) != 0x03) return fail(InvalidFormat, a.path, refusedVersion(a.version));
@@ -103,7 +92,7 @@ bool readHeader(Area& a) {
                                    "impossible record length " + std::to_string(a.recordLen));
 
   std::string desc(a.headerLen - dbf::HeaderSize, '\0');
-  if (ReadAt(a.fd, desc.data(), desc.size(), dbf::HeaderSize) != static_cast<long>(desc.size()))
+  if (readBytes(a.file,  desc.data(), desc.size(), dbf::HeaderSize) != static_cast<long>(desc.size()))
     return fail(Err::DiskRead, a.path, "cannot read the field descriptors");
   std::vector<FieldInfo> fields;
   std::set<std::string> names;
@@ -163,13 +152,13 @@ bool inspectTail(Area& a) {
   if (a.damaged) return true;
   // A journal without a mark is left by a pack stopped after its count.
   if (!a.readOnly && !a.packInterrupted && FileExists(journalPath(a))) RemoveFile(ResolveFileName(journalPath(a)));
-  int64_t size = FileSize(a.fd);
-  if (size < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot read its size");
+  int64_t size = sizeOf(a.file);
+  if (size < 0) return fail(LastFileFailure().code, a.path, "cannot read its size");
   const uint64_t end = a.headerLen + uint64_t(a.count) * a.recordLen;
   const uint64_t tail = uint64_t(size) - end;
   if (tail == 0) return true;
   std::string bytes(size_t(std::min<uint64_t>(tail, a.recordLen + 1)), '\0');
-  if (ReadAt(a.fd, bytes.data(), bytes.size(), end) != long(bytes.size()))
+  if (readBytes(a.file,  bytes.data(), bytes.size(), end) != long(bytes.size()))
     return fail(Err::DiskRead, a.path, "cannot read its last records");
   const bool endMarked = static_cast<uint8_t>(bytes.back()) == dbf::FileEnd;
   if (tail == 1 && endMarked) return true;
@@ -185,7 +174,7 @@ bool inspectTail(Area& a) {
     }
     char eofMark = static_cast<char>(dbf::FileEnd);
     if (!endMarked && !writeBytes(a, &eofMark, 1, end + a.recordLen, "USE")) return false;
-    if (!flushIfWanted(a, a.fd, "USE") || !writeCount(a, a.count + 1, "USE")) return false;
+    if (!flushIfWanted(a, "USE") || !writeCount(a, a.count + 1, "USE")) return false;
     ++a.count;
     return true;
   }
@@ -194,9 +183,8 @@ bool inspectTail(Area& a) {
                           " bytes) was cut away from the end of " + file + ".");
     if (a.readOnly) return true;
     char eofMark = static_cast<char>(dbf::FileEnd);
-    if (::ftruncate(a.fd, static_cast<off_t>(end)) != 0 || !WriteAt(a.fd, &eofMark, 1, end) ||
-        !FlushToDisk(a.fd))
-      return fail(DosErrorFromErrno(errno), a.path, "cannot cut away a piece of a record at its end");
+    if (a.file.truncate(end) != 0 || a.file.writeAt(end, &eofMark, 1) != 0 || a.file.flush() != 0)
+      return fail(LastFileFailure().code, a.path, "cannot cut away a piece of a record at its end");
     a.readAhead.drop();
     return true;
   }
@@ -209,21 +197,20 @@ bool openMemo(Area& a) {
   std::string want = ChangeExtension(a.path, ".DBT");
   if (!FileExists(want)) return fail(Err::FileNotFound, a.path, "its memo file " + want + " is missing");
   a.memoPath = ResolveFileName(want);
-  a.memoFd = a.readOnly ? -1 : OpenFile(a.memoPath, O_RDWR);
-  if (!a.readOnly && (a.memoFd < 0 ? errno == EACCES || errno == EROFS : writeProtected(a.memoFd))) {
-    if (a.memoFd >= 0) ::close(a.memoFd);
-    a.memoFd = -1;
+  int rc = a.readOnly ? Err::AccessDenied : a.memo.open(a.memoPath, FileMode::ReadWrite);
+  if (!a.readOnly && (rc ? refusedWriting(rc) : a.memo.writeProtected())) {
+    a.memo.close();
     markReadOnly(a, "its memo file " + a.memoPath + " is read-only");
   }
-  if (a.memoFd < 0) a.memoFd = OpenFile(a.memoPath, O_RDONLY);
-  if (a.memoFd < 0) return fail(DosErrorFromErrno(errno), a.path, "cannot open its memo file " + a.memoPath);
-  int64_t size = FileSize(a.memoFd);
+  if (!a.memo.isOpen() && a.memo.open(a.memoPath, FileMode::Read) != 0)
+    return fail(LastFileFailure().code, a.path, "cannot open its memo file " + a.memoPath);
+  int64_t size = sizeOf(a.memo);
   if (size < 4) return fail(InvalidFormat, a.path, "its memo file " + a.memoPath + " is too short");
   // dBase IV keeps its block size in the memo file's header.
   a.memoBlockSize = dbf::MemoBlock;
   unsigned char b[2];
   if ((a.version & dbf::Dbase4MemoBit) &&
-      ReadAt(a.memoFd, b, sizeof b, dbf::Memo4OffBlockSize) == static_cast<long>(sizeof b) &&
+      readBytes(a.memo,  b, sizeof b, dbf::Memo4OffBlockSize) == static_cast<long>(sizeof b) &&
       dbf::get16(b) != 0)
     a.memoBlockSize = dbf::get16(b);
   return true;
@@ -263,41 +250,36 @@ void USE(std::string_view name, Record& record) {
                                      std::to_string(i) + " [USE]");
       return;
     }
-  a.fd = OpenFile(a.path, O_RDWR);
-  if (a.fd < 0 ? errno == EACCES || errno == EROFS : writeProtected(a.fd)) {
-    if (a.fd >= 0) ::close(a.fd);
+  int rc = a.file.open(a.path, FileMode::ReadWrite);
+  if (rc ? refusedWriting(rc) : a.file.writeProtected()) {
+    a.file.close();
     markReadOnly(a, "the file is read-only");
-    a.fd = OpenFile(a.path, O_RDONLY);
+    rc = a.file.open(a.path, FileMode::Read);
   }
-  if (a.fd < 0) {
-    detail::FileError(errno, "Unable to open table", a.path, "USE");
+  if (rc != 0) {
+    detail::FileError("Unable to open table", a.path, "USE");
     return;
   }
   // One program at a time on a directory's tables: a second copy would
   // overwrite the first one's appends.
-  if (::flock(a.fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(a.fd);
-    if (err == EWOULDBLOCK)
+  if (int locked = a.file.lock(); locked != 0) {
+    a.file.close();
+    if (locked == Err::FileInUse)
       RaiseError(Err::FileInUse, "Table " + a.path +
                                      " is in use by another program; nothing was changed [USE]");
     else
-      detail::FileError(err, "Unable to lock table", a.path, "USE");
+      detail::FileError("Unable to lock table", a.path, "USE");
     return;
   }
   if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a)) ||
       (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) {
-    if (a.memoFd >= 0) ::close(a.memoFd);
-    ::close(a.fd);
-    return;
+    return;  // the files close with a
   }
   if (record.declaredSize() != 0 && record.declaredSize() != a.recordLen) {
     RaiseError(Err::InvalidSize, "Database record/buffer size mismatch: table " + a.path +
                                      " has records of " + std::to_string(a.recordLen) +
                                      " bytes, the record variable has " +
                                      std::to_string(record.declaredSize()) + " [USE]");
-    if (a.memoFd >= 0) ::close(a.memoFd);
-    ::close(a.fd);
     return;
   }
   record.setLayout(a.layout);
@@ -390,23 +372,22 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
   // Refuse to replace a table another program holds open, before either
   // of its files is touched: the memo file is not locked on its own.
   bool existed = FileExists(path);
-  int fd = OpenFile(path, O_RDWR | O_CREAT, 0644);
-  if (fd < 0) {
-    detail::FileError(errno, "Unable to create", path, "CreateDbf");
+  File table;
+  if (table.open(path, FileMode::OpenOrCreate) != 0) {
+    detail::FileError("Unable to create", path, "CreateDbf");
     return;
   }
   auto giveUp = [&] {
-    ::close(fd);
+    table.close();
     if (!existed) RemoveFile(path);
   };
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (table.lock() != 0) {
     giveUp();
     RaiseError(Err::FileInUse, "Cannot create " + path + ": it is in use by another program [CreateDbf]");
     return;
   }
-  auto replaceBytes = [](int file, const std::string& bytes) {
-    return ::ftruncate(file, 0) == 0 && WriteAt(file, bytes.data(), bytes.size(), 0) &&
-           FlushToDisk(file);
+  auto replaceBytes = [](File& file, const std::string& bytes) {
+    return file.truncate(0) == 0 && file.writeAt(0, bytes.data(), bytes.size()) == 0 && file.flush() == 0;
   };
   // The memo file first: a table never exists without the memo file it names.
   if (layout.hasMemo()) {
@@ -415,20 +396,18 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     dbf::put32(m + dbf::MemoOffNextFree, 1);
     m[dbf::MemoOffVersion] = 0x03;
     std::string memoPath = ResolveFileName(ChangeExtension(path, ".DBT"));
-    int mfd = OpenFile(memoPath, O_RDWR | O_CREAT, 0644);
-    bool ok = mfd >= 0 && replaceBytes(mfd, memo);
-    int err = errno;
-    if (mfd >= 0) ::close(mfd);
+    File memoFile;
+    bool ok = memoFile.open(memoPath, FileMode::OpenOrCreate) == 0 && replaceBytes(memoFile, memo);
+    memoFile.close();
     if (!ok) {
+      const FileFailure why = LastFileFailure();
       giveUp();
-      detail::FileError(err, "Error writing", memoPath, "CreateDbf");
+      SetFileFailure(why.code, why.reason);
+      detail::FileError("Error writing", memoPath, "CreateDbf");
       return;
     }
   }
-  bool ok = replaceBytes(fd, img);
-  int err = errno;
-  ::close(fd);
-  if (!ok) detail::FileError(err, "Error writing", path, "CreateDbf");
+  if (!replaceBytes(table, img)) detail::FileError("Error writing", path, "CreateDbf");
 }
 
 }  // namespace vx

@@ -2,11 +2,8 @@
 // time, with the header's mark and a journal so that an interrupted pack
 // is finished at the next open. The mark and the journal are described in
 // dbf_format.h.
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -32,9 +29,9 @@ constexpr size_t PackBlockBytes = size_t(1) << 20;
 // Records first .. first + n - 1 in one read, past the read-ahead.
 bool readRecords(Area& a, uint32_t first, uint32_t n, char* buf) {
   const size_t bytes = size_t(n) * a.recordLen;
-  long got = ReadAt(a.fd, buf, bytes, a.headerLen + uint64_t(first - 1) * a.recordLen);
+  long got = readBytes(a.file,  buf, bytes, a.headerLen + uint64_t(first - 1) * a.recordLen);
   if (got < 0) {
-    detail::FileError(errno, "Error reading table", a.path, "Pack");
+    detail::FileError("Error reading table", a.path, "Pack");
     return false;
   }
   if (static_cast<size_t>(got) != bytes) {
@@ -82,7 +79,7 @@ uint32_t journalHash(const unsigned char* head, const unsigned char* records, si
 bool writeMark(Area& a, const PackMark* m, bool flush, const char* routine) {
   unsigned char b[dbf::PackMarkSize] = {};
   if (m) encodeMark(b, *m);
-  return writeBytes(a, b, sizeof b, dbf::OffPackMark, routine) && (!flush || flushIfWanted(a, a.fd, routine));
+  return writeBytes(a, b, sizeof b, dbf::OffPackMark, routine) && (!flush || flushIfWanted(a, routine));
 }
 
 // The journal of one step: the old records S..S+n-1 before the step
@@ -116,7 +113,7 @@ bool replayJournal(Area& a, const PackMark& m) {
   const size_t len = size_t(n) * a.recordLen;
   if (dbf::get32(p + 16) != journalHash(p + 4, p + dbf::PackJournalHeader, len)) return true;
   return writeBytes(a, p + dbf::PackJournalHeader, len, a.headerLen + uint64_t(m.s - 1) * a.recordLen, "USE") &&
-         flushIfWanted(a, a.fd, "USE");
+         flushIfWanted(a, "USE");
 }
 
 // The last phase: the end mark after record K, the file cut there, the
@@ -124,11 +121,10 @@ bool replayJournal(Area& a, const PackMark& m) {
 bool finishPack(Area& a, uint32_t kept, const char* routine) {
   uint64_t end = a.headerLen + uint64_t(kept) * a.recordLen;
   char eofMark = static_cast<char>(dbf::FileEnd);
-  if (!writeBytes(a, &eofMark, 1, end, routine) || !flushIfWanted(a, a.fd, routine)) return false;
-  if (::ftruncate(a.fd, static_cast<off_t>(end + 1)) != 0) {
-    int err = errno;
+  if (!writeBytes(a, &eofMark, 1, end, routine) || !flushIfWanted(a, routine)) return false;
+  if (a.file.truncate(end + 1) != 0) {
     a.readAhead.drop();
-    detail::FileError(err, "Error shortening table", a.path, routine);
+    detail::FileError("Error shortening table", a.path, routine);
     return false;
   }
   a.readAhead.truncated(end + 1);

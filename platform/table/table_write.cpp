@@ -1,8 +1,5 @@
 // Writing records: Append, Replace, the delete mark; a failed write puts
 // the table's bytes back as they were.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -24,9 +21,9 @@ namespace detail {
 // With write-through on, a write counts as done only once it is on the
 // disk: a failed flush stops the operation before anything that depends
 // on it (the header's count after a record) is written.
-bool flushIfWanted(Area& a, int fd, const char* routine) {
-  if (!Settings().tableFlush || FlushToDisk(fd)) return true;
-  detail::FileError(errno, "Error flushing table", a.path, routine);
+bool flushIfWanted(Area& a, const char* routine) {
+  if (!Settings().tableFlush || a.file.flush() == 0) return true;
+  detail::FileError("Error flushing table", a.path, routine);
   return false;
 }
 
@@ -59,10 +56,10 @@ void todayBytes(unsigned char* p) {
 // Every write of the table file goes through here, so the read-ahead
 // window keeps the file's bytes.
 bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine) {
-  bool ok = WriteAt(a.fd, p, n, pos);
+  bool ok = a.file.writeAt(pos, p, n) == 0;
   a.readAhead.wrote(pos, p, n, ok);
   if (!ok) {
-    detail::FileError(errno, "Error writing table", a.path, routine);
+    detail::FileError("Error writing table", a.path, routine);
     return false;
   }
   return true;
@@ -75,7 +72,7 @@ bool writeCount(Area& a, uint32_t count, const char* routine) {
   dbf::put32(h + 3, count);
   if (!writeBytes(a, h, sizeof h, dbf::OffDate, routine)) return false;
   a.dateWritten = true;
-  return flushIfWanted(a, a.fd, routine);
+  return flushIfWanted(a, routine);
 }
 
 bool touchDate(Area& a, const char* routine) {
@@ -137,14 +134,14 @@ struct SavedBytes {
 
 SavedBytes saveBytes(Area& a, uint64_t pos, size_t n) {
   SavedBytes s;
-  s.size = FileSize(a.fd);
+  s.size = sizeOf(a.file);
   s.pos = pos;
   if (s.size < 0) return s;
   if (n == 0 && uint64_t(s.size) > pos) n = size_t(std::min<uint64_t>(uint64_t(s.size) - pos, a.recordLen + 1));
   s.bytes.resize(n);
-  long got = n ? ReadAt(a.fd, s.bytes.data(), n, pos) : 0;
+  long got = n ? readBytes(a.file,  s.bytes.data(), n, pos) : 0;
   s.bytes.resize(got > 0 ? size_t(got) : 0);
-  if (ReadAt(a.fd, s.head, sizeof s.head, dbf::OffDate) != long(sizeof s.head)) s.size = -1;
+  if (readBytes(a.file,  s.head, sizeof s.head, dbf::OffDate) != long(sizeof s.head)) s.size = -1;
   return s;
 }
 
@@ -152,12 +149,12 @@ SavedBytes saveBytes(Area& a, uint64_t pos, size_t n) {
 void restoreBytes(Area& a, const SavedBytes& s) {
   a.readAhead.drop();
   if (s.size < 0) return;
-  int err = errno;
-  if (uint64_t(s.size) <= s.pos + s.bytes.size()) (void)!::ftruncate(a.fd, static_cast<off_t>(s.size));
-  if (!s.bytes.empty()) WriteAt(a.fd, s.bytes.data(), s.bytes.size(), s.pos);
-  WriteAt(a.fd, s.head, sizeof s.head, dbf::OffDate);
-  FlushToDisk(a.fd);
-  errno = err;
+  const FileFailure reported = LastFileFailure();
+  if (uint64_t(s.size) <= s.pos + s.bytes.size()) a.file.truncate(uint64_t(s.size));
+  if (!s.bytes.empty()) a.file.writeAt(s.pos, s.bytes.data(), s.bytes.size());
+  a.file.writeAt(dbf::OffDate, s.head, sizeof s.head);
+  a.file.flush();
+  SetFileFailure(reported.code, reported.reason);
 }
 
 }  // namespace
@@ -175,7 +172,7 @@ void Append() {
   // A write that fails part-way (a full disk) leaves no piece of a record
   // after the last one, where other readers would count it.
   const SavedBytes before = saveBytes(a, pos, 0);
-  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, a.fd, "Append") ||
+  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, "Append") ||
       !writeCount(a, n, "Append")) {
     restoreBytes(a, before);
     return;
@@ -199,7 +196,7 @@ void Replace() {
   uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
   const SavedBytes before = saveBytes(a, pos, a.recordLen);
   if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace") || !touchDate(a, "Replace") ||
-      !flushIfWanted(a, a.fd, "Replace")) {
+      !flushIfWanted(a, "Replace")) {
     restoreBytes(a, before);
     a.dateWritten = false;
     return;
@@ -219,7 +216,7 @@ void writeMark(char mark, const char* routine) {
   uint64_t pos = a.headerLen + uint64_t(a.recNo - 1) * a.recordLen;
   if (!writeBytes(a, &mark, 1, pos, routine)) return;
   if (!touchDate(a, routine)) return;
-  if (!flushIfWanted(a, a.fd, routine)) return;
+  if (!flushIfWanted(a, routine)) return;
   ActivityTick();
   if (a.record && a.record->size() > 0) a.record->data()[0] = mark;
 }

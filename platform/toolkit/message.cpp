@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/table/table.h"
@@ -142,6 +143,12 @@ std::string FailureText(std::string_view message) {
     }
   }
   return out;
+}
+
+std::string FileFailureText(std::string_view file, std::string_view doing) {
+  const std::string& reason = LastFileFailure().reason;
+  return "Sorry. " + std::string(file) + " could not be " + std::string(doing) + ".;" +
+         (reason.empty() ? std::string("Input/output error") : reason) + ".";
 }
 
 BoxRect ShowMessage(std::string_view text) {

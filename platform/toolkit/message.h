@@ -33,6 +33,13 @@ char MessageBox(std::string_view text, std::string_view answers = {});
 // ("Error writing table: VENDALUX.DBF (No space left on device)").
 std::string FailureText(std::string_view message);
 
+// The lines of a box about a file that could not be read or written,
+// worded the same everywhere: "Sorry. NAME could not be DOING.;REASON."
+// with the file layer's last failure as the reason (the system's words:
+// "No space left on device"). The caller adds what follows ("Press
+// Enter.", "Try again?  <Y or N> ").
+std::string FileFailureText(std::string_view file, std::string_view doing);
+
 // Shows the message without waiting; the caller closes it with
 // CloseMessage (boxes nest: each CloseMessage closes the latest).
 // Returns the box's rectangle, for a caller that places a field in it

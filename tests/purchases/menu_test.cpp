@@ -157,7 +157,7 @@ TEST_F(Menu, ALastInvoiceFileThatCannotBeWrittenKeepsTheLineWithoutANumber) {
   keys("<Enter>1<Ctrl-End>");
   keys("<Enter>");
   keys("y0<Enter>");
-  check([&] { EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")); });
+  check([&] { EXPECT_TRUE(screenHas("Sorry. LASTINV.DAT could not be written.")); });
   keys(" ");
   keys("y");  // continue the transaction
   keys("n");  // not taxable
