@@ -921,7 +921,8 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
 
   NewIndexFile newFile(name);
   RawFile& out = newFile.file;
-  if (int rc = newFile.create()) fail(rc, "Error creating index file: " + name);
+  if (int rc = newFile.create())
+    fail(rc, "Error creating index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   const size_t nodeSize = size_t(keyLen) + NodeOverhead;
   const uint32_t count = RecCount();
   Header header;

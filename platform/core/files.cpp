@@ -517,6 +517,12 @@ std::string FindOnSearchPath(std::string_view name) {
 
 void KeepRunningPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
+namespace {
+// A program that writes through this layer is never killed by a write
+// past the file-size limit, whether or not its main asked for it first.
+const bool fileSizeSignalIgnored = (KeepRunningPastFileSizeLimit(), true);
+}  // namespace
+
 std::string FileExtension(std::string_view name) {
   size_t slash = name.rfind('/');
   std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
