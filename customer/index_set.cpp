@@ -61,6 +61,35 @@ void buildUnderScale(std::string_view file, const KeyMaker& keyMaker, std::strin
   ScaleOff();
 }
 
+// A build at start-up that fails (a full disk) is told with the file and
+// the system's reason, the old file (if any) whole; the user makes room
+// and tries again, or leaves, and the program then ends with the failure.
+void buildAtStartUp(std::string_view file, const KeyMaker& keyMaker, std::string_view message) {
+  for (;;) {
+    int code = 0;
+    std::string why;
+    {
+      QuietErrors quiet;
+      if (message.empty())
+        build(file, keyMaker);
+      else
+        buildUnderScale(file, keyMaker, message);
+      code = ErrorCode();
+      why = ErrorMessage();
+    }
+    ClearError();
+    if (code == 0) return;
+    const char answer = MessageBox("The index " + std::string(file) + " could not be built:;" +
+                                       BoxLines(FailureText(why), 70) +
+                                       ";;Make room on the disk, then press R to try again,;or Esc to leave the program.",
+                                   "r\x1b");
+    if (answer != 'R') {
+      RaiseError(code, why);
+      return;
+    }
+  }
+}
+
 // Opens the file as order 1 with errors returned; the error code, 0 when
 // it opened.
 int openQuietly(std::string_view file, const KeyMaker& keyMaker) {
@@ -124,8 +153,8 @@ void ReindexActive() { reindexActive(false); }
 void OpenCustomerIndexes() {
   state().reindexPending = false;
   for (const StartUpBuild& b : StartUpBuilds)
-    if (!FileExists(b.file)) buildUnderScale(b.file, b.keyMaker, b.message);
-  if (!FileExists(CustomerIndex)) build(CustomerIndex, KeyCustomer);
+    if (!FileExists(b.file)) buildAtStartUp(b.file, b.keyMaker, b.message);
+  if (!FileExists(CustomerIndex)) buildAtStartUp(CustomerIndex, KeyCustomer, {});
   state().currentCode = StartCode;
   const int failed = openQuietly(CustomerIndex, KeyCustomer);
   if (failed == 0) return;

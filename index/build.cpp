@@ -254,14 +254,14 @@ class ItemPages {
   }
 
   void createWorkFile() {
-    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
+    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     WorkFileAtExit::created(WorkFileAtExit::Sort, ExpandName(WorkFileName));
   }
 
   void writePage(size_t buffer) {
     Buffer& buf = buffers_[buffer];
     uint64_t offset = uint64_t(buf.page) * plan_.blocksPerPage * BlockSize;
-    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
+    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     buf.modified = false;
   }
 
@@ -661,7 +661,7 @@ class NodeSink {
     s.chunk = -1;
   }
   void write(uint64_t offset, const uint8_t* p, size_t n) {
-    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + ". [Index_On]");
+    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + " (" + LastFileFailure().reason + ") [Index_On]");
   }
 
   RawFile& file_;
@@ -931,7 +931,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
   auto writeHeaderRecord = [&] {
     std::vector<uint8_t> rec(nodeSize, 0);
     header.encode(rec.data());
-    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   };
   writeHeaderRecord();
 
@@ -942,7 +942,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     placeholder.keyLen = uint8_t(keyLen);
     uint8_t buf[NodeImageSize];
     placeholder.encode(buf, keyLen);
-    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   } else if (walked && walked->count() == int64_t(count) && walked->keyLen() == keyLen) {
     NodeSink sink(out, keyLen, count, name);
     buildTree(*walked, keyLen, sink, name);
@@ -973,7 +973,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
+  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
 }
 
 }  // namespace
