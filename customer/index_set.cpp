@@ -111,6 +111,12 @@ void OpenIndex(std::string_view file, KeyMaker keyMaker, char code) {
   CloseIndexes();
   const int failed = openQuietly(file, keyMaker);
   state().currentCode = code;
+  // A read-only table's indexes cannot be built: one that is missing or
+  // does not fit the table leaves the customers in record order.
+  if (failed != 0 && TableReadOnly()) {
+    CloseIndexes();
+    return;
+  }
   // The rebuild runs with errors fatal again, so that a file that cannot
   // be built is reported instead of leaving the table without an order.
   if (failed != 0) RebuildCurrentIndex();
@@ -131,6 +137,7 @@ namespace {
 // since it was opened, so its own entries rebuild it (the table is read
 // only when they cannot).
 void reindexActive(bool fromOpenIndex) {
+  if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ScaleBox(ReindexMessage);
   if (CurrentOrder() == 0) return;
   // Reopening the rebuilt file moves the table to its first record; the
@@ -152,6 +159,10 @@ void ReindexActive() { reindexActive(false); }
 
 void OpenCustomerIndexes() {
   state().reindexPending = false;
+  if (TableReadOnly()) {  // the files that can be read are used, none is built
+    OpenIndex(CustomerIndex, KeyCustomer, StartCode);
+    return;
+  }
   for (const StartUpBuild& b : StartUpBuilds)
     if (!FileExists(b.file)) buildAtStartUp(b.file, b.keyMaker, b.message);
   if (!FileExists(CustomerIndex)) buildAtStartUp(CustomerIndex, KeyCustomer, {});
