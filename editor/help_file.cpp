@@ -137,6 +137,7 @@ bool HelpLineReader::next(std::string& line) {
       if (!ended_ && file_.peek() == '\n') get();
       break;
     }
+    if (c == 0 || column >= HelpLongestFileLine) damage_ = true;
     size_t width = c == '\t' ? HelpTabWidth - column % HelpTabWidth : 1;
     for (size_t i = 0; i < width; ++i, ++column)
       if (line.size() < HelpLineWidth) line.push_back(c == '\t' ? ' ' : char(c));
@@ -150,6 +151,7 @@ void HelpLineReader::rewind() {
   lineNumber_ = 0;
   error_ = 0;
   ended_ = false;
+  damage_ = false;
 }
 
 HelpIndex ScanHelp(FileReader& file, int maxTopics, int& error) {
@@ -173,6 +175,7 @@ HelpIndex ScanHelp(FileReader& file, int maxTopics, int& error) {
     }
   }
   error = reader.error();
+  index.damaged = reader.sawDamage();
   return index;
 }
 
@@ -248,6 +251,9 @@ void ShowHelp(std::string& helpFileName, const HelpLook& look) {
   if (error) {
     RecordError(error, "Could not read from the Editor Help file " + helpFileName + " [ShowHelp]");
     say("Could not read from the Editor Help file, Error # " + std::to_string(error), {});
+  } else if (index.damaged) {
+    RecordError(Err::InvalidFormat, "The Editor Help file " + helpFileName + " is damaged [ShowHelp]");
+    notice(say, "The Editor Help file " + helpFileName.substr(helpFileName.rfind('/') + 1) + " is damaged.");
   } else {
     runMenu(file, index, LayoutHelp(index, ScreenRows), look);
   }

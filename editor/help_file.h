@@ -20,8 +20,10 @@
 // - At most HelpMaxTopics(screen rows) topics are used (screen rows minus
 //   two, the screen counted as at most HelpMaxScreenRows rows, and never
 //   more than HelpIndexEntries); later topics are ignored.
-// Any bytes make a valid file: nothing in it can make the reader fail
-// but a read error of the device.
+// Any bytes can be read: nothing in them can make the reader fail but a
+// read error of the device. A file holding a NUL byte or a line longer
+// than HelpLongestFileLine characters is no help text, though (a damaged
+// or a wrong file): the scan finds it and the help says so.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,7 @@
 namespace vx::editor {
 
 constexpr size_t HelpLineWidth = 80;
+constexpr size_t HelpLongestFileLine = 4096;
 constexpr char HelpTopicStart = '*';
 constexpr char HelpTopicEnd = '#';
 constexpr uint8_t HelpEndOfFile = 26;
@@ -64,6 +67,7 @@ struct HelpIndex {
   size_t longestTitle = 0;
   int longestTopic = 0;     // lines
   size_t longestLine = 0;   // within topics, after cutting
+  bool damaged = false;     // a NUL byte or a line past HelpLongestFileLine
 };
 
 // Reads a help file line by line under the rules above.
@@ -78,6 +82,8 @@ class HelpLineReader {
   int error() const { return error_; }
   // Back to the start of the file.
   void rewind();
+  // A NUL byte or a line longer than HelpLongestFileLine was read.
+  bool sawDamage() const { return damage_; }
 
  private:
   int get();
@@ -85,6 +91,7 @@ class HelpLineReader {
   int lineNumber_ = 0;
   int error_ = 0;
   bool ended_ = false;
+  bool damage_ = false;
 };
 
 // Reads the whole file once and collects at most maxTopics topics with

@@ -337,6 +337,24 @@ TEST_F(HelpTest, FailuresAreShownAndRecorded) {
   EXPECT_EQ(backend->keysLeft(), 0u);
 }
 
+// NUL bytes or a line of 70,000 characters: no help text, and the help
+// says the file is damaged instead of showing an empty menu.
+TEST_F(HelpTest, ADamagedHelpFileIsSaidToBeDamaged) {
+  for (const std::string& bytes : {std::string(2000, '\0'), "*Topic\r\n" + std::string(70000, 'x') + "\r\n#\r\n"}) {
+    write(dir / "EDITOR.HLP", bytes);
+    std::string name = (dir / "EDITOR.HLP").string();
+    ShowHelp(name, look);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "CENTERTEXTThe Editor Help file EDITOR.HLP is damaged.;;Press any key...");
+    EXPECT_EQ(ErrorCode(), Err::InvalidFormat);
+  }
+  write(dir / "EDITOR.HLP", TwoTopics);
+  int error = 0;
+  vx::FileReader good;
+  ASSERT_EQ(good.open((dir / "EDITOR.HLP").string()), 0);
+  EXPECT_FALSE(ScanHelp(good, 23, error).damaged);
+}
+
 TEST_F(HelpTest, HelpIndexIsTakenFromTheBudgetWhileHelpRuns) {
   write(dir / "EDITOR.HLP", TwoTopics);
   size_t taken = MemTaken(), during = 0;

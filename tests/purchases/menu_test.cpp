@@ -1,6 +1,7 @@
 // The purchases menu: its headings, item maintenance, the purchase
 // reports, the printed item list, and the customer table left as it was
 // also when an error ends the work.
+#include <filesystem>
 #include <optional>
 
 #include "fixture.h"
@@ -73,6 +74,25 @@ TEST_F(Menu, AnItemThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].item, padded("ANCHOR BOLT", 30));
   EXPECT_DOUBLE_EQ(items[0].price, 2.5);
+}
+
+// A table shorter than its header counts is told when the menu opens,
+// before any record is read, for the item and the purchase table alike.
+TEST_F(Menu, ADamagedItemOrPurchaseTableIsToldWhenTheMenuOpens) {
+  for (const char* table : {"ITEM.DBF", "PURCH.DBF"}) {
+    SCOPED_TRACE(table);
+    std::filesystem::remove_all("ITEM.DBF");
+    std::filesystem::remove_all("PURCH.DBF");
+    items({{"A-1", "ANCHOR", 1}, {"B-2", "BOLT", 2}});
+    purchases({{"ZULU TRADING", "A-1", 1, ""}, {"ZULU TRADING", "B-2", 1, ""}});
+    std::filesystem::resize_file(table, std::filesystem::file_size(table) - 40);
+    const std::string before = vxtest::ReadFile(table);
+    check([&] { EXPECT_TRUE(screenHas(std::string(table) + " is damaged: its header counts 2 records")); });
+    keys(" ");
+    keys("<Esc>");
+    runMenu();
+    EXPECT_EQ(vxtest::ReadFile(table), before);
+  }
 }
 
 TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
