@@ -1,9 +1,11 @@
 #include "purchases/purchase_entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/console.h"
+#include "platform/core/decimal.h"
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
@@ -133,7 +135,7 @@ void storeNewLine() {
   if (MessageBox("Taxable ?  <Y or N>", "yn") == 'Y') {
     const double rate = askTaxRate();
     PurchaseCopy.taxamount = TaxAmount(rate, PurchaseCopy.amount);
-    PurchaseCopy.totamount = PurchaseCopy.otheramt + PurchaseCopy.taxamount + PurchaseCopy.amount;
+    PurchaseCopy.totamount = TotalAmount(PurchaseCopy.otheramt, PurchaseCopy.taxamount, PurchaseCopy.amount);
   }
   if (!MoneyFits(PurchaseCopy)) {
     MessageBox(AmountTooLarge);
@@ -206,14 +208,41 @@ AfterLine enterOneLine(std::string_view customer) {
 
 // --- amounts ---------------------------------------------------------------------
 
-double LineAmount(int32_t quantity, double itemPrice, double offeredPrice, double editedPrice,
-                  double typedAmount) {
-  double amount = typedAmount == 0 ? quantity * itemPrice : typedAmount;
-  if (editedPrice != offeredPrice) amount = quantity * editedPrice;
-  return amount;
+// Money is worked out from the values as the fields show them (two
+// decimals; the tax rate four), exactly, and each result is rounded half
+// away from zero to the two decimals it is stored with: a line's total is
+// the sum of the rounded parts, so every printed invoice adds up.
+
+Decimal ShownValue(double value, int decimals) {
+  return Decimal::Parse(FormatNumber(value, ShownValueWidth, decimals));
 }
 
-double TaxAmount(double ratePercent, double amount) { return ratePercent / 100 * amount; }
+namespace {
+
+constexpr int RateDecimals = 4;  // the tax rate field's
+
+double stored(const Decimal& money) { return std::strtod(money.fixed(MoneyDecimals).c_str(), nullptr); }
+
+Decimal money(double value) { return ShownValue(value, MoneyDecimals); }
+
+}  // namespace
+
+double LineAmount(int32_t quantity, double itemPrice, double offeredPrice, double editedPrice,
+                  double typedAmount) {
+  const Decimal count = Decimal::Parse(std::to_string(quantity));
+  Decimal amount = money(typedAmount).isZero() ? count * money(itemPrice) : money(typedAmount);
+  if (money(editedPrice).fixed(MoneyDecimals) != money(offeredPrice).fixed(MoneyDecimals))
+    amount = count * money(editedPrice);
+  return stored(amount.rounded(MoneyDecimals));
+}
+
+double TaxAmount(double ratePercent, double amount) {
+  return stored((ShownValue(ratePercent, RateDecimals) * money(amount)).shiftedRight(2).rounded(MoneyDecimals));
+}
+
+double TotalAmount(double otherAmount, double taxAmount, double amount) {
+  return stored(money(otherAmount) + money(taxAmount) + money(amount));
+}
 
 std::string RowNumber(double value, int width, int decimals) {
   std::string s = FormatNumber(value, width, decimals);
@@ -330,16 +359,16 @@ void EditPurchases(std::string_view customer) {
     SetPickListArea(EditListLeft, EditListTop, EditListRight, EditListBottom, Frame::Single + Frame::Explode,
                     EditListTitle);
     SayAt(1, HintRow, "Use cursors and press ENTER key on record to edit, or ESC to abort.         ");
-    double total = 0;
+    Decimal total;
     for (GoTop(); !dEOF(); SKIP(1))
-      if (PurchaseRecord.text("CUSTOMER") == customer20) total += PurchaseRecord.number("AMOUNT");
+      if (PurchaseRecord.text("CUSTOMER") == customer20) total += ShownValue(PurchaseRecord.number("AMOUNT"), MoneyDecimals);
     GoTop();
 
     PushWindow(1, 1, ScreenCols, ScreenRows);
     WritePurchaseMenu();
-    char totalText[64];
-    std::snprintf(totalText, sizeof totalText, "Total $ %*.2f", TotalWidth, total);
-    SayAt(TotalCol, TotalRow, totalText);
+    std::string totalText = total.fixed(MoneyDecimals);
+    if (totalText.size() < size_t(TotalWidth)) totalText.insert(0, size_t(TotalWidth) - totalText.size(), ' ');
+    SayAt(TotalCol, TotalRow, "Total $ " + totalText);
     SetCustomerFilterText(customer);
     GoTop();
     const uint32_t chosen = PickList(EditRow);

@@ -10,7 +10,7 @@
 #include "platform/core/error.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
-#include "report/decimal.h"
+#include "platform/core/decimal.h"
 #include "report/form.h"
 #include "report/report.h"
 

@@ -1,6 +1,7 @@
 // Entering and editing purchase lines through the purchases menu.
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/entry/entry.h"
 #include "purchases/menu.h"
 #include "purchases/purchase_entry.h"
 
@@ -13,6 +14,39 @@ TEST(Amounts, TypedCalculatedAndRepriced) {
   EXPECT_DOUBLE_EQ(LineAmount(3, 12.50, 12.50, 11.00, 30), 33.00) << "a changed price wins over the typed amount";
   EXPECT_DOUBLE_EQ(LineAmount(3, 12.50, 12.50, 11.00, 0), 33.00);
   EXPECT_DOUBLE_EQ(TaxAmount(6.25, 100.00), 6.25);
+}
+
+// The half cents: worked out in binary floating point, 0.625 is stored as
+// 0.62 and 0.735 as 0.73; exactly, they round away from zero.
+TEST(Amounts, TaxRoundsHalfCentsAwayFromZeroAndTotalsAddTheRoundedParts) {
+  struct Case {
+    double rate, amount;
+    const char* tax;
+    const char* total;  // OTHERAMT 0 + tax + amount
+  } cases[] = {
+      {5, 12.50, "     0.63", "    13.13"},
+      {6, 12.25, "     0.74", "    12.99"},
+      {5, 0.30, "     0.02", "     0.32"},
+      {1, 0.50, "     0.01", "     0.51"},
+      {1, 0.49, "     0.00", "     0.49"},
+      {5, -12.50, "    -0.63", "   -13.13"},
+      {1, -0.50, "    -0.01", "    -0.51"},
+      {8.875, 123456.78, " 10956.79", "134413.57"},    // 10956.789225
+      {7.25, 999999.99, " 72500.00", "*********"},     // 72499.999275: the total does not fit
+      {0.0001, 5000.00, "     0.01", "  5000.01"},     // 0.005
+      {99.9999, 0.01, "     0.01", "     0.02"},
+      {0, 12.50, "     0.00", "    12.50"},
+  };
+  for (const Case& c : cases) {
+    const double tax = TaxAmount(c.rate, c.amount);
+    EXPECT_EQ(FormatNumber(tax, 9, 2), c.tax) << c.rate << "% of " << c.amount;
+    EXPECT_EQ(FormatNumber(TotalAmount(0, tax, c.amount), 9, 2), c.total) << c.rate << "% of " << c.amount;
+  }
+  EXPECT_EQ(FormatNumber(TotalAmount(1.01, 0.63, 12.50), 9, 2), "    14.14");
+  // Amounts come from the prices as shown, exactly, at any size.
+  EXPECT_EQ(FormatNumber(LineAmount(999, 1000.01, 1000.01, 1000.01, 0), 12, 2), "   999009.99");
+  EXPECT_EQ(FormatNumber(LineAmount(7, 0.10, 0.10, 0.10, 0), 9, 2), "     0.70");
+  EXPECT_EQ(FormatNumber(LineAmount(-3, 12.25, 12.25, 12.25, 0), 9, 2), "   -36.75");
 }
 
 constexpr int EnterPurchasesItem = 9, EditPurchasesItem = 6;
