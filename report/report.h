@@ -71,7 +71,9 @@ class ReportSource {
   std::string viewed_;
 };
 
-// The current work area of the table layer as a ReportSource.
+// The current work area of the table layer as a ReportSource, from its
+// current record or, when the filter rejects that one, the next record
+// it lets through.
 ReportSource& CurrentTableSource();
 
 // How a run meets the world beyond the table. The defaults are those of

@@ -96,6 +96,32 @@ TEST_F(Leaves, AddressBookPrintsOnlyTheFilteredSalesPersonsCustomers) {
   EXPECT_EQ(printed.find("BOLT INC"), std::string::npos) << "another sales person's customer";
 }
 
+// The first customer in customer order is another sales person's: opening
+// the report's index puts the table on it, and the report starts there
+// unless it starts at the first record the filter lets through.
+TEST_F(Leaves, UnderTheF5FilterEveryReportPrintsOnlyThatSalesPersonsCustomers) {
+  makeTable({{{"CUSTOMER", "ZETA WORKS"}, {"SALESPERSO", "ANN LEE"}, {"NEXTCONTAC", "03/01/92"}},
+             {{"CUSTOMER", "ABBOTT ELEC"}, {"SALESPERSO", "BOB KING"}},
+             {{"CUSTOMER", "BETA LTD"}, {"SALESPERSO", "ANN LEE"}, {"NEXTCONTAC", "01/01/92"}},
+             {{"CUSTOMER", "CHARLIE CO"}, {"SALESPERSO", "BOB KING"}, {"NEXTCONTAC", "02/01/92"}}});
+  copyForms({"REPORT1.rpt", "REPORT2.rpt", "REPORT3.rpt"});
+  ScopedEnv lpt("VENDALUX_LPT1", (scratch_.path() / "printer.txt").c_str());
+  keys("<F5><Enter>ANN LEE<Enter>x");
+  for (const char* item : {"1", "2", "3"}) {
+    keys(std::string("OV") + item);
+    keys("<Esc>");
+  }
+  keys("Q");
+  run();
+  const std::string printed = vxtest::ReadFile("printer.txt");
+  for (const char* heading : {"CUSTOMER ADDRESS BOOK", "BETA LTD"}) EXPECT_NE(printed.find(heading), std::string::npos) << printed;
+  size_t betas = 0;
+  for (size_t at = printed.find("BETA LTD"); at != std::string::npos; at = printed.find("BETA LTD", at + 1)) ++betas;
+  EXPECT_EQ(betas, 3u) << "in each of the three reports";
+  EXPECT_EQ(printed.find("ABBOTT ELEC"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("CHARLIE CO"), std::string::npos) << printed;
+}
+
 TEST_F(Leaves, NextContactsPrintYearFirstWithEmptyDatesFirst) {
   makeTable({{{"CUSTOMER", "JANUARY"}, {"NEXTCONTAC", "01/05/92"}},
              {{"CUSTOMER", "DECEMBER"}, {"NEXTCONTAC", "12/30/91"}},
