@@ -1,5 +1,6 @@
 #include "purchases/purchase_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,10 +37,12 @@ constexpr int TaxLeft = 20, TaxTop = 9, TaxRight = 61, TaxBottom = 13, TaxBoxLef
 constexpr int TaxCol = 29, TaxRow = 11, TaxWidth = 7, TaxDecimals = 4;
 constexpr int NotSavedMs = 1500;
 
-constexpr int EditListLeft = 2, EditListTop = 9, EditListRight = 78, EditListBottom = 22;
+// The rows and their heading are 76 characters: the list is as wide inside.
+constexpr int EditListLeft = 2, EditListTop = 9, EditListRight = 79, EditListBottom = 22;
 constexpr int TotalCol = 62, TotalRow = 23, TotalBlank = 17, TotalWidth = 7;
 constexpr int EditHintCol = 31, EditHintBlank = 47;
 constexpr int EditRowItemChars = 25;
+constexpr int EditRowDateRoom = 11;  // an 8-character date and three blanks
 
 constexpr uint8_t DeletedMark = 251;  // the check mark
 
@@ -264,7 +267,11 @@ std::string EditRow() {
     return "This sale is currently filtered (masked)... " + r.text("CUSTOMER");
   std::string row(1, r.deleted() ? char(DeletedMark) : ' ');
   row += r.text("PARTNUMB") + " " + r.text("ITEM").substr(0, EditRowItemChars) + " ";
-  row += FormatInteger(r.integer("QUANTITY"), QuantityShown) + "  " + r.date("SALEDATE") + "   ";
+  // A four-digit year takes two of the three blanks after the date, so
+  // that the row stays as wide as the list.
+  const std::string saleDate = r.date("SALEDATE");
+  row += FormatInteger(r.integer("QUANTITY"), QuantityShown) + "  " + saleDate;
+  row += blanks(std::max(1, EditRowDateRoom - int(saleDate.size())));
   row += RowNumber(r.number("AMOUNT"), MoneyWidth, MoneyDecimals);
   return row;
 }

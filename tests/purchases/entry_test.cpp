@@ -213,6 +213,24 @@ TEST_F(Entry, AnAmountTooLargeForItsFieldIsRefusedNotStoredAsAsterisks) {
   EXPECT_TRUE(storedLines().empty());
 }
 
+TEST_F(Entry, AnEditRowWithAFourDigitYearIsAsWideAsTheList) {
+  purchases({{"ACME CORP", "A-1", 1234.50, ""}});
+  SetCentury(true);
+  {
+    PurchaseFiles files;
+    AreaScope in(PurchaseArea);
+    GO(1);
+    PurchaseLine line = LineOf(PurchaseRecord);
+    line.saledate = "12/31/1999";
+    Store(line, PurchaseRecord);
+    SetCustomerFilterText("ACME CORP");
+    const std::string row = EditRow();
+    EXPECT_EQ(row.size(), 76u) << row;
+    EXPECT_EQ(row.substr(54), "  12/31/1999   1234.50");
+  }
+  SetCentury(false);
+}
+
 TEST_F(Entry, EditViewListsEveryLineTotalsTheCustomersAndKeepsStoredAmounts) {
   purchases({{"ACME CORP", "A-1", 10, ""}, {"ZULU TRADING", "Z-9", 99, ""}, {"ACME CORP", "B-2", 20.5, ""}});
   {
@@ -227,7 +245,9 @@ TEST_F(Entry, EditViewListsEveryLineTotalsTheCustomersAndKeepsStoredAmounts) {
     const std::string first = " " + padded("A-1", 20) + " " + padded("WIDGET", 25) + " " + "     1" + "  " +
                               "  /  /  " + "   " + "    10.00";
     ASSERT_EQ(first.size(), 76u);
-    EXPECT_EQ(at(3, 10, 75), first.substr(0, 75)) << "the row is cut at the list's frame";
+    EXPECT_EQ(at(3, 10, 76), first) << "the whole row, the amount with its cents";
+    EXPECT_EQ(at(3, 9, 76), "-PART-NUMBER----------ITEM-DESCRIPTION-----------COUNT----DATE--------AMT---");
+    EXPECT_EQ(at(3, 11, 76).substr(67), "    20.50");
     EXPECT_EQ(at(3, 11, 1), "\xFB");
     EXPECT_EQ(at(3, 12, 56), "This sale is currently filtered (masked)... ZULU TRADING");
   });
