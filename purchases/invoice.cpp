@@ -271,8 +271,8 @@ void PrintInvoice(std::string_view customer, std::string_view street, std::strin
       struct EndJob {
         ~EndJob() { EndPrintJob(Printer); }
       } endJob;
-      if (PrinterWrite(Printer, InvoiceHeading(customer, street, city, state)) && FileExists("Invoice.RPT"))
-        ReportForm("Invoice TO PRINT");
+      // A missing or damaged Invoice.RPT is told after the heading.
+      if (PrinterWrite(Printer, InvoiceHeading(customer, street, city, state))) ReportForm("Invoice TO PRINT");
     }
   }
   Set_Filter_To();

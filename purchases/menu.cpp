@@ -33,8 +33,6 @@ constexpr int PackPauseMs = 500;
 constexpr int ReportNoteCol = 45, ReportNoteRow = 16;
 constexpr int AttemptMs = 1000;
 
-inline constexpr std::string_view PurchaseForm = "Purchase.RPT";
-inline constexpr std::string_view ItemReportForm = "Item.rpt";
 
 void clearNeverEntered(ItemLine& item) {
   item.stock = 0;
@@ -83,9 +81,9 @@ class MessageRowScope {
   int saved_;
 };
 
+// A missing or damaged form is told by the report engine, naming the file.
 void runPurchaseReport(std::string_view destination) {
-  if (FileExists(PurchaseForm))
-    ReportForm("Purchase TO " + std::string(destination) + " HEADING=\"PURCHASES\"");
+  ReportForm("Purchase TO " + std::string(destination) + " HEADING=\"PURCHASES\"");
 }
 
 void customerReport(std::string_view customer, std::string_view note, std::string_view destination) {
@@ -273,7 +271,7 @@ void PrintItemList() {
   Select(ItemArea);
   GoTop();
   TimedMessage("  Attempting to print ... ", AttemptMs);
-  if (FileExists(ItemReportForm) && !dEOF()) ReportForm("Item TO PRINT HEADING=\"ITEMS <PRODUCTS> IN DATABASE\"");
+  if (!dEOF()) ReportForm("Item TO PRINT HEADING=\"ITEMS <PRODUCTS> IN DATABASE\"");
   GoTop();
 }
 

@@ -89,7 +89,9 @@ class ReportRun {
 
  private:
   // --- command, form, resources (run.cpp, loadform.cpp) ---
-  bool parseAndOpen(std::string_view command);
+  bool parseCommand(std::string_view command);
+  void openOutputs();
+  bool loadFormOrTell();
   bool loadForm(const std::string& formName);
   bool reserveMemoBuffers();
   void bindColumn(FormColumn& c, int number);

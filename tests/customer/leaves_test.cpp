@@ -141,6 +141,27 @@ TEST_F(Leaves, NextContactsPrintYearFirstWithEmptyDatesFirst) {
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << printed;
 }
 
+TEST_F(Leaves, AMissingOrDamagedFormIsToldAndTheReportsMenuComesBack) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  copyForms({"REPORT3.rpt"});
+  vxtest::WriteFile("REPORT2.rpt", "short");
+  ScopedEnv lpt("VENDALUX_LPT1", (scratch_.path() / "printer.txt").c_str());
+  keys("OV1");
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (REPORT1.rpt).")) << row(12); });
+  keys(" ");
+  check([&] {
+    EXPECT_EQ(at(46, 7, 22), " 1 Print address book ");
+    EXPECT_EQ(TheConsole().cell(46, 7).attr, Attr(0, 15)) << "on the item chosen";
+  });
+  keys("2");
+  check([&] { EXPECT_TRUE(screenHas("Error reading report format file REPORT2.rpt.")) << row(12); });
+  keys(" ");
+  check([&] { EXPECT_EQ(at(46, 12, 22), " 6 List next contacts "); });
+  keys("<Esc><Esc>Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(fs::exists("printer.txt")) << "nothing was printed";
+}
+
 TEST_F(Leaves, WithoutReport3NoReportRunsAndTheOrderStays) {
   makeTable({{{"CUSTOMER", "ACME CORP"}}});
   copyForms({"REPORT1.rpt"});

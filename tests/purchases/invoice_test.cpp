@@ -276,9 +276,11 @@ TEST_F(PrintingInvoices, APrinterThatIsNotReadyPrintsNothingAndSaysNothing) {
   EXPECT_EQ(printer_.bytes, "");
 }
 
-TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrinted) {
+TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrintedAndTheFormIsToldMissing) {
   fs::remove("Invoice.rpt");
   keys("<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (INVOICE.rpt).")) << row(12); });
+  keys(" ");
   printInvoice();
   EXPECT_EQ(printer_.bytes, heading_);
   EXPECT_EQ(printer_.jobs, 1);

@@ -236,13 +236,25 @@ TEST_F(Reports, ListPurchasesShowsTheCustomersLinesOnTheScreen) {
   EXPECT_EQ(printer_.bytes, "");
 }
 
-TEST_F(Reports, WithoutTheFormNothingIsPrintedOrSaid) {
+// A missing or damaged form is told, naming the file, and the menu comes
+// back; nothing is printed.
+TEST_F(Reports, AMissingOrDamagedFormIsToldAndTheMenuComesBack) {
   ASSERT_TRUE(RemoveFile("Purchase.rpt"));
   keys(menuItem(PrintPurchasesItem));
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (PURCHASE.rpt).")) << row(12); });
+  keys(" ");
+  check([&] { EXPECT_EQ(at(45, 8, 18), "For all clients...") << "the menu is back"; });
+  keys("<Esc>");
+  runMenu();
+  // A form file as long as a form, of other bytes.
+  vxtest::WriteFile("Purchase.rpt", std::string(2000, 'x'));
   keys(menuItem(PrintAllItem));
+  check([&] { EXPECT_TRUE(screenHas("PURCHASE.rpt not a DBKIT report file.")) << row(12); });
+  keys(" ");
   keys("<Esc>");
   runMenu();
   EXPECT_EQ(printer_.bytes, "");
+  EXPECT_EQ(printer_.jobs, 0);
 }
 
 TEST_F(Reports, TheItemListOpensThePurchaseSideForItself) {
