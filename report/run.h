@@ -78,6 +78,9 @@ inline bool SameFieldName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// What a date column of that width shows of a date text (layout.cpp).
+std::string DateInColumn(std::string_view text, size_t width);
+
 constexpr int ChannelBuffer = 256;
 constexpr size_t MaxLine = 255;
 
