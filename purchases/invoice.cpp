@@ -220,7 +220,10 @@ InvoiceChoice AssignInvoiceNumber() {
   return result;
 }
 
-std::string InvoiceRow() { return PurchaseRecord.text("CUSTOMER") + "... " + PurchaseRecord.text("INVOICE"); }
+std::string InvoiceRow() {
+  const Record& line = Purchases().purchaseRecord;
+  return line.text("CUSTOMER") + "... " + line.text("INVOICE");
+}
 
 std::string InvoiceChoiceRow(int item) {
   return item == 1 ? "All Inv #s for this customer" : "Only specific invoice number";
@@ -255,7 +258,7 @@ void PrintInvoice(std::string_view customer, std::string_view street, std::strin
   if (choice == 2) {
     SetPickListArea(PickLeft, PickTop, PickRight, PickBottom, Frame::Single);
     if (uint32_t rec = PickList(InvoiceRow)) {
-      InvoiceFilterText = Peek(InvoiceFieldNo, rec);
+      Purchases().invoiceFilterText = Peek(InvoiceFieldNo, rec);
       Set_Filter_To(SameCustomerInvoice);
     } else {
       choice = 0;

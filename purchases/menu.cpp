@@ -41,13 +41,13 @@ void clearNeverEntered(ItemLine& item) {
   item.itemcode = std::string(NeverEnteredWidth, ' ');
 }
 
-// The item form in its window, edited; ItemCopy holds the result.
+// The item form in its window, edited; the item copy holds the result.
 void editItemInWindow() {
   PushWindow(ItemWindowLeft, ItemWindowTop, ItemWindowRight, ItemWindowBottom);
   WritePurchaseMenu();
   ItemForm();
   ReadGets();
-  clearNeverEntered(ItemCopy);
+  clearNeverEntered(Purchases().itemCopy);
   PopWindow();
 }
 
@@ -136,6 +136,11 @@ void carryOut(MenuAction action, std::string_view customer, std::string_view str
 
 }  // namespace
 
+PurchasesState& Purchases() {
+  static PurchasesState state;
+  return state;
+}
+
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state) {
   ShowMessage("Loading Purchase Information ... ");
@@ -159,26 +164,29 @@ void WritePurchaseMenu() {
 // --- items ----------------------------------------------------------------------
 
 void ItemForm() {
-  ItemCopy = ItemOf(ItemRecord);
+  ItemLine& copy = Purchases().itemCopy;
+  copy = ItemOf(Purchases().itemRecord);
   DrawBox(ItemWindowLeft, ItemWindowTop, ItemBoxRight, ItemWindowBottom, Frame::Single, "Enter/Edit the Item data");
-  SayGet(ItemLabelCol, PartRow, "PART NUMBER : ", ItemCopy.partnumb, FieldKind::Text, PartWidth);
+  SayGet(ItemLabelCol, PartRow, "PART NUMBER : ", copy.partnumb, FieldKind::Text, PartWidth);
   PICTURE("@!");
-  SayGet(ItemLabelCol, DescriptionRow, "ITEM DESCR  : ", ItemCopy.item, FieldKind::Text, DescriptionWidth);
+  SayGet(ItemLabelCol, DescriptionRow, "ITEM DESCR  : ", copy.item, FieldKind::Text, DescriptionWidth);
   PICTURE("@!");
-  SayGet(ItemLabelCol, PriceRow, "ITEM PRICE  : ", ItemCopy.price, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  SayGet(ItemLabelCol, PriceRow, "ITEM PRICE  : ", copy.price, FieldKind::Float, MoneyWidth, MoneyDecimals);
   PICTURE("@#");
 }
 
 void AddItems() {
+  ItemLine& copy = Purchases().itemCopy;
+  Record& record = Purchases().itemRecord;
   Select(ItemArea);
   for (bool last = false; !last;) {
     GoBottom();
     ClearRecord();
-    ItemCopy = ItemOf(ItemRecord);
+    copy = ItemOf(record);
     editItemInWindow();
     const int16_t outcome = EntryOutcome();
-    if (outcome <= 0 && ItemCopy != ItemOf(ItemRecord)) {
-      Store(ItemCopy, ItemRecord);
+    if (outcome <= 0 && copy != ItemOf(record)) {
+      Store(copy, record);
       Append();
     } else if (RecCount() > 0) {
       SKIP(0);
@@ -207,7 +215,7 @@ void EditItems() {
     if (dEOF()) GoBottom();
     editItemInWindow();
     if (EntryAccepted()) {
-      Store(ItemCopy, ItemRecord);
+      Store(Purchases().itemCopy, Purchases().itemRecord);
       Replace();
     }
     if (MessageBox("Edit Another ? ", "yn") == 'N') break;

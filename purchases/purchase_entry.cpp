@@ -49,7 +49,7 @@ constexpr uint8_t DeletedMark = 251;  // the check mark
 inline constexpr std::string_view EditListTitle =
     "-PART-NUMBER----------ITEM-DESCRIPTION-----------COUNT----DATE--------AMT---";
 
-// The values an entry keeps beside PurchaseCopy while it runs.
+// The values an entry keeps beside the purchase copy while it runs.
 struct EntryState {
   double itemPrice = 0;
   double offeredPrice = 0;
@@ -81,9 +81,9 @@ bool chooseItem(std::string& description, std::string& partnumb) {
   }
   if (state.newLine) {
     if (PickList(ItemRow) == 0) return false;
-    description = ItemRecord.text("ITEM");
-    partnumb = ItemRecord.text("PARTNUMB");
-    state.itemPrice = ItemRecord.number("PRICE");
+    description = Purchases().itemRecord.text("ITEM");
+    partnumb = Purchases().itemRecord.text("PARTNUMB");
+    state.itemPrice = Purchases().itemRecord.number("PRICE");
   } else {
     description = state.lineItem;
     partnumb = state.linePartnumb;
@@ -119,32 +119,33 @@ void dropLine() {
 // The invoice step, the continue and tax questions and the append of an
 // accepted, changed line.
 void storeNewLine() {
-  if (!FitsField(PurchaseCopy.amount, MoneyWidth, MoneyDecimals)) {
+  PurchaseLine& line = Purchases().purchaseCopy;
+  if (!FitsField(line.amount, MoneyWidth, MoneyDecimals)) {
     MessageBox(AmountTooLarge);
     return;
   }
   InvoiceChoice invoice = AssignInvoiceNumber();
   bool confirmed = invoice.confirmed;
-  PurchaseCopy.invoice = confirmed ? padded(invoice.text, InvoiceWidth) : blanks(InvoiceWidth);
-  PurchaseCopy.taxamount = 0;
-  PurchaseCopy.otheramt = 0;
+  line.invoice = confirmed ? padded(invoice.text, InvoiceWidth) : blanks(InvoiceWidth);
+  line.taxamount = 0;
+  line.otheramt = 0;
   if (!confirmed)
     confirmed = MessageBox("Continue this transaction or cancel it?   <Y=Continue> ", "yn") == 'Y';
   if (!confirmed) {
     dropLine();
     return;
   }
-  PurchaseCopy.totamount = PurchaseCopy.amount;
+  line.totamount = line.amount;
   if (MessageBox("Taxable ?  <Y or N>", "yn") == 'Y') {
     const double rate = askTaxRate();
-    PurchaseCopy.taxamount = TaxAmount(rate, PurchaseCopy.amount);
-    PurchaseCopy.totamount = TotalAmount(PurchaseCopy.otheramt, PurchaseCopy.taxamount, PurchaseCopy.amount);
+    line.taxamount = TaxAmount(rate, line.amount);
+    line.totamount = TotalAmount(line.otheramt, line.taxamount, line.amount);
   }
-  if (!MoneyFits(PurchaseCopy)) {
+  if (!MoneyFits(line)) {
     MessageBox(AmountTooLarge);
     return;
   }
-  Store(PurchaseCopy, PurchaseRecord);
+  Store(line, Purchases().purchaseRecord);
   Append();
 }
 
@@ -177,9 +178,11 @@ class LineWindow {
 };
 
 AfterLine enterOneLine(std::string_view customer) {
+  PurchaseLine& copy = Purchases().purchaseCopy;
+  const Record& record = Purchases().purchaseRecord;
   GoBottom();
   ClearRecord();
-  PurchaseCopy = LineOf(PurchaseRecord);
+  copy = LineOf(record);
   LineWindow window;
   WritePurchaseMenu();
   state.newLine = true;
@@ -189,12 +192,11 @@ AfterLine enterOneLine(std::string_view customer) {
   state.typedAmount = 0;
   ReadGets();
   const int16_t formOutcome = EntryOutcome();
-  PurchaseCopy.amount = LineAmount(PurchaseCopy.quantity, state.itemPrice, state.offeredPrice,
-                                   PurchaseCopy.itempric, state.typedAmount);
+  copy.amount = LineAmount(copy.quantity, state.itemPrice, state.offeredPrice, copy.itempric, state.typedAmount);
   PurchaseSummary(customer);
   waitForEnterOrEsc();
 
-  const bool changed = PurchaseCopy != LineOf(PurchaseRecord);
+  const bool changed = copy != LineOf(record);
   if (formOutcome <= 0 && changed) {
     storeNewLine();
   } else if (RecCount() > 0) {
@@ -257,13 +259,14 @@ std::string RowNumber(double value, int width, int decimals) {
 // --- rows ---------------------------------------------------------------------------
 
 std::string ItemRow() {
-  return ItemRecord.text("PARTNUMB") + " " + RowNumber(ItemRecord.number("PRICE"), MoneyWidth, MoneyDecimals) +
-         " " + ItemRecord.text("ITEM");
+  const Record& item = Purchases().itemRecord;
+  return item.text("PARTNUMB") + " " + RowNumber(item.number("PRICE"), MoneyWidth, MoneyDecimals) + " " +
+         item.text("ITEM");
 }
 
 std::string EditRow() {
-  const Record& r = PurchaseRecord;
-  if (r.text("CUSTOMER") != CustomerFilterText)
+  const Record& r = Purchases().purchaseRecord;
+  if (r.text("CUSTOMER") != Purchases().customerFilterText)
     return "This sale is currently filtered (masked)... " + r.text("CUSTOMER");
   std::string row(1, r.deleted() ? char(DeletedMark) : ' ');
   row += r.text("PARTNUMB") + " " + r.text("ITEM").substr(0, EditRowItemChars) + " ";
@@ -279,6 +282,7 @@ std::string EditRow() {
 // --- the form -------------------------------------------------------------------------
 
 void PurchaseForm(std::string_view customer) {
+  PurchaseLine& copy = Purchases().purchaseCopy;
   SayAt(1, HintRow, padded(" ESC = Cancel.", HintWidth));
   state.cancelled = false;
   std::string description, partnumb;
@@ -287,37 +291,37 @@ void PurchaseForm(std::string_view customer) {
   if (state.cancelled) return;
 
   DrawBox(FormLeft, FormTop, FormRight, FormBottom, Frame::Single);
-  PurchaseCopy.item = description;
-  PurchaseCopy.partnumb = partnumb;
-  PurchaseCopy.itempric = state.itemPrice;
+  copy.item = description;
+  copy.partnumb = partnumb;
+  copy.itempric = state.itemPrice;
   state.offeredPrice = state.itemPrice;
 
   SayAt(LabelCol, PartRow, "Part Number: ");
   SayAt(ValueCol, PartRow, partnumb);
   SayAt(LabelCol, ItemRowNo, "Item       : ");
   SayAt(ValueCol, ItemRowNo, description);
-  SayGet(LabelCol, PriceRow, "PRICE EACH: ", PurchaseCopy.itempric, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  SayGet(LabelCol, PriceRow, "PRICE EACH: ", copy.itempric, FieldKind::Float, MoneyWidth, MoneyDecimals);
   PICTURE("@#");
-  SayGet(LabelCol, QuantityRow, "QUANTITY  : ", PurchaseCopy.quantity, FieldKind::Integer, QuantityWidth);
-  double& amount = state.newLine ? state.typedAmount : PurchaseCopy.amount;
+  SayGet(LabelCol, QuantityRow, "QUANTITY  : ", copy.quantity, FieldKind::Integer, QuantityWidth);
+  double& amount = state.newLine ? state.typedAmount : copy.amount;
   SayGet(LabelCol, AmountRow, "AMOUNT    : ", amount, FieldKind::Float, MoneyWidth, MoneyDecimals);
   SayAt(AmountNoteCol, AmountRow, "- \"Enter\" for auto-calc");
-  SayGet(LabelCol, SaleRow, "SALE  DATE: ", PurchaseCopy.saledate, FieldKind::Date, 8);
-  SayGet(LabelCol, BillingRow, "BILLING DT: ", PurchaseCopy.billingd, FieldKind::Date, 8);
-  SayGet(LabelCol, PaymentRow, "PAYMENT DT: ", PurchaseCopy.paymentd, FieldKind::Date, 8);
+  SayGet(LabelCol, SaleRow, "SALE  DATE: ", copy.saledate, FieldKind::Date, 8);
+  SayGet(LabelCol, BillingRow, "BILLING DT: ", copy.billingd, FieldKind::Date, 8);
+  SayGet(LabelCol, PaymentRow, "PAYMENT DT: ", copy.paymentd, FieldKind::Date, 8);
   SayAt(LabelCol, CustomerRow, "CUSTOMER  : ");
   if (state.newLine) {
     SayAt(CustomerCol, CustomerRow, customer);
-    PurchaseCopy.customer = padded(customer, CustomerWidth);
+    copy.customer = padded(customer, CustomerWidth);
   } else {
     SayAt(CustomerCol, CustomerRow, state.shownCustomer);
   }
-  SayGet(LabelCol, CommentsRow, "COMMENTS  : ", PurchaseCopy.comments, FieldKind::Text, CommentsWidth);
+  SayGet(LabelCol, CommentsRow, "COMMENTS  : ", copy.comments, FieldKind::Text, CommentsWidth);
   PICTURE("@!");
 }
 
 void PurchaseSummary(std::string_view customer) {
-  const PurchaseLine& l = PurchaseCopy;
+  const PurchaseLine& l = Purchases().purchaseCopy;
   const std::pair<int, std::string> rows[] = {
       {PartRow, "Part Number: "}, {ItemRowNo, "Item       : "}, {PriceRow, "PRICE EACH: "},
       {QuantityRow, "QUANTITY  : "}, {AmountRow, "AMOUNT    : "}, {SaleRow, "SALE  DATE: "},
@@ -362,13 +366,14 @@ void EditPurchases(std::string_view customer) {
     return;
   }
   const std::string customer20 = padded(customer, CustomerWidth);
+  Record& record = Purchases().purchaseRecord;
   for (;;) {
     SetPickListArea(EditListLeft, EditListTop, EditListRight, EditListBottom, Frame::Single + Frame::Explode,
                     EditListTitle);
     SayAt(1, HintRow, "Use cursors and press ENTER key on record to edit, or ESC to abort.         ");
     Decimal total;
     for (GoTop(); !dEOF(); SKIP(1))
-      if (PurchaseRecord.text("CUSTOMER") == customer20) total += ShownValue(PurchaseRecord.number("AMOUNT"), MoneyDecimals);
+      if (record.text("CUSTOMER") == customer20) total += ShownValue(record.number("AMOUNT"), MoneyDecimals);
     GoTop();
 
     PushWindow(1, 1, ScreenCols, ScreenRows);
@@ -379,21 +384,21 @@ void EditPurchases(std::string_view customer) {
     SetCustomerFilterText(customer);
     GoTop();
     const uint32_t chosen = PickList(EditRow);
-    state.lineItem = PurchaseRecord.text("ITEM");
-    state.linePartnumb = PurchaseRecord.text("PARTNUMB");
-    state.itemPrice = PurchaseRecord.number("ITEMPRIC");
+    state.lineItem = record.text("ITEM");
+    state.linePartnumb = record.text("PARTNUMB");
+    state.itemPrice = record.number("ITEMPRIC");
     SayAt(TotalCol, TotalRow, blanks(TotalBlank));
     if (chosen != 0) {
-      PurchaseCopy = LineOf(PurchaseRecord);
+      Purchases().purchaseCopy = LineOf(record);
       PushWindow(1, 1, ScreenCols, ScreenRows);
-      state.shownCustomer = PurchaseRecord.text("CUSTOMER");
+      state.shownCustomer = record.text("CUSTOMER");
       PurchaseForm(customer);
       SayAt(EditHintCol, HintRow, "Edit record and use Ctrl-End/save, or ESC/quit.");
       ReadGets();
       PopWindow();
       SayAt(EditHintCol, HintRow, blanks(EditHintBlank));
       if (EntryAccepted()) {
-        Store(PurchaseCopy, PurchaseRecord);
+        Store(Purchases().purchaseCopy, record);
         Replace();
       }
     }

@@ -36,12 +36,12 @@ std::string RowNumber(double value, int width, int decimals);
 std::string ItemRow();
 std::string EditRow();
 
-// Builds the entry form as pending fields on PurchaseCopy (the caller runs
+// Builds the entry form as pending fields on the purchase copy (the caller runs
 // ReadGets): new-line mode after an item is chosen from the list, edit
 // mode for the line being edited. With an empty item table, or Esc in the
 // item list, nothing is built and the entry is cancelled.
 void PurchaseForm(std::string_view customer);
-// PurchaseCopy shown read-only in the form's places.
+// The purchase copy shown read-only in the form's places.
 void PurchaseSummary(std::string_view customer);
 
 // The menu's "Enter Purchases" and "Edit/View Purchases".

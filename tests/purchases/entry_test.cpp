@@ -220,9 +220,9 @@ TEST_F(Entry, AnEditRowWithAFourDigitYearIsAsWideAsTheList) {
     PurchaseFiles files;
     AreaScope in(PurchaseArea);
     GO(1);
-    PurchaseLine line = LineOf(PurchaseRecord);
+    PurchaseLine line = LineOf(Purchases().purchaseRecord);
     line.saledate = "12/31/1999";
-    Store(line, PurchaseRecord);
+    Store(line, Purchases().purchaseRecord);
     SetCustomerFilterText("ACME CORP");
     const std::string row = EditRow();
     EXPECT_EQ(row.size(), 76u) << row;

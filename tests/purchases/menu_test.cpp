@@ -68,7 +68,7 @@ TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
   PurchaseFiles files;
   AreaScope in(ItemArea);
   GO(1);
-  EXPECT_EQ(ItemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
+  EXPECT_EQ(Purchases().itemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
 }
 
 TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
@@ -77,10 +77,10 @@ TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
     PurchaseFiles files;
     AreaScope in(ItemArea);
     GO(1);
-    ItemRecord.setInteger("STOCK", 5);
-    ItemRecord.setInteger("REORDER", 3);
-    ItemRecord.setText("LASTLOOK", "OTHER");
-    ItemRecord.setText("ITEMCODE", "PROGRAM");
+    Purchases().itemRecord.setInteger("STOCK", 5);
+    Purchases().itemRecord.setInteger("REORDER", 3);
+    Purchases().itemRecord.setText("LASTLOOK", "OTHER");
+    Purchases().itemRecord.setText("ITEMCODE", "PROGRAM");
     Replace();
   }
   keys(menuItem(EditItemsItem));
