@@ -9,11 +9,10 @@
 // holds no whole number there, a negative one, or the highest number the
 // INVOICE field takes gives no number: counting on from it could hand
 // out a number again (1 after a damaged file, the same cut-off text after
-// the highest). The file is
-// replaced whole (written to a new file, flushed, renamed over it), and
-// the number it now holds is handed out only after that: a crash leaves
-// either the old number or the new one on disk, and a number on disk has
-// never been given to anyone else.
+// the highest). The file is replaced whole (written to a new file,
+// flushed, renamed over it), and the number it now holds is handed out
+// only after that: a crash leaves either the old number or the new one on
+// disk, and a number on disk has never been given to anyone else.
 #include "purchases/invoice.h"
 
 #include <algorithm>
