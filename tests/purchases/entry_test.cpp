@@ -89,6 +89,8 @@ TEST_F(Entry, AmountsAndTaxAsTheLineIsStored) {
       {"typed 30", "<Enter>3<Enter>30<Ctrl-End>", "n", 30.00, 12.50, 0, 30.00},
       {"typed 30 and the price changed to 11.00", "11<Enter>3<Enter>30<Ctrl-End>", "n", 33.00, 11.00, 0, 33.00},
       {"taxable at 6.25", "<Enter>1<Enter>100<Ctrl-End>", "y6.25<Enter>", 100.00, 12.50, 6.25, 106.25},
+      {"5% of 12.50: the half cent rounds up", "<Enter>1<Ctrl-End>", "y5<Enter>", 12.50, 12.50, 0.63, 13.13},
+      {"6% of 12.25 typed", "<Enter>1<Enter>12.25<Ctrl-End>", "y6<Enter>", 12.25, 12.50, 0.74, 12.99},
   };
   for (const AmountCase& c : cases) {
     enterWidgetLine(c.formKeys, c.taxKeys);
