@@ -300,13 +300,13 @@ PrinterDevice& deviceOf(int port) {
 // command wrote comes in the locale's UTF-8; control bytes are left out
 // and every line trimmed.
 std::string failureText(const PrinterDevice& device) {
-  std::string said = Utf8ToCp437(device.failure());
+  std::string said = device.failure();
   std::string out, line;
   auto endLine = [&] {
     size_t a = line.find_first_not_of(' ');
     if (a != std::string::npos) {
       if (!out.empty()) out += '\n';
-      out += line.substr(a, line.find_last_not_of(' ') + 1 - a);
+      out += Utf8ToCp437(line.substr(a, line.find_last_not_of(' ') + 1 - a));
     }
     line.clear();
   };

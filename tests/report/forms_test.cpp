@@ -357,9 +357,13 @@ TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   EXPECT_EQ(off.status, 1);
   EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: Printer NOT Selected\n");
 
-  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1='|cat >/dev/null; exit 1'");
+  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'",
+                            "VENDALUX_LPT1='|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1'");
   EXPECT_EQ(refused.status, 1) << "a job lp refused is no printed report";
-  EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: The printer did not take the whole print job\n");
+  EXPECT_EQ(readFile("stderr.txt"),
+            "vendalux-report: The printer did not take the whole print job: lp: The printer or class does not "
+            "exist.\n")
+      << "with what the print command said";
 }
 
 TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
