@@ -400,6 +400,34 @@ TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
   EXPECT_EQ(readFile("OUT.TXT"), "  \x80\x81 \xC9\xCD\xBB     ??\r\n") << "a file keeps the table's bytes";
 }
 
+// A customer name holding a terminal's escape sequences (set the title,
+// clear the screen) shows them as the PC's glyphs and never runs them;
+// --raw writes the table's bytes as asked.
+TEST_F(ShippedForms, ToolToScreenShowsControlBytesAsTheirGlyphs) {
+  std::vector<Customer> list = ThreeCustomers;
+  list[0].name = "\x1b]0;OWNED\x07\x1b[2J\x0e";
+  customers(list);
+  CloseDatabases();
+  struct {
+    const char* args;
+    const char* env;
+    std::string shown;  // the name as written
+  } cases[] = {
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\u2190]0;OWNED\u2022\u2190[2J\u266b"},
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C", "?]0;OWNED??[2J?"},
+      {"--raw VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\x1b]0;OWNED\x07\x1b[2J\x0e"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool(c.args, c.env);
+    EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+    EXPECT_NE(r.out.find("  " + c.shown + " "), std::string::npos) << c.args << " " << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find("BOLT & NUT SUPPLY CO"), std::string::npos);
+    if (std::string(c.args).rfind("--raw", 0) == 0) continue;
+    for (char ch : r.out)
+      EXPECT_TRUE(uint8_t(ch) >= 32 || ch == '\r' || ch == '\n') << c.env << ": control byte " << int(ch);
+  }
+}
+
 TEST_F(ShippedForms, ToolOrdersByEveryDigitOfAWideNumber) {
   CreateDbf("NUMS", {{"BIG", 'N', 19, 0}});
   USE("NUMS", rec_);
