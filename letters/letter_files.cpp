@@ -1,6 +1,5 @@
 #include "letters/letter_files.h"
 
-#include <cerrno>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -40,8 +39,8 @@ void addBlankLines(std::vector<std::string>& lines, int count, const std::string
 }
 
 // The input/output error report of CCFILE.CCF, with the system's reason.
-void reportDistributionFailure(int err, std::string_view doing, std::string_view routine) {
-  RaiseError(DosErrorFromErrno(err), std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
+void reportDistributionFailure(std::string_view doing, std::string_view routine) {
+  RaiseError(LastFileFailure().code, std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
                                          std::string(routine) + "]");
 }
 
@@ -145,7 +144,7 @@ DistributionList ReadDistributionList() {
   if (!list.exists) return list;
   std::string bytes;
   if (!ReadWholeFile(DistributionFileName, bytes)) {
-    reportDistributionFailure(errno, "read", "Memorandum");
+    reportDistributionFailure("read", "Memorandum");
     list.failed = true;
     return list;
   }

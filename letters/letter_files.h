@@ -111,7 +111,7 @@ struct DistributionList {
 // unless error display is off; then `failed` is set.
 DistributionList ReadDistributionList();
 // Puts the names in place of CCFILE.CCF's content; the old file stays
-// whole until the new one is. False with errno set when it cannot be
+// whole until the new one is. False when it cannot be
 // written; the caller tells the user.
 bool WriteDistributionList(const std::vector<std::string>& names);
 

@@ -1,7 +1,5 @@
 #include "letters/letters.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -198,8 +196,8 @@ void regularLetter() {
 
 // --- letters with a heading ----------------------------------------------
 
-void fileProblem(const std::string& name, const char* doing, int err) {
-  MessageBox("Sorry. " + name + " could not be " + doing + ".;" + std::strerror(err) + ". Press Enter.", EnterKey);
+void fileProblem(const std::string& name, const char* doing) {
+  MessageBox(FileFailureText(name, doing) + " Press Enter.", EnterKey);
 }
 
 // Writes the heading into the letter (before its old text, when it
@@ -215,7 +213,7 @@ bool writeHeading(LetterKind kind, const std::string& name, const std::string& f
   if (existing) {
     std::string bytes;
     if (!ReadWholeFile(file, bytes)) {
-      fileProblem(name, "read", errno);
+      fileProblem(name, "read");
       return false;
     }
     if (!store.load(bytes)) {
@@ -235,7 +233,7 @@ bool writeHeading(LetterKind kind, const std::string& name, const std::string& f
     }
   }
   if (!ReplaceFileContent(file, JoinTextLines(lines))) {
-    fileProblem(name, "written", errno);
+    fileProblem(name, "written");
     return false;
   }
   return true;
@@ -292,10 +290,7 @@ void changeDistribution() {
   // A list that cannot be written (a full disk) is kept to be written
   // again once the user has made room, or given up.
   while (!abandoned && !WriteDistributionList(names)) {
-    std::string reason = std::strerror(errno);
-    if (MessageBox("Sorry. " + std::string(DistributionFileName) + " could not be written.;" + reason +
-                       ". Try again?  <Y or N> ",
-                   "yn") != 'Y')
+    if (MessageBox(FileFailureText(DistributionFileName, "written") + " Try again?  <Y or N> ", "yn") != 'Y')
       break;
   }
   PopWindow();

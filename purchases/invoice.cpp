@@ -13,7 +13,6 @@
 // never been given to anyone else.
 #include "purchases/invoice.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,19 +62,15 @@ constexpr int HeadingStars = 29;
 // An input/output failure on LASTINV.DAT is told with the system's
 // reason and hands out no number; the purchase being entered is kept (the
 // step goes on as if no number was asked for).
-void ioFailure(int err, std::string_view what) {
-  std::string reason = err != 0 ? std::strerror(err) : "input/output error";
-  MessageBox("Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " (" + reason +
-             ").;No invoice number was assigned.;;Press any key...CENTERTEXT");
+void ioFailure(std::string_view doing) {
+  MessageBox(FileFailureText(LastInvoiceFile, doing) + ";No invoice number was assigned.;;Press any key...CENTERTEXT");
 }
 
 // The file can be written: replacing it by rename would succeed even on
 // a file made read-only, which is meant to keep its number.
 bool writable(std::string_view name) {
-  std::FILE* f = OpenStream(name, "r+b");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  File f;
+  return f.open(name, FileMode::ReadWrite) == 0;
 }
 
 }  // namespace
@@ -112,14 +107,12 @@ std::string TakeInvoiceNumber() {
   std::string number(FirstInvoiceNumber);
   if (FileExists(LastInvoiceFile)) {
     std::string content;
-    errno = 0;
     if (!ReadWholeFile(LastInvoiceFile, content)) {
-      ioFailure(errno, "read");
+      ioFailure("read");
       return {};
     }
-    errno = 0;
     if (!writable(LastInvoiceFile)) {
-      ioFailure(errno, "write");
+      ioFailure("written");
       return {};
     }
     const int64_t last = ParseLastInvoice(content);
@@ -130,9 +123,8 @@ std::string TakeInvoiceNumber() {
     }
     number = InvoiceNumberText(last + 1);
   }
-  errno = 0;
   if (!ReplaceFileContent(LastInvoiceFile, number + std::string(LineEnd))) {
-    ioFailure(errno, "write");
+    ioFailure("written");
     return {};
   }
   return number;

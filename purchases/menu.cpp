@@ -178,10 +178,17 @@ void AddItems() {
     ClearRecord();
     ItemCopy = ItemOf(ItemRecord);
     editItemInWindow();
-    const int16_t outcome = EntryOutcome();
+    int16_t outcome = EntryOutcome();
     if (outcome <= 0 && ItemCopy != ItemOf(ItemRecord)) {
+      // A write that fails (a full disk) is told, the table is as it was
+      // and the form comes back with what was typed, to accept again.
       Store(ItemCopy, ItemRecord);
-      Append();
+      while (!WriteShown("item", Append)) {
+        editItemInWindow();
+        outcome = EntryOutcome();
+        if (outcome > 0 || outcome == Outcome::Escape) break;
+        Store(ItemCopy, ItemRecord);
+      }
     } else if (RecCount() > 0) {
       SKIP(0);
     } else {
@@ -210,7 +217,14 @@ void EditItems() {
     editItemInWindow();
     if (EntryAccepted()) {
       Store(ItemCopy, ItemRecord);
-      Replace();
+      while (!WriteShown("item", Replace)) {
+        editItemInWindow();
+        if (!EntryAccepted()) {
+          SKIP(0);  // the item as the table holds it
+          break;
+        }
+        Store(ItemCopy, ItemRecord);
+      }
     }
     if (MessageBox("Edit Another ? ", "yn") == 'N') break;
   }

@@ -140,7 +140,13 @@ void storeNewLine() {
     return;
   }
   Store(PurchaseCopy, PurchaseRecord);
-  Append();
+  // A write that fails (a full disk) is told and the table is as it was;
+  // the line as typed (its invoice number taken) is kept for another try.
+  while (!WriteShown("purchase", Append))
+    if (MessageBox("Save this purchase again?  <Y or N> ", "yn") != 'Y') {
+      dropLine();
+      return;
+    }
 }
 
 // Before Enter Purchases returns after the last line: the purchase index
@@ -358,7 +364,8 @@ void EditPurchases(std::string_view customer) {
       SayAt(EditHintCol, HintRow, blanks(EditHintBlank));
       if (EntryAccepted()) {
         Store(PurchaseCopy, PurchaseRecord);
-        Replace();
+        while (!WriteShown("purchase", Replace))
+          if (MessageBox("Save this purchase again?  <Y or N> ", "yn") != 'Y') break;
       }
     }
     PopWindow();

@@ -234,10 +234,16 @@ void OpenPurchaseFiles() {
   makeOpeningSettings();
   if (!FileExists(PurchaseTableFile)) CreateDbf(PurchaseTableFile, specsOf(PurchaseFieldDefs));
   if (!FileExists(ItemTableFile)) CreateDbf(ItemTableFile, specsOf(ItemFieldDefs));
+  // What opening found (damage, a record recovered, a read-only file) is
+  // told before anything is read, as for the customer table.
+  std::vector<std::string> notices;
   Select(ItemArea);
   USE(ItemTableName, ItemRecord);
+  notices = OpenNotices();
   Select(PurchaseArea);
   USE(PurchaseTableName, PurchaseRecord);
+  notices.insert(notices.end(), OpenNotices().begin(), OpenNotices().end());
+  for (const std::string& notice : notices) MessageBox(BoxLines(notice) + ";;Press any key...");
 
   if (!FileExists(ItemIndexFile)) {
     Select(ItemArea);

@@ -20,7 +20,6 @@ constexpr std::string_view EndPrompt = "End of Report. Press any key to continue
 // Beside the output file while the report is written.
 constexpr char WorkFileSuffix[] = ".~vxrpt";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
-constexpr size_t FileBufferBytes = size_t(1) << 16;
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -98,53 +97,41 @@ void ReportRun::eraseMessage() {
 void ReportRun::openOutputFile() {
   outputPath_ = ResolveFileName(opt_.OutputFile);
   appending_ = opt_.AppendFile && FileExists(outputPath_);
+  int code = 0;
   if (appending_) {
     File old;
-    int code = old.open(outputPath_, FileMode::Read);
+    code = old.open(outputPath_, FileMode::Read);
     if (code == 0) code = old.size(&appendFrom_);
     if (code) fileError(code);  // throws Abandon
-    file_ = OpenStream(outputPath_, "ab");
+    code = file_.open(outputPath_, FileMode::ReadWrite, appendFrom_);
   } else {
+    // A new work file, never one reached through a planted link.
     workPath_ = outputPath_ + WorkFileSuffix;
-    file_ = OpenStream(workPath_, "wb");
+    code = file_.open(workPath_, FileMode::Create);
   }
-  if (!file_) {
-    int code = DosErrorFromErrno(errno);
+  if (code) {
     workPath_.clear();
     appending_ = false;
     fileError(code);  // throws Abandon
   }
-  // Large writes; a failed one is looked for at each page break.
-  if (!fileBuffer_) fileBuffer_ = std::make_unique<char[]>(FileBufferBytes);
-  std::setvbuf(file_, fileBuffer_.get(), _IOFBF, FileBufferBytes);
 }
 
 void ReportRun::commitFile() {
-  if (!file_) return;
-  // fclose writes what is still buffered: its failure is a write
-  // failure, and so is one the stream met before.
-  const bool failedBefore = std::ferror(file_) != 0;
-  errno = 0;
-  bool closed = std::fclose(file_) == 0;
-  int err = errno;
-  file_ = nullptr;
-  int code = closed ? 0 : DosErrorFromErrno(err);
-  if ((!closed || failedBefore) && code == 0) code = Err::DiskWrite;
+  if (!file_.isOpen()) return;
+  // The report can be written again: it is not synced to the disk.
+  int code = file_.close(false);
   // The old file is removed before the whole new one takes its name: a
   // rename over an existing file makes the file system allocate and
   // start writing the new one at once, a wait as long as the report.
-  if (!code && !appending_ && FileExists(outputPath_)) RemoveFile(outputPath_);
-  if (!code && !appending_ && !RenameFile(workPath_, outputPath_)) code = DosErrorFromErrno(errno);
+  // The new file takes the old one's mode.
+  if (!code && !appending_) code = PutInPlace(workPath_, outputPath_, true);
   if (code) fileError(code);  // the work file goes, an appended file is cut back
   workPath_.clear();
   appending_ = false;
 }
 
 void ReportRun::dropUnfinishedFile() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (file_.isOpen()) file_.close(false);
   if (!workPath_.empty()) {
     RemoveFile(workPath_);
     workPath_.clear();

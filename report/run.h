@@ -2,12 +2,12 @@
 // its deliveries, and the layout state. Private to report/.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
 #include "report/decimal.h"
@@ -181,9 +181,7 @@ class ReportRun {
   bool inHeading_ = false;
   int messageCol_ = 1, messageRow_ = 1;
   bool messageShown_ = false;
-  std::FILE* file_ = nullptr;
-  // The stream's buffer (the C library takes a size only with a buffer).
-  std::unique_ptr<char[]> fileBuffer_;
+  FileWriter file_;
   std::string outputPath_, workPath_;  // workPath_ "" once committed or when appending
   bool appending_ = false;
   uint64_t appendFrom_ = 0;  // the appended file's old length

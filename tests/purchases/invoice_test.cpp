@@ -51,7 +51,7 @@ TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
     const char* reason;
   } cases[] = {
       {"full disk", [] { vxtest::WriteFile("LASTINV.DAT", "     7\r\n"); }, "File too large"},
-      {"directory", [] { fs::create_directory("LASTINV.DAT"); }, "LASTINV.DAT ("},
+      {"directory", [] { fs::create_directory("LASTINV.DAT"); }, "LASTINV.DAT could not be written."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +64,7 @@ TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
       PurchaseFiles files;
       keys("y0<Enter>");
       check([&] {
-        EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")) << row(12);
+        EXPECT_TRUE(screenHas("Sorry. LASTINV.DAT could not be written.")) << row(12);
         EXPECT_TRUE(screenHas(c.reason));
       });
       keys(" ");

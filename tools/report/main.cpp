@@ -25,6 +25,7 @@
 
 #include "index/index.h"
 #include "platform/core/cli.h"
+#include "platform/core/files.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
@@ -56,6 +57,7 @@ int usage() { return vx::cli::UsageError("vendalux-report", Usage); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-report", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool raw = !args.empty() && args[0] == "--raw";
