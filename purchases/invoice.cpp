@@ -263,10 +263,17 @@ void PrintInvoice(std::string_view customer, std::string_view street, std::strin
     } else if (PrinterReady(Printer)) {
       BeginPrintJob(Printer);
       struct EndJob {
-        ~EndJob() { EndPrintJob(Printer); }
+        bool ended = false;
+        ~EndJob() {
+          if (!ended) EndPrintJob(Printer);
+        }
       } endJob;
       // A missing or damaged Invoice.RPT is told after the heading.
       if (PrinterWrite(Printer, InvoiceHeading(customer, street, city, state))) ReportForm("Invoice TO PRINT");
+      // The heading and the report are one job, handed over here; a job
+      // the print command refused is told (unless the report told it).
+      endJob.ended = true;
+      if (!EndPrintJobChecked(Printer)) TellPrinterFailure(Printer);
     }
   }
   Set_Filter_To();

@@ -199,7 +199,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     paging_ = def_.PageLength != 0;
     showMessage();
     writeCodes(ConvertCodes(opt_.PreCode));
-    if (def_.EjectBefore) writeCodes(std::string(1, char(FormFeed)));
+    if (def_.EjectBefore) write(Out().rawFormFeed());
     pageHeading();
     printRecords();
     printFinalTotals();
@@ -212,19 +212,43 @@ ReportOutcome ReportRun::run(std::string_view command) {
     }
     finish();
     // A job the print command refused (lp without a printer) must not
-    // look like a printed report to a script.
+    // look like a printed report.
     if (jobLost_) {
-      tell(JobLostText);
+      tellJobLost();
       return ReportOutcome::Abandoned;
     }
     return ReportOutcome::Finished;
   } catch (const Abandon&) {
     finish();
+    // Handed over by the abandon (a job broken by its first byte): told
+    // here unless it was told when it broke.
+    if (jobLost_) tellJobLost();
     return ReportOutcome::Abandoned;
   } catch (const RowsFailed&) {
     finish();
     return ReportOutcome::Failed;
   }
+}
+
+void ReportRun::tellJobLost() {
+  if (interactive()) {
+    TellPrinterFailure(opt_.PortIndex);
+    return;
+  }
+  std::string reason = TakePrinterFailure(opt_.PortIndex);
+  if (reason.empty()) return;
+  std::string said(JobLostText);
+  if (reason != JobLostText) {
+    for (char& c : reason)
+      if (c == '\n') c = ' ';
+    said += ": " + reason;
+  }
+  tell(said);
+}
+
+void ReportRun::printJobLost() {
+  tellJobLost();
+  throw Abandon{};
 }
 
 }  // namespace rpt

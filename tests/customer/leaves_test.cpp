@@ -174,6 +174,37 @@ TEST_F(Leaves, WithoutReport3NoReportRunsAndTheOrderStays) {
   EXPECT_FALSE(fs::exists("printer.txt"));
 }
 
+// lp refusing the job (a queue that does not exist) is told with what lp
+// said; the program then comes back to its screen.
+TEST_F(Leaves, APrintJobLpRefusesIsToldWithWhatLpSaid) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  copyForms({"REPORT1.rpt", "REPORT2.rpt", "REPORT3.rpt"});
+  const std::string bin = (scratch_.path() / "bin").string();
+  fs::create_directory(bin);
+  vxtest::WriteFile(bin + "/lp",
+                    "#!/bin/sh\n/bin/cat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+  fs::permissions(bin + "/lp", fs::perms::owner_all);
+  ScopedEnv lpt("VENDALUX_LPT1", nullptr);
+  ScopedEnv path("PATH", (bin + ":" + getenv("PATH")).c_str());
+  keys("OV1");
+  check([&] {
+    std::string shown;
+    for (int r = 1; r <= ScreenRows; ++r) shown += TheConsole().rowText(r) + "\n";
+    EXPECT_NE(shown.find("The printer did not take the print job:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("lp: The printer or class does not exist."), std::string::npos) << shown;
+  });
+  keys(" ");
+  check([&] {
+    for (int r = 1; r <= ScreenRows; ++r)
+      EXPECT_EQ(TheConsole().rowText(r).find("lp: "), std::string::npos) << "the box is gone, row " << r;
+    EXPECT_EQ(at(18, 5, 9), "ACME CORP") << "the main screen as it was";
+  });
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(at(7, 12, 27), "INDEX: CUSTOMER            "); });
+  keys("Q");
+  run();
+}
+
 TEST_F(Leaves, ListAddressBookShowsTheReportAndLeavesTheCustomerOrder) {
   makeTable({{{"CUSTOMER", "ZETA WORKS"}}, {{"CUSTOMER", "ACME CORP"}}});
   copyForms({"REPORT1.rpt", "REPORT3.rpt"});

@@ -286,5 +286,22 @@ TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrintedAndTheFormIsToldMi
   EXPECT_EQ(printer_.jobs, 1);
 }
 
+// lp refusing the invoice's job (heading and report in one) is told
+// once, by the invoice that hands the job over, with what lp said.
+TEST_F(PrintingInvoices, AJobLpRefusesIsToldOnceWithWhatLpSaid) {
+  setenv("VENDALUX_LPT1", "|cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1", 1);
+  SetPrinterDevice(0, nullptr);
+  int told = 0;
+  keys("<Enter>");
+  check([&] { told += screenHas("lp: The printer or class does not exist."); });
+  keys(" ");
+  check([&] { told += screenHas("lp: The printer or class does not exist."); });  // a second box
+  printInvoice();
+  unsetenv("VENDALUX_LPT1");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(steps_.size(), 1u) << "nothing more waited for a key after the box";
+  steps_.clear();
+}
+
 }  // namespace
 }  // namespace vx::purchases::test

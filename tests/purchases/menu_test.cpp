@@ -314,6 +314,25 @@ TEST_F(Reports, AMissingOrDamagedFormIsToldAndTheMenuComesBack) {
   EXPECT_EQ(printer_.jobs, 0);
 }
 
+// lp refusing a list's job: the box with what lp said, then the menu.
+TEST_F(Reports, AListLpRefusesIsToldAndTheMenuComesBack) {
+  setenv("VENDALUX_LPT1", "|cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1", 1);
+  SetPrinterDevice(0, nullptr);
+  keys(menuItem(PrintAllItem));
+  check([&] {
+    EXPECT_TRUE(screenHas("The printer did not take the print job:"));
+    EXPECT_TRUE(screenHas("lp: Error - No default destination."));
+  });
+  keys(" ");
+  check([&] {
+    expectMenuShown();
+    EXPECT_FALSE(screenHas("lp: Error"));
+  });
+  keys("<Esc>");
+  runMenu();
+  unsetenv("VENDALUX_LPT1");
+}
+
 TEST_F(Reports, TheItemListOpensThePurchaseSideForItself) {
   PrintItemList();
   expectCustomerUnmoved();

@@ -381,9 +381,13 @@ TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   EXPECT_EQ(off.status, 1);
   EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: Printer NOT Selected\n");
 
-  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1='|cat >/dev/null; exit 1'");
+  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'",
+                            "VENDALUX_LPT1='|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1'");
   EXPECT_EQ(refused.status, 1) << "a job lp refused is no printed report";
-  EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: The printer did not take the whole print job\n");
+  EXPECT_EQ(readFile("stderr.txt"),
+            "vendalux-report: The printer did not take the whole print job: lp: The printer or class does not "
+            "exist.\n")
+      << "with what the print command said";
 }
 
 TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
@@ -418,6 +422,34 @@ TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
   ToolRun file = RunTool("PEOPLE 'T TO FILE OUT'", "LC_ALL=C.UTF-8");
   EXPECT_EQ(file.status, 0);
   EXPECT_EQ(readFile("OUT.TXT"), "  \x80\x81 \xC9\xCD\xBB     ??\r\n") << "a file keeps the table's bytes";
+}
+
+// A customer name holding a terminal's escape sequences (set the title,
+// clear the screen) shows them as the PC's glyphs and never runs them;
+// --raw writes the table's bytes as asked.
+TEST_F(ShippedForms, ToolToScreenShowsControlBytesAsTheirGlyphs) {
+  std::vector<Customer> list = ThreeCustomers;
+  list[0].name = "\x1b]0;OWNED\x07\x1b[2J\x0e";
+  customers(list);
+  CloseDatabases();
+  struct {
+    const char* args;
+    const char* env;
+    std::string shown;  // the name as written
+  } cases[] = {
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\u2190]0;OWNED\u2022\u2190[2J\u266b"},
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C", "?]0;OWNED??[2J?"},
+      {"--raw VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\x1b]0;OWNED\x07\x1b[2J\x0e"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool(c.args, c.env);
+    EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+    EXPECT_NE(r.out.find("  " + c.shown + " "), std::string::npos) << c.args << " " << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find("BOLT & NUT SUPPLY CO"), std::string::npos);
+    if (std::string(c.args).rfind("--raw", 0) == 0) continue;
+    for (char ch : r.out)
+      EXPECT_TRUE(uint8_t(ch) >= 32 || ch == '\r' || ch == '\n') << c.env << ": control byte " << int(ch);
+  }
 }
 
 TEST_F(ShippedForms, ToolOrdersByEveryDigitOfAWideNumber) {
