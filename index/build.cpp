@@ -18,9 +18,11 @@
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -877,13 +879,24 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
       if (b.lo <= b.hi) ranges.push_back(b);
     ranges[i].lo = 1, ranges[i].hi = 0;  // placed
   }
+  // The nodes below a range that is shared out are numbered one after
+  // another (from its counter on): each such run goes to the file as soon
+  // as its range is done, while the other ranges are still being encoded.
+  // What is left (the top of the tree, the ranges' own nodes) goes last.
+  struct Run {
+    int64_t first, last;  // node numbers
+  };
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
+  std::vector<Run> doneRuns;
+  size_t finished = 0;
   std::atomic<size_t> taken{0};
-  inSlices(size_t(n), [&](size_t, size_t) {
+  auto work = [&] {
     Node mine;
     std::vector<Range> stack;
     for (size_t k; (k = taken.fetch_add(1)) < ranges.size();) {
-      if (ranges[k].lo > ranges[k].hi) continue;
-      stack.push_back(ranges[k]);
+      const Range top = ranges[k];
+      if (top.lo <= top.hi) stack.push_back(top);
       while (!stack.empty()) {
         const Range r = stack.back();
         stack.pop_back();
@@ -892,11 +905,47 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
         if (below[1].lo <= below[1].hi) stack.push_back(below[1]);
         if (below[0].lo <= below[0].hi) stack.push_back(below[0]);
       }
+      const std::lock_guard<std::mutex> lock(doneMutex);
+      if (top.hi > top.lo) doneRuns.push_back({int64_t(top.counter) + 1, int64_t(top.counter) + (top.hi - top.lo)});
+      ++finished;
+      doneSignal.notify_one();
     }
-  });
+  };
+  constexpr int64_t MinPerThread = 4096;
+  const size_t workers = size_t(std::max<int64_t>(1, std::min<int64_t>(sortThreads(), n / MinPerThread)));
+  std::vector<std::thread> helpers;
+  for (size_t t = 0; t < workers; ++t) helpers.emplace_back(work);
+
+  int rc = 0;
+  auto writeNodes = [&](int64_t first, int64_t last) {
+    if (rc == 0 && first <= last)
+      rc = out.writeAt(uint64_t(first) * nodeSize, image.data() + size_t(first - 1) * nodeSize,
+                       size_t(last - first + 1) * nodeSize);
+  };
+  std::vector<Run> written;
+  {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    for (;;) {
+      doneSignal.wait(lock, [&] { return !doneRuns.empty() || finished == ranges.size(); });
+      if (doneRuns.empty()) break;
+      std::vector<Run> ready;
+      ready.swap(doneRuns);
+      lock.unlock();
+      for (const Run& r : ready) writeNodes(r.first, r.last);
+      written.insert(written.end(), ready.begin(), ready.end());
+      lock.lock();
+    }
+  }
+  for (std::thread& t : helpers) t.join();
+  std::sort(written.begin(), written.end(), [](const Run& x, const Run& y) { return x.first < y.first; });
+  int64_t next = 1;
+  for (const Run& r : written) {
+    writeNodes(next, r.first - 1);
+    next = r.last + 1;
+  }
+  writeNodes(next, n);
   ActivityTick();
-  if (int rc = out.writeAt(nodeSize, image.data(), size_t(n) * nodeSize))
-    fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
+  if (rc) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   return true;
 }
 
