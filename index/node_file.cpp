@@ -47,9 +47,9 @@ void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   if (slots == 0) return;
   cacheMemory_ = MemReservation(slots * CacheBlockBytes);
   if (!cacheMemory_.ok()) return;
-  // The blocks' memory is mapped at once but taken by the system only as
-  // blocks are first filled: an index that is only maintained touches few
-  // blocks, one that is walked or searched all of them.
+  // The blocks' memory is taken at once, uncleared: a block's bytes are
+  // first touched when it is filled, so an index that is only maintained
+  // costs few of them, one that is walked or searched all of them.
   cacheBytes_ = LargeBlock(slots * CacheBlockBytes);
   if (!cacheBytes_.ok()) {
     cacheMemory_ = MemReservation();
