@@ -28,7 +28,7 @@
 #include "platform/core/files.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
-#include "customer/index_set.h"
+#include "schema/customer_keys.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int FindCalls = 10000;
 constexpr const char* Table = "BENCH";
 constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
 
-// The program's keys (customer/index_set.h) stop at record
+// The program's keys (schema/customer_keys.h) stop at record
 // 999,999, where the number outgrows its 6 characters; the benchmark's
 // millionth record wraps to 0 so that every key keeps 19 characters.
 std::string benchKey(const std::string& name, uint32_t recNo) { return vx::customer::IndexKey(name, recNo % 1000000); }

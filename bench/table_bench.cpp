@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 
 namespace {
 

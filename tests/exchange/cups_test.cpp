@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "customer/customer_table.h"
 #include "editor/commands.h"
 #include "files_fixture.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 
 namespace vx::editortest {
 namespace {

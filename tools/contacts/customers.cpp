@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "customer/form_layout.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/entry/entry.h"
 #include "platform/terminal/cp437.h"
-#include "tools/contacts/index_set.h"
+#include "schema/customer_fields.h"
+#include "schema/customer_keys.h"
 
 namespace vx::contacts {
 
 namespace {
 
-constexpr std::string_view PhonePicture = "(999) 999-9999";
 constexpr size_t PhoneDigits = 10;
 constexpr char Replacement = '?';
 constexpr unsigned char SoftReturn = 0x8D;  // the editor's soft line end in a memo
@@ -24,15 +23,12 @@ constexpr const char* FirstContact = "CONTACT1";
 constexpr const char* CustomerNumber = "CUSTNUMBER";
 constexpr const char* FirstContactDate = "FIRSTCDATE";
 
-const customer::FormField* formField(const std::string& name) {
-  for (const customer::FormField& f : customer::FormFields)
-    if (name == f.field) return &f;
-  return nullptr;
-}
+using customer::FieldEntry;
 
-bool isPhone(const customer::FormField* f) { return f && f->picture && f->picture == PhonePicture; }
-bool isTime(const customer::FormField* f) { return f && f->kind == FieldKind::Time; }
-bool isUpper(const customer::FormField* f) { return f && f->picture && std::string_view(f->picture) == "@!"; }
+bool hasPicture(const FieldEntry* f, std::string_view picture) { return f && f->picture && f->picture == picture; }
+bool isPhone(const FieldEntry* f) { return hasPicture(f, customer::PhonePicture); }
+bool isTime(const FieldEntry* f) { return f && f->kind == FieldKind::Time; }
+bool isUpper(const FieldEntry* f) { return hasPicture(f, customer::UpperPicture); }
 
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -178,7 +174,7 @@ bool phoneNumber(const std::string& v, std::string& out, std::string& why) {
 // Fits one value into field k; false with the reason.
 bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why) {
   const FieldInfo& info = r.layout()->field(k);
-  const customer::FormField* form = formField(info.name);
+  const FieldEntry* form = customer::FieldEntryOf(info.name);
   bool control = false;
   int repl = 0;
   std::string v = trimRight(toCp437(utf8, false, repl, control));
@@ -276,7 +272,7 @@ Contact ContactOfRecord() {
   bool memoDone = false;
   for (int k = 1; k <= r->layout()->fieldCount(); ++k) {
     const FieldInfo& info = r->layout()->field(k);
-    const customer::FormField* form = formField(info.name);
+    const FieldEntry* form = customer::FieldEntryOf(info.name);
     if (info.type == 'M') {
       if (memoDone) continue;
       memoDone = true;
@@ -358,15 +354,16 @@ std::vector<std::string> RebuildCustomerIndexes() {
   std::vector<std::string> rebuilt;
   std::string name = TableName();
   for (char& c : name) c = char(UpCase(uint8_t(c)));
-  if (name != CustomerTableName) return rebuilt;
+  if (name != customer::CustomerTableName) return rebuilt;
   std::string path = TableFileName();
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  for (const CustomerIndex& index : CustomerIndexSet()) {
+  // The program's own key makers, so that its indexes open without a rebuild.
+  for (const customer::CustomerIndexFile& index : customer::CustomerIndexFiles()) {
     std::string file = dir + index.file;
     if (!FileExists(file)) continue;
     std::string onDisk = ResolveFileName(file);
-    MakeIndex(onDisk + " NOCACHE", index.keyMaker());
+    MakeIndex(onDisk + " NOCACHE", index.keyMaker);
     if (ErrorCode() != 0) break;
     rebuilt.push_back(onDisk);
   }

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "customer/index_set.h"
 #include "index/format.h"
 #include "index/index.h"
 #include "platform/core/cli.h"
@@ -25,6 +24,7 @@
 #include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "schema/customer_keys.h"
 #include "tools/index/field_key.h"
 
 namespace {
