@@ -1,8 +1,11 @@
 // Small text helpers every part shares. The program's texts are CP437
-// bytes: upper-casing touches the ASCII letters only (no locale's rule
-// applies to the other bytes), and trimming takes blanks (' ') only.
+// bytes, upper-cased by one of two rules (no locale's rule applies): the
+// ASCII letters only (file names, keys, commands of other formats), or the
+// PC's letters (what a user types and what the program compares as the
+// user typed it). Trimming takes blanks (' ') only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,31 @@ inline char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' 
 inline std::string UpperAscii(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = UpperAsciiChar(c);
+  return u;
+}
+
+// The capital of a CP437 byte: a-z and the accented small letters that
+// have a capital in the set; any other byte unchanged.
+constexpr uint8_t UpperCp437Char(uint8_t c) {
+  if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 'A');
+  switch (c) {
+    case 129: return 154;  // u umlaut
+    case 130: return 144;  // e acute
+    case 132: return 142;  // a umlaut
+    case 134: return 143;  // a ring
+    case 135: return 128;  // c cedilla
+    case 145: return 146;  // ae
+    case 148: return 153;  // o umlaut
+    case 164: return 165;  // n tilde
+    default: return c;
+  }
+}
+
+inline char UpperCp437Char(char c) { return char(UpperCp437Char(uint8_t(c))); }
+
+inline std::string UpperCp437(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = UpperCp437Char(c);
   return u;
 }
 

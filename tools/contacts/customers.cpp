@@ -6,7 +6,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/entry/dates.h"
-#include "platform/entry/entry.h"
+#include "platform/core/text.h"
 #include "platform/terminal/cp437.h"
 #include "schema/customer_fields.h"
 #include "schema/customer_keys.h"
@@ -183,7 +183,7 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
     }
     case 'L': {
       if (v.empty()) return true;
-      char c = char(UpCase(uint8_t(v[0])));
+      char c = UpperCp437Char(v[0]);
       if (v.size() != 1 || std::string_view("TFYN").find(c) == std::string_view::npos) {
         why = "\"" + utf8 + "\" is not T, F, Y or N";
         return false;
@@ -203,7 +203,7 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
       return false;
     }
   } else if (isUpper(form)) {
-    for (char& c : v) c = char(UpCase(uint8_t(c)));
+    v = UpperCp437(v);
   }
   if (v.size() > size_t(info.length)) {
     why = "\"" + utf8 + "\" is " + std::to_string(v.size()) + " characters long, the field holds " +
@@ -328,8 +328,7 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
 
 std::vector<std::string> RebuildCustomerIndexes() {
   std::vector<std::string> rebuilt;
-  std::string name = TableName();
-  for (char& c : name) c = char(UpCase(uint8_t(c)));
+  std::string name = UpperCp437(TableName());
   if (name != customer::CustomerTableName) return rebuilt;
   std::string path = TableFileName();
   size_t slash = path.rfind('/');
