@@ -222,7 +222,6 @@ void StartUp() {
   InitIndexEngine();
   InitEditor();
   InitDates();
-  ReloadDateFormat();
   MainState& state = Main();
   state.suppressAdd = false;
   state.lastCommand = ' ';

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/national.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "tests/support/files.h"
@@ -53,7 +54,7 @@ class TableTest : public ::testing::Test {
     vx::ClearError();
     unsetenv("COUNTRY");
     unsetenv("VENDALUX_CENTURY");
-    vx::ReloadDateFormat();
+    vx::InitDates();
   }
   void TearDown() override {
     vx::SetIndexHooks(nullptr);

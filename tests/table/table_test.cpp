@@ -215,7 +215,7 @@ TEST_F(TableTest, DatesFollowTheNationalFormat) {
   for (auto& c : cases) {
     if (c.country) setenv("COUNTRY", c.country, 1); else unsetenv("COUNTRY");
     if (c.century) setenv("VENDALUX_CENTURY", c.century, 1); else unsetenv("VENDALUX_CENTURY");
-    ReloadDateFormat();
+    InitDates();
     EXPECT_EQ(DateDisplay("19911225"), c.shown) << c.country;
     EXPECT_EQ(DateStored(c.shown), "19911225") << c.country;
     EXPECT_EQ(DateDisplay("        "), c.empty);
@@ -223,7 +223,7 @@ TEST_F(TableTest, DatesFollowTheNationalFormat) {
   }
   unsetenv("COUNTRY");
   unsetenv("VENDALUX_CENTURY");
-  ReloadDateFormat();
+  InitDates();
   EXPECT_EQ(DateStored("02/29/2000"), "20000229");
   EXPECT_EQ(DateStored("02/29/1900"), "");
   EXPECT_EQ(DateStored("13/01/91"), "");
