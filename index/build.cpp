@@ -975,7 +975,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
+  if (int rc = newFile.putInPlace(name, WriteThrough())) fail(rc, "Error closing index file: " + name);
 }
 
 }  // namespace

@@ -73,12 +73,9 @@ namespace {
 
 void makeOpeningSettings() {
   ToolkitSettings& s = Settings();
-  s.tableFlush = true;
   SetWriteThrough(true);
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
-  s.indexFlush = true;
-  SetIndexFlush();
   if (TheConsole().colour()) {
     s.scaleText = Attr(7, 0);
     s.scaleBar = Attr(4, 0);

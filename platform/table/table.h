@@ -316,7 +316,9 @@ void Pack();
 // Blanks the record variable (see Record::clear); nothing is written.
 void ClearRecord();
 
-// Table files flushed to disk after every write (off at start-up).
+// Write-through (off at start-up), the one switch for every file the
+// program keeps: table and memo writes are flushed to disk, and the index
+// engine flushes every node write and writes header changes at once.
 void SetWriteThrough(bool on);
 bool WriteThrough();
 

@@ -116,7 +116,7 @@ int build(const std::vector<std::string>& a) {
   }
   // Written through as the program writes its index files: the finished
   // file is on the disk before the tool reports it built.
-  vx::SetIndexFlush();
+  vx::SetWriteThrough(true);
   vx::MakeIndex(a[3] + o.words, km);
   if (vx::ErrorCode() != 0) return failed();
   std::printf("%s: %u entries\n", a[3].c_str(), vx::RecCount());
