@@ -44,6 +44,27 @@ inline std::string UpperCp437(std::string_view s) {
   return u;
 }
 
+// Bytes as a person reads them on one line: printable ASCII as it is,
+// every other byte as \xNN (two capital hex digits). The bytes in
+// `hexToo` are written as \xNN as well (a backslash, where the text must
+// read back as the bytes it shows).
+inline std::string HexEscaped(std::string_view bytes, std::string_view hexToo = {}) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = uint8_t(ch);
+    if (c >= 32 && c < 127 && hexToo.find(ch) == std::string_view::npos) {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    }
+  }
+  return out;
+}
+
 // Without the blanks at the end.
 inline std::string_view TrimRight(std::string_view s) {
   size_t end = s.find_last_not_of(' ');

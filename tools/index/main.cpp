@@ -137,19 +137,9 @@ int check(const std::vector<std::string>& a) {
   return 0;
 }
 
+// A backslash is shown as \x5C, so that every \ in a dump starts a byte.
 std::string shown(const uint8_t* key, int k) {
-  std::string out;
-  for (int i = 0; i < k; ++i) {
-    unsigned char c = key[i];
-    if (c >= 32 && c < 127 && c != '\\') {
-      out += char(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
+  return vx::HexEscaped({reinterpret_cast<const char*>(key), size_t(k)}, "\\");
 }
 
 int dump(const std::vector<std::string>& a) {
