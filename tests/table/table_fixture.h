@@ -18,6 +18,7 @@
 #include "platform/table/table.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/walk.h"
 
 namespace vxtest {
 
@@ -74,16 +75,6 @@ class TableTest : public ::testing::Test {
       rec.setInteger("AGE", age++);
       vx::Append();
     }
-  }
-  std::vector<uint32_t> WalkForward() {
-    std::vector<uint32_t> seen;
-    for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) seen.push_back(vx::RecNo());
-    return seen;
-  }
-  std::vector<uint32_t> WalkBackward() {
-    std::vector<uint32_t> seen;
-    for (vx::GoBottom(); !vx::dEOF() && !vx::dBOF(); vx::SKIP(-1)) seen.push_back(vx::RecNo());
-    return seen;
   }
 
   vx::Record rec;
