@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/invoke.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -167,7 +166,7 @@ std::string fileNameFor(LetterKind kind, const std::string& typed) {
 // heading must go there too.
 std::string editedFile(const std::string& name) {
   if (name.find_first_of("?*") != std::string::npos) return name;
-  return editor::DocumentNameFor(name);
+  return DocumentNameFor(name);
 }
 
 // --- editing ---------------------------------------------------------------
