@@ -27,9 +27,10 @@ struct FormField {
 
 // A form field at its place, entered by the schema's rule for the field.
 consteval FormField Place(int row, int col, const char* label, const char* field) {
-  const FieldEntry* e = FieldEntryOf(field);
-  if (!e) throw "the customer schema has no such field";
-  return {row, col, label, e->field, e->kind, e->width, e->picture};
+  const int i = FieldEntryIndex(field);
+  if (i < 0) throw "the customer schema has no such field";
+  const FieldEntry& e = FieldEntries[size_t(i)];
+  return {row, col, label, e.field, e.kind, e.width, e.picture};
 }
 
 constexpr int FormFieldCount = 24;

@@ -85,13 +85,20 @@ inline constexpr std::array<FieldEntry, 24> FieldEntries{{
     {"SALESPERSO", FieldKind::Text, 20, UpperPicture},
 }};
 
+// The place of a stored field name in FieldEntries; -1 for the memo and
+// for a name outside the table. Usable at compile time, so that a table
+// naming a field the schema lacks does not build.
+constexpr int FieldEntryIndex(std::string_view field) {
+  for (size_t i = 0; i < FieldEntries.size(); ++i)
+    if (field == FieldEntries[i].field) return int(i);
+  return -1;
+}
+
 // The entry rule of a stored field name; nullptr for the memo and for a
-// name outside the table. Usable at compile time, so that a table naming
-// a field the schema lacks does not build.
-constexpr const FieldEntry* FieldEntryOf(std::string_view field) {
-  for (const FieldEntry& e : FieldEntries)
-    if (field == e.field) return &e;
-  return nullptr;
+// name outside the table.
+inline const FieldEntry* FieldEntryOf(std::string_view field) {
+  const int i = FieldEntryIndex(field);
+  return i < 0 ? nullptr : &FieldEntries[size_t(i)];
 }
 
 }  // namespace vx::customer
