@@ -5,6 +5,7 @@
 #include "platform/core/files.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 
 namespace vx {
 
@@ -40,13 +41,38 @@ void Out::cut(size_t max) {
 
 ReportRun::~ReportRun() { finish(); }
 
-bool ReportRun::parseAndOpen(std::string_view command) {
+bool ReportRun::parseCommand(std::string_view command) {
   ParsedCommand parsed = ParseReportCommand(command, validOutputName);
   if (!parsed.options) {
     RaiseError(parsed.error.code, parsed.error.message);
     return false;
   }
   opt_ = *parsed.options;
+  return true;
+}
+
+// The form is read before any output is opened, so that a form that
+// cannot be read leaves the screen, the printer and the file untouched.
+bool ReportRun::loadFormOrTell() {
+  if (!env_.formProblem) return loadForm(opt_.FormName);
+  bool loaded;
+  {
+    QuietErrors quiet;
+    ClearError();
+    loaded = loadForm(opt_.FormName);
+  }
+  if (!loaded) {
+    std::string message = ErrorMessage();
+    constexpr std::string_view Routine = " [ReportForm]";
+    if (message.size() >= Routine.size() && message.compare(message.size() - Routine.size(), Routine.size(), Routine) == 0)
+      message.resize(message.size() - Routine.size());
+    ClearError();
+    env_.formProblem(message);
+  }
+  return loaded;
+}
+
+void ReportRun::openOutputs() {
   if (HaveConsole()) {
     messageCol_ = TheConsole().cursorCol();
     messageRow_ = TheConsole().cursorRow();
@@ -60,7 +86,6 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     BeginPrintJob(opt_.PortIndex);
     printJob_ = true;
   }
-  return true;
 }
 
 bool ReportRun::reserveMemoBuffers() {
@@ -164,8 +189,9 @@ void ReportRun::finish() {
 
 ReportOutcome ReportRun::run(std::string_view command) {
   try {
-    if (!parseAndOpen(command)) return ReportOutcome::Failed;
-    if (!loadForm(opt_.FormName)) return ReportOutcome::Failed;
+    if (!parseCommand(command)) return ReportOutcome::Failed;
+    if (!loadFormOrTell()) return ReportOutcome::Failed;
+    openOutputs();
     if (!reserveMemoBuffers()) return ReportOutcome::Failed;
     pageLineCount_ = 1;
     pageNumber_ = opt_.FirstPage;
@@ -232,11 +258,14 @@ ReportOutcome RunReport(std::string_view command, ReportSource& rows, const Repo
   return run.run(command);
 }
 
-void ReportForm(std::string_view command) {
+ReportOutcome ReportForm(std::string_view command) {
   ReportEnvironment env;
   env.decimalSeparator = DecimalSeparator();
   env.thousandsSeparator = ThousandsSeparator();
-  RunReport(command, CurrentTableSource(), env);
+  env.formProblem = [](std::string_view message) {
+    MessageBox(std::string(message) + ";;Press any key...CENTERTEXT");
+  };
+  return RunReport(command, CurrentTableSource(), env);
 }
 
 std::string_view PrinterStateText(int state) {

@@ -10,7 +10,7 @@
 #include "platform/core/files.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
-#include "report/decimal.h"
+#include "platform/core/decimal.h"
 #include "report/form.h"
 #include "report/report.h"
 
@@ -89,6 +89,9 @@ inline bool SameFieldName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// What a date column of that width shows of a date text (layout.cpp).
+std::string DateInColumn(std::string_view text, size_t width);
+
 constexpr int ChannelBuffer = 256;
 constexpr size_t MaxLine = 255;
 
@@ -100,7 +103,9 @@ class ReportRun {
 
  private:
   // --- command, form, resources (run.cpp, loadform.cpp) ---
-  bool parseAndOpen(std::string_view command);
+  bool parseCommand(std::string_view command);
+  void openOutputs();
+  bool loadFormOrTell();
   bool loadForm(const std::string& formName);
   bool reserveMemoBuffers();
   void bindColumn(FormColumn& c, int number);
