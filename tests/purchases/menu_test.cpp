@@ -3,6 +3,7 @@
 // also when an error ends the work.
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/core/settings.h"
 #include "platform/browse/browse.h"
 #include "purchases/menu.h"
 
@@ -36,6 +37,18 @@ TEST_F(Menu, TheHeadingsDoNothing) {
   keys("<Esc>");
   runMenu();
   EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(Menu, AnItemsFirstLetterChoosesItAndASharedOneMovesToTheNext) {
+  keys("a");  // Add Items alone starts with A
+  check([&] { EXPECT_EQ(at(5, 20, 14), "PART NUMBER : "); });
+  keys("<Esc>");
+  // E: Edit Items, Edit/View Purchases and Enter Purchases; the menu
+  // starts on its first line again, and the next E is Edit Items.
+  keys("e");
+  check([&] { EXPECT_EQ(TheConsole().cell(46, 11).attr, Settings().pickBar) << "Edit Items highlighted"; });
+  keys("<Esc>");
+  runMenu();
 }
 
 TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
