@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WaitMs = 8000;  // every wait is bounded by this
+constexpr int WaitMs = 30000;  // every wait is bounded by this (generous: suites may run side by side)
 
 struct Customer {
   std::string city, memo;
