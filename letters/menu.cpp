@@ -329,7 +329,7 @@ void LettersMenu(const LetterTexts& texts) {
     setEditorWindow();
     SetPickListArea(KindListLeft, KindListTop, KindListRight, KindListBottom, Frame::Single);
     const int item = PickList(int(std::size(KindItems)), [](int i) { return std::string(KindItems[i - 1]); },
-                              PickOptions{.first = 1});
+                              PickOptions{.first = 1, .letterChooses = true});
     if (item == 0) break;
     switch (item) {
       case RegularItem: regularLetter(); break;
