@@ -158,6 +158,17 @@ int SetFileFailure(int code, std::string reason) {
   return code;
 }
 
+// ---- events ----
+
+namespace {
+
+FileEvents* events = nullptr;
+int lastFileId = 0;
+
+}  // namespace
+
+void SetFileEvents(FileEvents* e) { events = e; }
+
 // ---- File ----
 
 namespace {
@@ -205,6 +216,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    id_ = other.id_;
     other.fd_ = -1;
   }
   return *this;
@@ -217,8 +229,13 @@ int File::open(std::string_view name, FileMode mode, unsigned permissions) {
   std::string path = mode == FileMode::Create ? std::string(name) : ResolveFileName(name);
   if (mode == FileMode::Create)
     if (int rc = clearWorkName(path)) return rc;
+  const bool existed = events && mode == FileMode::OpenOrCreate && ::access(path.c_str(), F_OK) == 0;
   fd_ = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
-  return fd_ < 0 ? lastError() : 0;
+  if (fd_ < 0) return lastError();
+  id_ = ++lastFileId;
+  if (events)
+    events->opened(id_, AbsoluteName(path), mode == FileMode::Create || (mode == FileMode::OpenOrCreate && !existed));
+  return 0;
 }
 
 int File::close() {
@@ -246,7 +263,11 @@ int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
 
 int File::writeAt(uint64_t offset, const void* buf, size_t len) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
-  return writeAll(fd_, buf, len, offset);
+  const int rc = writeAll(fd_, buf, len, offset);
+  // A failed write may have written a part: it is told as written, and
+  // the replay drops it or keeps it as any write not yet flushed.
+  if (events) events->wrote(id_, offset, std::string_view(static_cast<const char*>(buf), len));
+  return rc;
 }
 
 int File::size(uint64_t* bytes) {
@@ -260,7 +281,10 @@ int File::size(uint64_t* bytes) {
 int File::truncate(uint64_t bytes) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   for (;;) {
-    if (::ftruncate(fd_, off_t(bytes)) == 0) return 0;
+    if (::ftruncate(fd_, off_t(bytes)) == 0) {
+      if (events) events->truncated(id_, bytes);
+      return 0;
+    }
     if (errno != EINTR) return lastError();
   }
 }
@@ -273,7 +297,10 @@ bool File::writeProtected() {
 int File::flush() {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   // Some file systems and devices cannot sync; that is no write failure.
-  if (::fdatasync(fd_) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  if (::fdatasync(fd_) == 0 || errno == EINVAL || errno == EROFS) {
+    if (events) events->flushed(id_);
+    return 0;
+  }
   return lastError();
 }
 
@@ -424,8 +451,9 @@ int PutInPlace(std::string_view work, std::string_view target, bool removeOldFir
   const std::string from(work);
   const std::string to = ResolveFileName(target);
   copyMode(to, from);
-  if (removeOldFirst) ::unlink(to.c_str());
+  if (removeOldFirst && ::unlink(to.c_str()) == 0 && events) events->removed(AbsoluteName(to));
   if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+  if (events) events->renamed(AbsoluteName(from), AbsoluteName(to));
   flushDirectory(directoryOf(to));
   return 0;
 }
@@ -440,14 +468,18 @@ bool ReplaceFileContent(std::string_view name, std::string_view bytes, std::stri
   if (int closed = f.close(); rc == 0) rc = closed;
   if (rc == 0 && !modeOf.empty()) {
     copyMode(ResolveFileName(modeOf), work);
-    if (::rename(work.c_str(), path.c_str()) != 0) rc = lastError();
-    else flushDirectory(directoryOf(path));
+    if (::rename(work.c_str(), path.c_str()) != 0) {
+      rc = lastError();
+    } else {
+      if (events) events->renamed(AbsoluteName(work), AbsoluteName(path));
+      flushDirectory(directoryOf(path));
+    }
   } else if (rc == 0) {
     rc = PutInPlace(work, path);
   }
   if (rc == 0) return true;
   const FileFailure kept = lastFailure;
-  ::unlink(work.c_str());
+  if (::unlink(work.c_str()) == 0 && events) events->removed(AbsoluteName(work));
   lastFailure = kept;
   return false;
 }
@@ -474,13 +506,17 @@ bool AppendToFile(std::string_view name, std::string_view bytes) {
 
 bool RemoveFile(std::string_view name) {
   std::string path = ResolveFileName(name);
-  return ::unlink(path.c_str()) == 0 || (lastError(), false);
+  if (::unlink(path.c_str()) != 0) return lastError(), false;
+  if (events) events->removed(AbsoluteName(path));
+  return true;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
   std::string a = ResolveFileName(from);
   std::string b = ResolveFileName(to);
-  return ::rename(a.c_str(), b.c_str()) == 0 || (lastError(), false);
+  if (::rename(a.c_str(), b.c_str()) != 0) return lastError(), false;
+  if (events) events->renamed(AbsoluteName(a), AbsoluteName(b));
+  return true;
 }
 
 bool ListDirectory(std::string_view directory, std::vector<DirectoryEntry>& out) {

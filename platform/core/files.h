@@ -43,6 +43,24 @@ const FileFailure& LastFileFailure();
 // Sets it, for failures found above the system (a refused symlink).
 int SetFileFailure(int code, std::string reason);
 
+// What this layer changes on the disk, told in the order it happens to a
+// watcher that tests install (the power-cut tests replay it, dropping
+// writes that were not yet flushed). Files are told by absolute name;
+// `file` numbers one open file from its open to its close.
+class FileEvents {
+ public:
+  virtual ~FileEvents() = default;
+  // created: the open made the file (new and empty).
+  virtual void opened(int file, const std::string& path, bool created) = 0;
+  virtual void wrote(int file, uint64_t offset, std::string_view bytes) = 0;
+  virtual void truncated(int file, uint64_t size) = 0;
+  virtual void flushed(int file) = 0;
+  virtual void renamed(const std::string& from, const std::string& to) = 0;
+  virtual void removed(const std::string& path) = 0;
+};
+// nullptr: none (the default).
+void SetFileEvents(FileEvents* events);
+
 // How File::open opens a file.
 enum class FileMode {
   Read,        // an existing file, for reading
@@ -62,7 +80,7 @@ class File {
  public:
   File() = default;
   ~File() { close(); }
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), id_(other.id_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -94,6 +112,7 @@ class File {
 
  private:
   int fd_ = -1;
+  int id_ = 0;  // for FileEvents
 };
 
 // Reads a file from its start in pieces of 64 KiB, a byte at a time for
