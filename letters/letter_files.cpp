@@ -1,5 +1,6 @@
 #include "letters/letter_files.h"
 
+#include <algorithm>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -69,6 +70,32 @@ bool IsBinaryFileName(std::string_view picked) {
   const std::string up = upper(std::string(ext.substr(0, ExtensionLength)));
   for (std::string_view binary : BinaryExtensions)
     if (up == binary) return true;
+  return false;
+}
+
+// The program's own files, which a letter must never be written over:
+// by extension the tables and memo files, the index files, the report
+// forms and the dialer settings; by name the rest; and the work files of
+// the index build and of files replaced whole.
+namespace {
+
+constexpr std::string_view ProgramExtensions[] = {"DBF", "DBT", "IND", "RPT", "PAR"};
+constexpr std::string_view ProgramFileNames[] = {"EDITOR.HLP", "LASTINV.DAT", "MINIMEMO.DAT", "CCFILE.CCF",
+                                                 "843~~567.$$$"};
+constexpr std::string_view WorkFileMark = ".~VX";  // NAME.~vx<pid>, NAME.~vxrpt
+
+}  // namespace
+
+bool IsProgramFileName(std::string_view name) {
+  const std::string up = upper(std::string(name.substr(std::min(name.rfind('/') + 1, name.size()))));
+  for (std::string_view own : ProgramFileNames)
+    if (up == own) return true;
+  if (up.find(WorkFileMark) != std::string::npos) return true;
+  const size_t dot = up.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string_view ext = std::string_view(up).substr(dot + 1);
+  for (std::string_view own : ProgramExtensions)
+    if (ext == own) return true;
   return false;
 }
 

@@ -83,6 +83,7 @@ constexpr char AddAnother[] = "Add Another ? ";
 
 constexpr char NoMemoryMessage[] = "Sorry. Not enough memory for this function. Press \"Enter\".";
 constexpr char BinaryFileMessage[] = "Sorry. That is a binary file. Press Enter.";
+constexpr char ProgramFileMessage[] = "Sorry. That is one of the program's own files. Press Enter.";
 constexpr char EnterKey[] = "\r";
 
 // Saved while a heading is written (and its messages shown).
@@ -141,8 +142,19 @@ std::optional<std::string> askName(LetterKind kind) {
   return name;
 }
 
+std::string editedFile(const std::string& name);
+
+// The name, or the file the editor would open for it, is one of the
+// program's own (the customer table, an index ...): said so, false.
+bool refusedAsProgramFile(const std::string& name) {
+  if (!IsProgramFileName(name) && !IsProgramFileName(editedFile(name))) return false;
+  MessageBox(ProgramFileMessage, EnterKey);
+  return true;
+}
+
 // A name from the working directory; "" after Esc. Program and driver
-// files are refused and the list is offered again.
+// files and the program's own files are refused and the list is offered
+// again.
 std::string pickFile() {
   for (;;) {
     PushWindow(1, 2, ScreenCols, ScreenRows - 1);
@@ -150,14 +162,20 @@ std::string pickFile() {
     SetPickListArea(PickerListLeft, PickerListTop, PickerListRight, PickerListBottom, Frame::Single, PickerTitle);
     std::string picked = PickFile(PickerMask);
     PopWindow();
-    if (!IsBinaryFileName(picked)) return picked;
-    MessageBox(BinaryFileMessage, EnterKey);
+    if (IsBinaryFileName(picked)) {
+      MessageBox(BinaryFileMessage, EnterKey);
+      continue;
+    }
+    if (picked.empty() || !refusedAsProgramFile(picked)) return picked;
   }
 }
 
+// A typed name that is one of the program's files is refused as a
+// picked one is, and the list is offered instead.
 std::string fileNameFor(LetterKind kind, const std::string& typed) {
   std::string name = TypedLetterName(typed, kind);
-  return name.empty() ? pickFile() : name;
+  if (!name.empty() && !refusedAsProgramFile(name)) return name;
+  return pickFile();
 }
 
 // The file the editor opens for a name: it adds its default extension to

@@ -138,15 +138,20 @@ void ReportRun::screenPrompt() {
   if (!opt_.ToPrint && !opt_.ToFile) pageLineCount_ = pageLines_ + 1;
 }
 
+// A lost job (lp refused it, a full disk) is no printer to wait for: it
+// is told and the report ends.
 void ReportRun::toPrinter(std::string_view bytes, std::string_view mask) {
   for (size_t i = 0; i < bytes.size(); ++i) {
+    if (PrintJobFailed(opt_.PortIndex)) printJobLost();
     uint8_t status = PrinterStatus(opt_.PortIndex);
     if (StateOfStatus(status) != PrinterState::Ready) waitForPrinter(status);
+    const PrintByte kind = IsPrinterCode(mask, i) ? PrintByte::Code : PrintByte::Text;
     while (true) {
-      status = PrinterSend(opt_.PortIndex, uint8_t(bytes[i]));
+      status = PrinterSend(opt_.PortIndex, uint8_t(bytes[i]), kind);
       bool done = (status & PrinterBit::Selected) &&
                   !(status & (PrinterBit::IoError | PrinterBit::OutOfPaper));
       if (done) break;
+      if (PrintJobFailed(opt_.PortIndex)) printJobLost();
       waitForPrinter(status);
     }
     if (uint8_t(bytes[i]) == LineFeed && !IsCodeByte(mask, i) && !opt_.ToScreen) ++pageLineCount_;

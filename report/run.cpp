@@ -5,6 +5,7 @@
 #include "platform/core/files.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 
 namespace vx {
 
@@ -40,13 +41,38 @@ void Out::cut(size_t max) {
 
 ReportRun::~ReportRun() { finish(); }
 
-bool ReportRun::parseAndOpen(std::string_view command) {
+bool ReportRun::parseCommand(std::string_view command) {
   ParsedCommand parsed = ParseReportCommand(command, validOutputName);
   if (!parsed.options) {
     RaiseError(parsed.error.code, parsed.error.message);
     return false;
   }
   opt_ = *parsed.options;
+  return true;
+}
+
+// The form is read before any output is opened, so that a form that
+// cannot be read leaves the screen, the printer and the file untouched.
+bool ReportRun::loadFormOrTell() {
+  if (!env_.formProblem) return loadForm(opt_.FormName);
+  bool loaded;
+  {
+    QuietErrors quiet;
+    ClearError();
+    loaded = loadForm(opt_.FormName);
+  }
+  if (!loaded) {
+    std::string message = ErrorMessage();
+    constexpr std::string_view Routine = " [ReportForm]";
+    if (message.size() >= Routine.size() && message.compare(message.size() - Routine.size(), Routine.size(), Routine) == 0)
+      message.resize(message.size() - Routine.size());
+    ClearError();
+    env_.formProblem(message);
+  }
+  return loaded;
+}
+
+void ReportRun::openOutputs() {
   if (HaveConsole()) {
     messageCol_ = TheConsole().cursorCol();
     messageRow_ = TheConsole().cursorRow();
@@ -60,7 +86,6 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     BeginPrintJob(opt_.PortIndex);
     printJob_ = true;
   }
-  return true;
 }
 
 bool ReportRun::reserveMemoBuffers() {
@@ -164,8 +189,9 @@ void ReportRun::finish() {
 
 ReportOutcome ReportRun::run(std::string_view command) {
   try {
-    if (!parseAndOpen(command)) return ReportOutcome::Failed;
-    if (!loadForm(opt_.FormName)) return ReportOutcome::Failed;
+    if (!parseCommand(command)) return ReportOutcome::Failed;
+    if (!loadFormOrTell()) return ReportOutcome::Failed;
+    openOutputs();
     if (!reserveMemoBuffers()) return ReportOutcome::Failed;
     pageLineCount_ = 1;
     pageNumber_ = opt_.FirstPage;
@@ -173,7 +199,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     paging_ = def_.PageLength != 0;
     showMessage();
     writeCodes(ConvertCodes(opt_.PreCode));
-    if (def_.EjectBefore) writeCodes(std::string(1, char(FormFeed)));
+    if (def_.EjectBefore) write(Out().rawFormFeed());
     pageHeading();
     printRecords();
     printFinalTotals();
@@ -186,19 +212,43 @@ ReportOutcome ReportRun::run(std::string_view command) {
     }
     finish();
     // A job the print command refused (lp without a printer) must not
-    // look like a printed report to a script.
+    // look like a printed report.
     if (jobLost_) {
-      tell(JobLostText);
+      tellJobLost();
       return ReportOutcome::Abandoned;
     }
     return ReportOutcome::Finished;
   } catch (const Abandon&) {
     finish();
+    // Handed over by the abandon (a job broken by its first byte): told
+    // here unless it was told when it broke.
+    if (jobLost_) tellJobLost();
     return ReportOutcome::Abandoned;
   } catch (const RowsFailed&) {
     finish();
     return ReportOutcome::Failed;
   }
+}
+
+void ReportRun::tellJobLost() {
+  if (interactive()) {
+    TellPrinterFailure(opt_.PortIndex);
+    return;
+  }
+  std::string reason = TakePrinterFailure(opt_.PortIndex);
+  if (reason.empty()) return;
+  std::string said(JobLostText);
+  if (reason != JobLostText) {
+    for (char& c : reason)
+      if (c == '\n') c = ' ';
+    said += ": " + reason;
+  }
+  tell(said);
+}
+
+void ReportRun::printJobLost() {
+  tellJobLost();
+  throw Abandon{};
 }
 
 }  // namespace rpt
@@ -208,11 +258,14 @@ ReportOutcome RunReport(std::string_view command, ReportSource& rows, const Repo
   return run.run(command);
 }
 
-void ReportForm(std::string_view command) {
+ReportOutcome ReportForm(std::string_view command) {
   ReportEnvironment env;
   env.decimalSeparator = DecimalSeparator();
   env.thousandsSeparator = ThousandsSeparator();
-  RunReport(command, CurrentTableSource(), env);
+  env.formProblem = [](std::string_view message) {
+    MessageBox(std::string(message) + ";;Press any key...CENTERTEXT");
+  };
+  return RunReport(command, CurrentTableSource(), env);
 }
 
 std::string_view PrinterStateText(int state) {

@@ -125,7 +125,7 @@ TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
   PurchaseFiles files;
   AreaScope in(ItemArea);
   GO(1);
-  EXPECT_EQ(ItemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
+  EXPECT_EQ(Purchases().itemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
 }
 
 TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
@@ -134,10 +134,10 @@ TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
     PurchaseFiles files;
     AreaScope in(ItemArea);
     GO(1);
-    ItemRecord.setInteger("STOCK", 5);
-    ItemRecord.setInteger("REORDER", 3);
-    ItemRecord.setText("LASTLOOK", "OTHER");
-    ItemRecord.setText("ITEMCODE", "PROGRAM");
+    Purchases().itemRecord.setInteger("STOCK", 5);
+    Purchases().itemRecord.setInteger("REORDER", 3);
+    Purchases().itemRecord.setText("LASTLOOK", "OTHER");
+    Purchases().itemRecord.setText("ITEMCODE", "PROGRAM");
     Replace();
   }
   keys(menuItem(EditItemsItem));
@@ -293,13 +293,44 @@ TEST_F(Reports, ListPurchasesShowsTheCustomersLinesOnTheScreen) {
   EXPECT_EQ(printer_.bytes, "");
 }
 
-TEST_F(Reports, WithoutTheFormNothingIsPrintedOrSaid) {
+// A missing or damaged form is told, naming the file, and the menu comes
+// back; nothing is printed.
+TEST_F(Reports, AMissingOrDamagedFormIsToldAndTheMenuComesBack) {
   ASSERT_TRUE(RemoveFile("Purchase.rpt"));
   keys(menuItem(PrintPurchasesItem));
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (PURCHASE.rpt).")) << row(12); });
+  keys(" ");
+  check([&] { EXPECT_EQ(at(45, 8, 18), "For all clients...") << "the menu is back"; });
+  keys("<Esc>");
+  runMenu();
+  // A form file as long as a form, of other bytes.
+  vxtest::WriteFile("Purchase.rpt", std::string(2000, 'x'));
   keys(menuItem(PrintAllItem));
+  check([&] { EXPECT_TRUE(screenHas("PURCHASE.rpt not a DBKIT report file.")) << row(12); });
+  keys(" ");
   keys("<Esc>");
   runMenu();
   EXPECT_EQ(printer_.bytes, "");
+  EXPECT_EQ(printer_.jobs, 0);
+}
+
+// lp refusing a list's job: the box with what lp said, then the menu.
+TEST_F(Reports, AListLpRefusesIsToldAndTheMenuComesBack) {
+  setenv("VENDALUX_LPT1", "|cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1", 1);
+  SetPrinterDevice(0, nullptr);
+  keys(menuItem(PrintAllItem));
+  check([&] {
+    EXPECT_TRUE(screenHas("The printer did not take the print job:"));
+    EXPECT_TRUE(screenHas("lp: Error - No default destination."));
+  });
+  keys(" ");
+  check([&] {
+    expectMenuShown();
+    EXPECT_FALSE(screenHas("lp: Error"));
+  });
+  keys("<Esc>");
+  runMenu();
+  unsetenv("VENDALUX_LPT1");
 }
 
 TEST_F(Reports, TheItemListOpensThePurchaseSideForItself) {
