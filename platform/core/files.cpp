@@ -152,9 +152,18 @@ int lastError() { return failed(errno); }
 
 const FileFailure& LastFileFailure() { return lastFailure; }
 
+void ClearFileFailure() { lastFailure = FileFailure{}; }
+void SetFileFailure(const FileFailure& failure) { lastFailure = failure; }
+
+int File::noted(int rc) const {
+  if (rc != 0) lastFailure.file = path_;
+  return rc;
+}
+
 int SetFileFailure(int code, std::string reason) {
   lastFailure.code = code;
   lastFailure.reason = std::move(reason);
+  lastFailure.file.clear();
   return code;
 }
 
@@ -217,6 +226,7 @@ File& File::operator=(File&& other) noexcept {
     close();
     fd_ = other.fd_;
     id_ = other.id_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -227,11 +237,12 @@ int File::open(std::string_view name, FileMode mode, unsigned permissions) {
   if (name.empty() || name.find('\0') != std::string_view::npos)
     return SetFileFailure(Err::FileNotFound, "No such file or directory");
   std::string path = mode == FileMode::Create ? std::string(name) : ResolveFileName(name);
+  path_ = path;
   if (mode == FileMode::Create)
-    if (int rc = clearWorkName(path)) return rc;
+    if (int rc = clearWorkName(path)) return noted(rc);
   const bool existed = events && mode == FileMode::OpenOrCreate && ::access(path.c_str(), F_OK) == 0;
   fd_ = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
-  if (fd_ < 0) return lastError();
+  if (fd_ < 0) return noted(lastError());
   id_ = ++lastFileId;
   if (events)
     events->opened(id_, AbsoluteName(path), mode == FileMode::Create || (mode == FileMode::OpenOrCreate && !existed));
@@ -242,7 +253,7 @@ int File::close() {
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : lastError();
+  return rc == 0 ? 0 : noted(lastError());
 }
 
 int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
@@ -253,7 +264,7 @@ int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
     ssize_t n = ::pread(fd_, p + *got, len - *got, static_cast<off_t>(offset + *got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return lastError();
+      return noted(lastError());
     }
     if (n == 0) break;
     *got += size_t(n);
@@ -267,13 +278,13 @@ int File::writeAt(uint64_t offset, const void* buf, size_t len) {
   // A failed write may have written a part: it is told as written, and
   // the replay drops it or keeps it as any write not yet flushed.
   if (events) events->wrote(id_, offset, std::string_view(static_cast<const char*>(buf), len));
-  return rc;
+  return noted(rc);
 }
 
 int File::size(uint64_t* bytes) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return lastError();
+  if (::fstat(fd_, &st) != 0) return noted(lastError());
   *bytes = uint64_t(st.st_size);
   return 0;
 }
@@ -285,7 +296,7 @@ int File::truncate(uint64_t bytes) {
       if (events) events->truncated(id_, bytes);
       return 0;
     }
-    if (errno != EINTR) return lastError();
+    if (errno != EINTR) return noted(lastError());
   }
 }
 
@@ -301,14 +312,14 @@ int File::flush() {
     if (events) events->flushed(id_);
     return 0;
   }
-  return lastError();
+  return noted(lastError());
 }
 
 int File::lock() {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
-  if (errno == EWOULDBLOCK) return SetFileFailure(Err::FileInUse, "in use by another program");
-  return lastError();
+  if (errno == EWOULDBLOCK) return noted(SetFileFailure(Err::FileInUse, "in use by another program"));
+  return noted(lastError());
 }
 
 // ---- buffered reading and writing ----

@@ -38,10 +38,16 @@ bool ValidFileName(std::string_view name);
 struct FileFailure {
   int code = 0;
   std::string reason;
+  std::string file;  // the file it happened to, as opened ("" when not known)
 };
 const FileFailure& LastFileFailure();
-// Sets it, for failures found above the system (a refused symlink).
+// Sets it, for failures found above the system (a refused symlink); the
+// file is cleared.
 int SetFileFailure(int code, std::string reason);
+// Puts back a failure kept while later steps (undoing a write) ran.
+void SetFileFailure(const FileFailure& failure);
+// Forgets the last failure (before a step whose own failure is wanted).
+void ClearFileFailure();
 
 // What this layer changes on the disk, told in the order it happens to a
 // watcher that tests install (the power-cut tests replay it, dropping
@@ -80,7 +86,7 @@ class File {
  public:
   File() = default;
   ~File() { close(); }
-  File(File&& other) noexcept : fd_(other.fd_), id_(other.id_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), id_(other.id_), path_(std::move(other.path_)) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -111,8 +117,11 @@ class File {
   int lock();
 
  private:
+  // rc, the file's name kept with the last failure when it is one.
+  int noted(int rc) const;
   int fd_ = -1;
   int id_ = 0;  // for FileEvents
+  std::string path_;
 };
 
 // Reads a file from its start in pieces of 64 KiB, a byte at a time for

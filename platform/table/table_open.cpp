@@ -402,7 +402,7 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     if (!ok) {
       const FileFailure why = LastFileFailure();
       giveUp();
-      SetFileFailure(why.code, why.reason);
+      SetFileFailure(why);
       detail::FileError("Error writing", memoPath, "CreateDbf");
       return;
     }

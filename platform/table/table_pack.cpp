@@ -270,7 +270,7 @@ bool copyPacked(Area& a, const char* routine) {
     const FileFailure why = LastFileFailure();
     out.close();
     RemoveFile(work);
-    SetFileFailure(why.code, why.reason);
+    SetFileFailure(why);
     detail::FileError(what, file, routine);
     return false;
   };

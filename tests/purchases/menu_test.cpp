@@ -56,8 +56,9 @@ TEST_F(Menu, AnItemThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
   });
   keys("2.5<Enter>");
   check([&] {
-    EXPECT_TRUE(screenHas("The item could not be saved:"));
-    EXPECT_TRUE(screenHas("ITEM.DBF (File too large)"));
+    EXPECT_TRUE(screenHas("Sorry. ITEM.DBF could not be written."));
+    EXPECT_TRUE(screenHas("File too large."));
+    EXPECT_TRUE(screenHas("The item was not saved and the files are as they were."));
     EXPECT_EQ(vxtest::ReadFile("ITEM.DBF"), before);
   });
   keys(" ");
