@@ -994,8 +994,10 @@ std::string NewIndexFileName(const std::string& indexName) {
 
 void removeBuildLeftovers(const std::string& spec) {
   const std::string name = completeName(parseSpec(spec).name);
-  if (FileExists(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
-  if (FileExists(WorkFileName)) RemoveFile(WorkFileName);
+  // Only files: a link planted at such a name stays, and the next build
+  // refuses it, naming it.
+  if (IsRegularFile(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
+  if (IsRegularFile(WorkFileName)) RemoveFile(WorkFileName);
 }
 
 void reindex(bool fromOpenIndexes) {

@@ -80,6 +80,12 @@ bool FileExists(std::string_view name) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  struct stat st;
+  return ::lstat(ResolveFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ValidFileName(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
   return CanCreateFile(name);

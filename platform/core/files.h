@@ -26,6 +26,11 @@ std::string ResolveFileName(std::string_view name);
 // to case. Directories do not count.
 bool FileExists(std::string_view name);
 
+// A regular file of that name exists (matched without regard to case),
+// not reached through a symbolic link: what a stop may leave of a work
+// file, and may be removed.
+bool IsRegularFile(std::string_view name);
+
 // A non-empty name without NUL or "/" that can be created in the working
 // directory (an existing file of that name is valid; a missing one is
 // created and removed again to find out).
