@@ -135,13 +135,14 @@ bool finishPack(Area& a, uint32_t kept, const char* routine) {
   return true;
 }
 
-// Moves the live records of S..count to K+1.. a block at a time and
-// finishes the pack. A block is read whole before the kept records of it
-// are written, always at or before where it was read; where the write
-// would cover records of the block not yet read back, they are saved in
-// the journal first, so that a stop at any moment leaves the mark and
-// records from which the pack can go on.
-bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
+// Goes on with a pack in place that an older release left half-done (the
+// mark in the header): moves the live records of S..count to K+1.. a
+// block at a time and finishes it. A block is read whole before the kept
+// records of it are written, always at or before where it was read; where
+// the write would cover records of the block not yet read back, they are
+// saved in the journal first, so that a stop at any moment leaves the
+// mark and records from which the pack can go on.
+bool movePacked(Area& a, PackMark m, const char* routine) {
   if (a.readAhead.holding()) a.readAhead.drop();
   const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
   std::vector<char> block(size_t(perBlock) * a.recordLen);
@@ -174,17 +175,6 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     ActivityTick();
     ActivityRecordRead(m.s + n - 1, a.count);
     const PackMark next{m.s + n, m.k + out};
-    if (!marked && m.k + 1 == m.s && out == n) {  // the leading run stays where it is
-      m = next;
-      continue;
-    }
-    if (!marked && !openJournal()) return false;
-    if (!marked && !writeMark(a, &m, false, routine)) {
-      journal.close();
-      RemoveFile(ResolveFileName(journalPath(a)));
-      return false;
-    }
-    marked = true;
     a.packInterrupted = true;
     if (out > 0) {
       // Records of this block the write lands on: the write covers places
@@ -205,7 +195,6 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     m = next;
     if (!writeMark(a, &m, false, routine)) return false;
   }
-  if (!marked) return true;  // nothing was deleted
   journal.close();
   return finishPack(a, m.k, routine);
 }
@@ -240,7 +229,7 @@ bool finishInterruptedPack(Area& a, const PackMark& m) {
     RaiseError(InvalidFormat, "Table " + a.path + ": the mark of an interrupted pack is impossible [USE]");
     return false;
   }
-  if (!replayJournal(a, m) || !movePacked(a, m, true, "USE")) return false;
+  if (!replayJournal(a, m) || !movePacked(a, m, "USE")) return false;
   Notices().push_back("A pack of " + file + " that was interrupted has been finished.");
   return true;
 }
