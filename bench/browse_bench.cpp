@@ -13,7 +13,6 @@
 #include <random>
 #include <string>
 
-#include "customer/index_set.h"
 #include "index/index.h"
 #include "platform/browse/browse.h"
 #include "platform/core/error.h"
@@ -21,6 +20,7 @@
 #include "platform/core/scripted.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
+#include "schema/customer_keys.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "platform/core/files.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
-#include "customer/index_set.h"
+#include "schema/customer_keys.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
-#include "customer/index_set.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
+#include "schema/customer_keys.h"
 
 namespace {
 

@@ -114,12 +114,12 @@ Customers dueToday(int n) {
 
 TEST_F(FunctionKeys, SeventyThreeAppointmentsShowInAListOfFifteenRows) {
   makeTable(dueToday(73));
-  std::unique_ptr<ScaleWatcher> scale;
+  std::unique_ptr<ProgressBoxes> scale;
   uint64_t started = 0;
   keys("<F2>");
   check([&] {
     EXPECT_EQ(at(1, 25, 34), "Select Date for At-A-Glance       ");
-    scale = std::make_unique<ScaleWatcher>();
+    scale = std::make_unique<ProgressBoxes>();
     started = con_->nowMs();
   });
   keys("<Enter>");
