@@ -109,6 +109,8 @@ int32_t rewriteBalanced(int slot, const Node& top, int32_t follow) {
   };
   std::vector<Range> pending{{0, int64_t(e.recordNos.size()) - 1, top.nodeNo, top.parent}};
   int32_t followed = follow;
+  std::vector<Node> written;
+  written.reserve(e.recordNos.size());
   while (!pending.empty()) {
     const Range r = pending.back();
     pending.pop_back();
@@ -121,12 +123,13 @@ int32_t rewriteBalanced(int slot, const Node& top, int32_t follow) {
     n.left = mid - 1 < r.lo ? 0 : nextNumber();
     n.right = mid + 1 > r.hi ? 0 : nextNumber();
     n.setKey(e.key(size_t(mid)));
-    writeNodeImage(slot, n);
+    written.push_back(n);
     if (e.nodeNos[size_t(mid)] == follow) followed = r.node;
     // The left subtree is numbered first: it is taken first.
     pending.push_back({mid + 1, r.hi, n.right, r.node});
     pending.push_back({r.lo, mid - 1, n.left, r.node});
   }
+  writeNodeImages(slot, written);
   return followed;
 }
 

@@ -2,6 +2,7 @@
 // the node cache of slot 1; the key transform; the engine's error rule.
 #include "index/engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,9 +22,9 @@ const char* const CRLF = "\r\n";
 // Room for the largest index (999,999 keys of 19 bytes: 40 MB) whole, so
 // that searches over it come to read each block of it once.
 constexpr size_t ReadCacheBlocks = 1280;
-// An index outside slot 1 is only kept up to date, which touches a few
-// blocks on the path of each key.
-constexpr size_t MaintainedReadCacheBlocks = 64;
+// An index outside slot 1 is only kept up to date, which touches the
+// blocks on the path of each key and of the subtrees put back in balance.
+constexpr size_t MaintainedReadCacheBlocks = 256;
 constexpr size_t ReadCacheKeepFree = size_t(1) << 20;
 
 std::string pad3(int n) {
@@ -241,6 +242,30 @@ void writeNodeImage(int slot, const Node& node) {
     fail(rc, "Error writing index file: " + ic.name);
   if (n == ic.fileRecords) ++ic.fileRecords;
   writtenThrough(ic);
+  ic.headerDirty = true;
+}
+
+void writeNodeImages(int slot, std::vector<Node>& nodes) {
+  std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.nodeNo < b.nodeNo; });
+  IndexControl& ic = needIndex(slot);
+  const size_t size = size_t(ic.nodeSize);
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < nodes.size();) {
+    size_t j = i + 1;
+    while (j < nodes.size() && nodes[j].nodeNo == nodes[j - 1].nodeNo + 1) ++j;
+    const int32_t first = nodes[i].nodeNo;
+    // Only nodes that exist are rewritten here.
+    if (first <= 0 || nodes[j - 1].nodeNo >= ic.fileRecords) fail(Err::Internal, invalidNodeMessage(slot, first, ic));
+    run.assign((j - i) * size, 0);
+    for (size_t k = i; k < j; ++k) {
+      nodes[k].encode(run.data() + (k - i) * size, ic.keyLen);
+      if (hasCache(slot) && nodes[k].nodeNo <= CacheEntries) area().cache[size_t(nodes[k].nodeNo - 1)] = nodes[k];
+    }
+    if (int rc = ic.file.writeAt(uint64_t(first) * uint64_t(ic.nodeSize), run.data(), run.size()))
+      fail(rc, "Error writing index file: " + ic.name);
+    i = j;
+  }
+  if (!nodes.empty()) writtenThrough(ic);
   ic.headerDirty = true;
 }
 

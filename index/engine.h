@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "index/format.h"
 #include "index/index.h"
@@ -140,6 +141,9 @@ void loadNode(int slot, int32_t n);
 void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n);
 void writeCurrentNode(int slot);
 void writeNodeImage(int slot, const Node& n);
+// Writes nodes that exist already (sorted here by number), consecutive
+// numbers in one write.
+void writeNodeImages(int slot, std::vector<Node>& nodes);
 Node readNodeCopy(int slot, int32_t n);
 void writeHeader(IndexControl& ic);
 void headerChanged(IndexControl& ic);  // HeaderDirty, and at once under write-through
