@@ -93,6 +93,7 @@ int add() {
     if (times.empty()) fail("the table is full already");
     std::printf("add %.6f\naddmax %.6f\nadds %zu\n", median(times), *std::max_element(times.begin(), times.end()),
                 times.size());
+    for (double t : times) std::printf("each %.6f\n", t);
   });
   return 0;
 }
