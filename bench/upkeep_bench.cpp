@@ -12,6 +12,10 @@
 //                                    program keeps them; one: VENDALUX.IND
 //                                    alone, as the program kept it before.
 //                                    The dates are put back afterwards.
+//   vx_upkeep_bench del DIR MODE     after start-up, one accepted Del with
+//                                    its pack and the rebuild of the index
+//                                    files ("del"); MODE as for edit (one
+//                                    leaves the other seven stale)
 //   vx_upkeep_bench inorder DIR N    a table of 1,000 customers with the
 //                                    eight files, then N Adds whose names
 //                                    and next-contact dates arrive in key
@@ -38,6 +42,7 @@
 #include "customer/app.h"
 #include "customer/customer_table.h"
 #include "customer/index_set.h"
+#include "customer/safe_write.h"
 #include "index/index.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
@@ -94,6 +99,22 @@ int add() {
     std::printf("add %.6f\naddmax %.6f\nadds %zu\n", median(times), *std::max_element(times.begin(), times.end()),
                 times.size());
     for (double t : times) std::printf("each %.6f\n", t);
+  });
+  return 0;
+}
+
+// One Del with its pack, the index files rebuilt after it ("del").
+int del(const std::string& mode) {
+  runToTheBar([&] {
+    if (mode == "one") {
+      CloseIndexes();
+      Set_Index_To("VENDALUX.IND", KeyCustomer, 1);
+    }
+    GO(RecCount() / 2);
+    auto t0 = Clock::now();
+    DeleteAndPack();
+    std::printf("del %.6f\n", seconds(t0));
+    if (ErrorCode() != 0) fail("Del");
   });
   return 0;
 }
@@ -247,6 +268,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (step == "add") return add();
+  if (step == "del") return del(argc > 3 ? argv[3] : "kept");
   if (step == "edit") return edit(argc > 3 ? argv[3] : "kept");
   if (step == "inorder") return inorder(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 100000);
   std::fprintf(stderr, "vx_upkeep_bench: unknown step %s\n", step.c_str());
