@@ -1,10 +1,11 @@
 // The customer index set: the twelve index files that order VENDALUX.DBF,
 // the key of each, and how the program opens, builds and re-indexes them.
 //
-// Exactly one index file is open on the customer table at a time, as
-// order 1. The operation that opens it stores the file's code (the
-// current index code) so that a failed open can rebuild that file, and
-// sets the index label the main screen shows after "INDEX: ".
+// One index file orders the customer table, as order 1. The operation
+// that opens it stores the file's code (the current index code) so that a
+// failed open can rebuild that file, and sets the index label the main
+// screen shows after "INDEX: ". The eight files built at start-up are open
+// beside it and kept up to date by the index engine (OpenIndex).
 //
 // Keys. Every key is 19 characters: the first 13 characters of the key
 // text, padded with blanks, then the record number right-aligned in 6,
