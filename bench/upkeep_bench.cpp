@@ -135,7 +135,7 @@ int edit(const std::string& mode) {
       const uint32_t r = 1 + uint32_t(rng() % RecCount());
       GO(r);
       before.emplace_back(r, CustomerRecord.raw("NEXTCONTAC"));
-      char date[9];
+      char date[32];
       std::snprintf(date, sizeof date, "2027%02u%02u", 1 + unsigned(rng() % 12), 1 + unsigned(rng() % 28));
       auto t0 = Clock::now();
       CustomerRecord.setRaw("NEXTCONTAC", date);
@@ -176,7 +176,7 @@ std::string orderedDate(uint32_t i) {
   const int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = yoe + era * 400 + (month <= 2);
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", int(year), int(month), int(day));
   return buf;
 }

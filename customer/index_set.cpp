@@ -90,14 +90,21 @@ std::string_view buildMessageOf(std::string_view file) {
 // open (damaged, or stale after a stop in the middle of a change) is built
 // again from the table first. The other four files are brought up to date
 // whenever they are chosen.
+// A table that is not written needs none of this. A file that cannot be
+// built here (no room, no permission) is left out, for the next open of
+// the set to try again; it is not worth ending the program for.
 void openKeptFiles(std::string_view controlling) {
+  if (TableReadOnly()) return;
   int slot = 2;
   auto keep = [&](const char* file, std::string (*keyMaker)()) {
     if (sameFile(file, controlling)) return;
     if (openQuietly(file, keyMaker, slot) != 0) {
-      buildUnderScale(file, keyMaker, buildMessageOf(file));
+      {
+        QuietErrors quiet;
+        buildUnderScale(file, keyMaker, buildMessageOf(file));
+      }
       ClearError();
-      if (openQuietly(file, keyMaker, slot) != 0) return;  // left for its next open to rebuild
+      if (openQuietly(file, keyMaker, slot) != 0) return;
     }
     ++slot;
   };

@@ -92,7 +92,7 @@ class IndexUpkeep : public MainScreen {
   std::string randomDate() {
     std::uniform_int_distribution<int> kind(0, 5), year(1989, 1993), month(1, 12), day(1, 28);
     if (kind(rng_) == 0) return std::string(8, ' ');
-    char buf[9];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", year(rng_), month(rng_), day(rng_));
     return buf;
   }
@@ -233,7 +233,7 @@ TEST_F(IndexUpkeep, EveryOrderFollowsRandomChanges) {
 // follow the model, and no file is deeper than twice what a build gives.
 TEST_F(IndexUpkeep, KeysAddedInOrderKeepTheTreesShallow) {
   for (int i = 0; i < 600; ++i) {
-    char name[16], date[9];
+    char name[32], date[32];
     std::snprintf(name, sizeof name, "N%06d", i);
     std::snprintf(date, sizeof date, "1991%02d%02d", 1 + i / 28 % 12, 1 + i % 28);
     add({{"CUSTOMER", name}, {"ZIP", ""}, {"MAINPHONE", name}, {"CUSTTYPE", ""}, {"CUSTNUMBER", ""},
