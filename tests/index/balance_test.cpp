@@ -53,6 +53,26 @@ TEST_F(BalanceTest, KeysAddedInOrderKeepEveryTreeShallow) {
   for (const char* file : {"ASC.IND", "DESC.IND", "BYNAME.IND"}) EXPECT_LE(Depth(file), 24) << file;
 }
 
+// Seven keys in order make a chain one deeper than seven entries allow:
+// the whole tree is written again, and it is then the file a build of the
+// same table writes, node for node.
+TEST_F(BalanceTest, AWholeTreeWrittenAgainIsWhatABuildWrites) {
+  MakeNames({"A"});
+  vx::MakeIndex("KEPT", AppKey());
+  vx::Set_Index_To("KEPT", AppKey(), 1);
+  for (const char* name : {"B", "C", "D", "E", "F"}) AppendName(name);
+  const std::string chain = ReadFile("KEPT.IND");
+  AppendName("G");
+  vx::MakeIndex("BUILT", AppKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  const std::string kept = ReadFile("KEPT.IND"), built = ReadFile("BUILT.IND");
+  const size_t node = 19 + vx::ind::NodeOverhead;
+  ASSERT_EQ(kept.size(), built.size());
+  EXPECT_EQ(kept.substr(node), built.substr(node)) << "every node as the build wrote it";
+  EXPECT_EQ(IndexFile::Read("KEPT.IND").nodes[1].recordNo, 4) << "D, the middle entry, at the root";
+  EXPECT_NE(chain.substr(node), built.substr(node, chain.size() - node)) << "six entries were still a chain";
+}
+
 TEST_F(BalanceTest, EqualKeysStayInTheOrderTheyCame) {
   MakeNames({"B"});
   vx::MakeIndex("BYNAME", NameKey());
