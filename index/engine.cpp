@@ -222,7 +222,7 @@ void flushIfOwed(IndexControl& ic) {
 // Under write-through every write reaches the disk before the operation
 // goes on, or by the end of the hook that made it.
 static void writtenThrough(IndexControl& ic) {
-  if (!engine().writeThrough) return;
+  if (!WriteThrough()) return;
   ic.unflushed = true;
   if (!engine().deferFlush) flushIfOwed(ic);
 }
@@ -281,7 +281,7 @@ void writeHeader(IndexControl& ic) {
 
 void headerChanged(IndexControl& ic) {
   ic.headerDirty = true;
-  if (engine().writeThrough) writeHeader(ic);
+  if (WriteThrough()) writeHeader(ic);
 }
 
 void cycleError(const IndexControl& ic) {

@@ -82,7 +82,6 @@ struct Engine {
   // and a number may never cross into another file.
   int32_t recycledNode = 0;
   IndexControl* recycledOwner = nullptr;
-  bool writeThrough = false;
   // Inside a maintenance hook the write-through flushes of each file wait
   // for the hook's end: one flush per file instead of one per node.
   bool deferFlush = false;

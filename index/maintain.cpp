@@ -299,7 +299,7 @@ void appendHook() {
     ++ic.header.entryCount;
     ic.headerDirty = true;
     insertKey(s, key);
-    if (engine().writeThrough) writeHeader(ic);
+    if (WriteThrough()) writeHeader(ic);
   });
 }
 

@@ -65,7 +65,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ADAMS"}}, {{"CUSTOMER", "ZED"}}});
   startUnits();
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     EXPECT_EQ(watch.boxes, StartUpMessages) << "VENDALUX.IND is built without a box";
   }
@@ -85,7 +85,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
     CloseDatabases();
   }
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     // The other files kept up to date count one entry too few as well:
     // each is rebuilt under its start-up message once VENDALUX.IND is open.
@@ -122,7 +122,7 @@ TEST_F(IndexSet, AnOperatingSystemErrorAtStartUpIsNotRebuiltAndEndsTheProgram) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
   fs::create_directory("VENDALUX.IND");
   startUnits();
-  ScaleWatcher watch;
+  ProgressBoxes watch;
   check([&] { EXPECT_TRUE(screenHas("The index VENDALUX.IND could not be built:")); });
   keys("<Esc>");  // leave the program
   try {
@@ -233,7 +233,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
   startUnits();
   OpenCustomerTable();
   GO(1);
-  ScaleWatcher watch;
+  ProgressBoxes watch;
   ReindexActive();
   EXPECT_EQ(watch.boxes, std::vector<std::string>{"Re-indexing active index..."});
   EXPECT_EQ(RecNo(), 1u);
@@ -250,7 +250,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
 // nothing to rebuild and read no record.
 TEST_F(IndexSet, AnAddLeavesNothingToReindex) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ZED"}}});
-  std::optional<ScaleWatcher> watch;
+  std::optional<ProgressBoxes> watch;
   check([&] { watch.emplace(); });  // once the program has started the toolkit
   keys("A");
   keys("nash<Ctrl-End>");
