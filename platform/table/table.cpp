@@ -24,6 +24,7 @@
 #include "platform/core/text.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/index_hooks.h"
 
 namespace vx {
@@ -319,6 +320,7 @@ bool needCurrent(Area& a, const char* routine) {
 void closeArea(Area& a) {
   if (!a.open()) return;
   if (hooks) hooks->closeIndexes();
+  detail::IdentitiesClosed(int(&a - areas));
   if (a.memoFd >= 0) ::close(a.memoFd);
   ::close(a.fd);  // releases the lock
   a = Area{};
@@ -694,6 +696,15 @@ bool inspectTail(Area& a) {
   return true;
 }
 
+// An import that never committed adds nothing: undone before the table's
+// end is looked at, so its last record is not taken for a stopped append.
+bool undoUnfinishedBatch(Area& a) {
+  std::string notice;
+  if (!detail::UndoUnfinishedBatch(a, notice)) return false;
+  if (!notice.empty()) openNotices.push_back(notice);
+  return true;
+}
+
 bool openMemo(Area& a) {
   std::string want = ChangeExtension(a.path, ".DBT");
   if (!FileExists(want)) return fail(Err::FileNotFound, a.path, "its memo file " + want + " is missing");
@@ -836,7 +847,8 @@ void USE(std::string_view name, Record& record) {
     return;
   }
   if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a)) ||
-      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) {
+      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !undoUnfinishedBatch(a) ||
+      !inspectTail(a)) {
     if (a.memoFd >= 0) ::close(a.memoFd);
     ::close(a.fd);
     return;
@@ -853,6 +865,8 @@ void USE(std::string_view name, Record& record) {
   record.setLayout(a.layout);
   a.record = &record;
   areas[current] = std::move(a);
+  if (std::string notice = detail::IdentitiesOpened(current, areas[current]); !notice.empty())
+    openNotices.push_back(notice);
   GoTop();
 }
 
@@ -1261,6 +1275,7 @@ void Append() {
   a.recNo = n;
   a.eof = a.bof = false;
   std::memcpy(a.record->data(), bytes.data(), a.recordLen);
+  detail::IdentityAppended(current, a);
   if (IndexHooks* h = anyIndex()) h->appendHook();
   finishMove(a);
 }
@@ -1308,6 +1323,10 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
+  if (!detail::IdentitiesBeforePack(current, a)) {
+    detail::FileError(errno, "Unable to mark the identities of the records removed from", a.path, "Pack");
+    return;
+  }
   if (!movePacked(a, PackMark{1, 0}, false, "Pack")) {
     // Records moved and the count not yet written: the table holds some
     // records twice until the next open finishes the pack.
@@ -1320,6 +1339,7 @@ void Pack() {
   }
   a.recNo = 0;
   a.eof = true;
+  detail::IdentitiesPacked(current, a);
   if (IndexHooks* h = anyIndex()) h->reindex();
   GoTop();
 }
