@@ -1,6 +1,6 @@
 // The append batch (append_batch.h).
 //
-// JOURNAL (NAME.AP$ beside the table), little-endian, 36 bytes:
+// JOURNAL (NAME.AP$ beside the table), little-endian, 40 bytes:
 //
 //   0   4  "VXAP"
 //   4   4  the table's record count at the start
@@ -8,13 +8,16 @@
 //   16  8  the memo file's length at the start (0: no memo file)
 //   24  4  the memo file's next free block at the start
 //   28  4  the identity file's rows at the start
-//   32  4  FNV-1a of bytes 0..31
+//   32  3  the table's date of the last update at the start, then a zero
+//   36  4  FNV-1a of bytes 0..35
 //
 // It is written as NAME.AP~ and renamed, so a journal is whole or absent.
 // While it exists the files may hold more than it says; putting them back
 // cuts each to its old length and writes its old count, which is safe to
 // repeat, and the journal goes last.
 #include "platform/table/append_batch.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -31,9 +34,9 @@ namespace vx {
 namespace {
 
 constexpr char Magic[4] = {'V', 'X', 'A', 'P'};
-constexpr size_t JournalSize = 36;
+constexpr size_t JournalSize = 40;
 constexpr size_t OffCount = 4, OffTableSize = 8, OffMemoSize = 16, OffMemoNext = 24, OffIdentities = 28,
-                 OffCheck = 32;
+                 OffDate = 32, OffCheck = 36;
 constexpr const char* JournalExtension = ".AP$";
 constexpr const char* PartialExtension = ".AP~";
 
@@ -41,6 +44,7 @@ struct State {
   uint32_t count = 0;
   uint64_t tableSize = 0, memoSize = 0;
   uint32_t memoNext = 0, identities = 0;
+  unsigned char date[3] = {};
 };
 
 bool batchOpen[MaxAreas + 1];
@@ -69,6 +73,7 @@ bool readJournal(const std::string& path, State& s) {
   s.memoSize = get64(p + OffMemoSize);
   s.memoNext = dbf::get32(p + OffMemoNext);
   s.identities = dbf::get32(p + OffIdentities);
+  std::memcpy(s.date, p + OffDate, sizeof s.date);
   return true;
 }
 
@@ -84,10 +89,14 @@ bool putBack(detail::Area& a, const State& s) {
   a.memoCache.clear();
   unsigned char c[4];
   dbf::put32(c, s.count);
-  if (::ftruncate(a.fd, off_t(s.tableSize)) != 0 || !WriteAt(a.fd, c, sizeof c, dbf::OffRecCount) ||
-      !FlushToDisk(a.fd))
+  if (::ftruncate(a.fd, off_t(s.tableSize)) != 0 || !WriteAt(a.fd, s.date, sizeof s.date, dbf::OffDate) ||
+      !WriteAt(a.fd, c, sizeof c, dbf::OffRecCount) || !FlushToDisk(a.fd))
     return false;
   a.count = s.count;
+  // The first append wrote its record over the end mark.
+  const uint64_t end = a.headerLen + uint64_t(s.count) * a.recordLen;
+  const char mark = char(dbf::FileEnd);
+  if (s.tableSize > end && (!WriteAt(a.fd, &mark, 1, end) || !FlushToDisk(a.fd))) return false;
   if (a.memoFd >= 0 && s.memoSize > 0) {
     dbf::put32(c, s.memoNext);
     if (::ftruncate(a.memoFd, off_t(s.memoSize)) != 0 || !WriteAt(a.memoFd, c, sizeof c, dbf::MemoOffNextFree) ||
@@ -112,7 +121,7 @@ bool BeginAppendBatch() {
   int64_t size = FileSize(a.fd);
   int64_t memoSize = a.memoFd >= 0 ? FileSize(a.memoFd) : 0;
   unsigned char next[4] = {};
-  if (size < 0 || memoSize < 0 ||
+  if (size < 0 || memoSize < 0 || ReadAt(a.fd, j + OffDate, 3, dbf::OffDate) != 3 ||
       (a.memoFd >= 0 && ReadAt(a.memoFd, next, sizeof next, dbf::MemoOffNextFree) != long(sizeof next)))
     return fail(a, "BeginAppendBatch");
   dbf::put32(j + OffCount, a.count);
