@@ -146,8 +146,8 @@ std::string timeOfDay(std::string_view v) {
       while (!t.empty() && t.back() == ' ') t.pop_back();
     }
   }
-  if (t.size() >= 2 && (t[1] == ':' || (half && t.size() <= 3))) t = "0" + t;  // 9:05, 9 PM
-  if (half && t.size() == 2) t += ":00";
+  if (half && t.find(':') == std::string::npos) t += ":00";  // 9 PM
+  if (t.size() >= 2 && t[1] == ':') t = "0" + t;               // 9:05
   std::string h, m, s = "00";
   if (t.size() == 8 && t[2] == ':' && t[5] == ':') {
     h = t.substr(0, 2), m = t.substr(3, 2), s = t.substr(6, 2);
