@@ -376,3 +376,22 @@ finally:
 
 }  // namespace
 }  // namespace vx::exchangetest
+
+namespace vx::exchangetest {
+namespace {
+
+TEST_F(ExchangeTest, EveryToolExitsOneWhenStandardOutputCannotBeWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* tool : {"vendalux-contacts", "vendalux-report", "vendalux-index", "vendalux-form", "vendalux-edit"}) {
+    if (!std::filesystem::exists(Tool(tool))) continue;
+    ToolRun r = run(Tool(tool) + " --help >/dev/full");
+    EXPECT_EQ(r.status, 1) << tool;
+    EXPECT_NE(r.err.find("cannot write to standard output"), std::string::npos) << tool << ": " << r.err;
+  }
+  makeTable({{{{"CUSTOMER", "ACME"}}, ""}});
+  ToolRun e = contacts("export --format vcard VENDALUX >/dev/full");
+  EXPECT_EQ(e.status, 1) << e.err;
+}
+
+}  // namespace
+}  // namespace vx::exchangetest

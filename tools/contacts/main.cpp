@@ -549,5 +549,5 @@ int main(int argc, char** argv) {
   vx::KeepIdentitiesFor(vx::customer::CustomerTableName);
   int rc = a.command == "export" ? exportTable(a) : importFile(a);
   vx::CloseDatabases();
-  return rc;
+  return vx::cli::FinishStandardOutput(Program, rc);
 }

@@ -208,5 +208,5 @@ int main(int argc, char** argv) {
   else
     std::fputs(Usage, stderr);
   vx::CloseDatabases();
-  return rc;
+  return vx::cli::FinishStandardOutput("vendalux-index", rc);
 }
