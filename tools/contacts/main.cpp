@@ -32,6 +32,7 @@
 #include "platform/table/table.h"
 #include "tools/contacts/customers.h"
 #include "tools/contacts/formats.h"
+#include "tools/contacts/sync.h"
 #include "tools/index/field_key.h"
 
 namespace {
@@ -43,10 +44,12 @@ constexpr int ExitFailed = 1;
 
 constexpr std::string_view Usage =
     "usage: vendalux-contacts export --format vcard|csv|ics [--order INDEXFILE FIELD [--build-order]] TABLE [OUTPUT]\n"
-    "       vendalux-contacts import --format vcard|csv TABLE INPUT [--dry-run] [--skip-bad]\n";
+    "       vendalux-contacts import --format vcard|csv TABLE INPUT [--dry-run] [--skip-bad]\n"
+    "       vendalux-contacts sync [--contacts DIR] [--calendar DIR] [--dry-run] [--prefer vdir] TABLE\n";
 constexpr std::string_view Help =
     "usage: vendalux-contacts export --format vcard|csv|ics [--order INDEXFILE FIELD [--build-order]] TABLE [OUTPUT]\n"
     "       vendalux-contacts import --format vcard|csv TABLE INPUT [--dry-run] [--skip-bad]\n"
+    "       vendalux-contacts sync [--contacts DIR] [--calendar DIR] [--dry-run] [--prefer vdir] TABLE\n"
     "export writes the customers not marked deleted to OUTPUT (default: standard\n"
     "output) in UTF-8: vCard 3.0, CSV with a header row, or iCalendar events of the\n"
     "next contacts; each card and event has the customer's identity as its UID.\n"
@@ -54,10 +57,18 @@ constexpr std::string_view Help =
     "table's fields, or from Google Contacts, Outlook, Thunderbird or abook),\n"
     "fitted to the entry form's rules, all of them or none, and rebuilds the\n"
     "customer index files present.\n"
+    "sync keeps the table and a vdir in step both ways: DIR of --contacts holds\n"
+    "one card per customer (UID.vcf), DIR of --calendar one event per next\n"
+    "contact (UID.ics); what changed on one side since the last sync changes\n"
+    "the other; changed on both, the program wins and the other version is\n"
+    "kept as UID.vcf.conflict (--prefer vdir: the directory wins).\n"
     "  --format F      vcard, csv or ics (ics: export only)\n"
     "  --order I F     export in the order of index file I keyed on field F\n"
     "  --build-order   build the index file of --order when it does not exist\n"
-    "  --dry-run       import: check and report, write nothing\n"
+    "  --dry-run       import, sync: check and report, write nothing\n"
+    "  --contacts DIR  sync: the directory of cards\n"
+    "  --calendar DIR  sync: the directory of events\n"
+    "  --prefer vdir   sync: a change on both sides is taken from the directory\n"
     "  --skip-bad      import: leave out the cards or rows that do not fit and\n"
     "                  import the rest (default: import nothing)\n"
     "  --help          this text\n"
@@ -74,6 +85,8 @@ struct Arguments {
   std::string indexFile, orderField;
   bool buildOrder = false;
   bool dryRun = false, skipBad = false;
+  std::string contactsDir, calendarDir;
+  bool preferDir = false;
   std::vector<std::string> files;
 };
 
@@ -85,7 +98,7 @@ bool parseArguments(int argc, char** argv, Arguments& a, std::string& why) {
     return false;
   }
   a.command = argv[1];
-  if (a.command != "export" && a.command != "import") {
+  if (a.command != "export" && a.command != "import" && a.command != "sync") {
     why = "unknown command " + a.command;
     return false;
   }
@@ -106,7 +119,17 @@ bool parseArguments(int argc, char** argv, Arguments& a, std::string& why) {
       a.orderField = argv[++i];
     } else if (w == "--build-order" && a.command == "export") {
       a.buildOrder = true;
-    } else if (w == "--dry-run" && a.command == "import") {
+    } else if (w == "--contacts" && i + 1 < argc && a.command == "sync") {
+      a.contactsDir = argv[++i];
+    } else if (w == "--calendar" && i + 1 < argc && a.command == "sync") {
+      a.calendarDir = argv[++i];
+    } else if (w == "--prefer" && i + 1 < argc && a.command == "sync") {
+      if (std::string(argv[++i]) != "vdir") {
+        why = "--prefer takes vdir";
+        return false;
+      }
+      a.preferDir = true;
+    } else if (w == "--dry-run" && (a.command == "import" || a.command == "sync")) {
       a.dryRun = true;
     } else if (w == "--skip-bad" && a.command == "import") {
       a.skipBad = true;
@@ -116,6 +139,17 @@ bool parseArguments(int argc, char** argv, Arguments& a, std::string& why) {
     } else {
       a.files.push_back(w);
     }
+  }
+  if (a.command == "sync") {
+    if (a.files.size() != 1) {
+      why = "sync takes TABLE";
+      return false;
+    }
+    if (a.contactsDir.empty() && a.calendarDir.empty()) {
+      why = "sync needs --contacts DIR or --calendar DIR";
+      return false;
+    }
+    return true;
   }
   if (!a.haveFormat) {
     why = "--format is missing";
@@ -547,7 +581,11 @@ int main(int argc, char** argv) {
   vx::InitDates();
   vx::InitIndexEngine();
   vx::KeepIdentitiesFor(vx::customer::CustomerTableName);
-  int rc = a.command == "export" ? exportTable(a) : importFile(a);
+  int rc = 0;
+  if (a.command == "sync")
+    rc = Sync({a.files[0], a.contactsDir, a.calendarDir, a.dryRun, a.preferDir});
+  else
+    rc = a.command == "export" ? exportTable(a) : importFile(a);
   vx::CloseDatabases();
   return vx::cli::FinishStandardOutput(Program, rc);
 }
