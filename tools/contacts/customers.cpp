@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "customer/form_layout.h"
 #include "platform/core/error.h"
@@ -23,10 +24,15 @@ constexpr const char* NextContactDate = "NEXTCONTAC";
 constexpr const char* NextContactTime = "NEXTCONTTI";
 constexpr const char* FirstContact = "CONTACT1";
 
+// Looked up for every value of every card: a table made once.
 const customer::FormField* formField(const std::string& name) {
-  for (const customer::FormField& f : customer::FormFields)
-    if (name == f.field) return &f;
-  return nullptr;
+  static const std::unordered_map<std::string, const customer::FormField*> byName = [] {
+    std::unordered_map<std::string, const customer::FormField*> m;
+    for (const customer::FormField& f : customer::FormFields) m.emplace(f.field, &f);
+    return m;
+  }();
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 bool isPhone(const customer::FormField* f) { return f && f->picture && f->picture == PhonePicture; }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/directory.h"
@@ -150,12 +151,15 @@ std::string pathIn(const std::string& dir, const std::string& file) { return dir
 void scanDirectory(Kind& k) {
   std::vector<DirectoryEntry> entries;
   if (!ListDirectory(k.dir, entries)) return;
+  std::unordered_map<std::string, std::map<std::string, Remembered>::const_iterator> byFile;
+  for (auto it = k.state.cbegin(); it != k.state.cend(); ++it) byFile[it->second.file] = it;
   for (const DirectoryEntry& d : entries) {
     if (d.name.ends_with(ConflictExtension) || d.name.ends_with(".vx$") || d.name.starts_with(".")) continue;
     std::string uid;
     uint64_t hash = 0;
-    auto known = std::find_if(k.state.begin(), k.state.end(), [&](const auto& s) { return s.second.file == d.name; });
-    if (d.name.ends_with(k.extension) && known != k.state.end() && known->second.size == d.size &&
+    auto found = byFile.find(d.name);
+    auto known = found == byFile.end() ? k.state.cend() : found->second;
+    if (d.name.ends_with(k.extension) && known != k.state.cend() && known->second.size == d.size &&
         known->second.modified == d.modified) {
       uid = known->first;  // unchanged since the last sync: not read again
       hash = known->second.dir;
