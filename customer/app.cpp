@@ -240,6 +240,7 @@ bool CommandPass() {
   drawIndexLine();
   drawMemoWindow();
   CustomerForm(FormMode::Display);
+  DrawFilterIndicator();
   SayAt(BarLeft, BarRow, CommandBar);
   const int preset = PresetItem(state.lastCommand);
   if (dEOF()) GoBottom();

@@ -124,6 +124,8 @@ struct FunctionKeyState {
   std::string daysFrom;
   int daysCount = -1;
   std::vector<std::string> windowDays;
+  // The indicator of the filter F5 installed ("" when none is on).
+  std::string_view indicator;
 };
 
 FunctionKeyState& state() {
@@ -140,7 +142,15 @@ std::string padded(std::string text, size_t width) {
 
 std::string firstChars(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 
-void blankIndicator() { SayAt(IndicatorCol, IndicatorRow, std::string(IndicatorWidth, ' ')); }
+void blankIndicator() {
+  state().indicator = {};
+  SayAt(IndicatorCol, IndicatorRow, std::string(IndicatorWidth, ' '));
+}
+
+void showIndicator(std::string_view text) {
+  state().indicator = text;
+  SayAt(IndicatorCol, IndicatorRow, text);
+}
 
 void removeFilter() {
   Set_Filter_To();
@@ -280,7 +290,7 @@ void textSearch(bool fromTop) {
 void salesPersonFilter() {
   const std::string text = askText(SalesBoxLeft, SalesBoxTop, SalesBoxRight, SalesBoxBottom, SalesCol, SalesRow,
                                    SalesLabel);
-  SayAt(IndicatorCol, IndicatorRow, SalesRepIndicator);
+  showIndicator(SalesRepIndicator);
   // Found anywhere in any record, the text is taken as a sales person;
   // the filter itself wants the whole SALESPERSO field. The new filter
   // replaces the one before, which must not hide the records the test
@@ -310,7 +320,7 @@ void contactDateFilter() {
   installContactWindowFilter(k);
   GoTop();
   if (RecCount() > 0 && !dEOF()) {
-    SayAt(IndicatorCol, IndicatorRow, ContactDateIndicator);
+    showIndicator(ContactDateIndicator);
   } else {
     MessageBox(NoDatesInWindow);
     removeFilter();
@@ -359,6 +369,11 @@ bool SalesPersonFilter() { return CustomerRecord.text("SALESPERSO") == state().s
 bool ContactWindowFilter(int days) {
   const std::vector<std::string>& window = windowDays(state().filterWindowStart, days);
   return std::find(window.begin(), window.end(), CustomerRecord.date("NEXTCONTAC")) != window.end();
+}
+
+void DrawFilterIndicator() {
+  if (!FilterActive()) state().indicator = {};
+  if (!state().indicator.empty()) SayAt(IndicatorCol, IndicatorRow, state().indicator);
 }
 
 void FunctionKeyHandler() {

@@ -29,6 +29,10 @@ void FunctionKeyHandler();
 inline constexpr std::string_view SalesRepIndicator = "   FILTER: ON SALESREP ";
 inline constexpr std::string_view ContactDateIndicator = " FILTER: ON CONTACT DATE";
 
+// Writes the indicator again while the filter it tells of is on (other
+// windows, the Options menu's among them, blank its place).
+void DrawFilterIndicator();
+
 // The filter functions F5 installs. The sales person's text is the one
 // typed for the filter, padded with blanks to the 20 characters of
 // SALESPERSO; the whole field must equal it. The contact-date window

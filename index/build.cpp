@@ -18,7 +18,6 @@
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -140,16 +139,14 @@ class NewIndexFile {
     }
     return rc;
   }
-  // Flushed when the engine writes through, closed, and renamed over the
-  // index; the error code of the first step that failed.
+  // Flushed when the engine writes through, closed, and put in place of
+  // the index; the error code of the first step that failed.
   int putInPlace(const std::string& indexName, bool flush) {
     if (flush)
       if (int rc = file.flush()) return rc;
     if (int rc = file.close()) return rc;
-    if (!RenameFile(path_, indexName)) {
-      int code = DosErrorFromErrno(errno);
-      return code ? code : Err::DiskWrite;
-    }
+    // The new index keeps the old one's mode.
+    if (int rc = PutInPlace(path_, indexName)) return rc;
     created_ = false;
     WorkFileAtExit::removed(WorkFileAtExit::NewIndex);
     return 0;
@@ -257,14 +254,14 @@ class ItemPages {
   }
 
   void createWorkFile() {
-    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
+    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     WorkFileAtExit::created(WorkFileAtExit::Sort, ExpandName(WorkFileName));
   }
 
   void writePage(size_t buffer) {
     Buffer& buf = buffers_[buffer];
     uint64_t offset = uint64_t(buf.page) * plan_.blocksPerPage * BlockSize;
-    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
+    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     buf.modified = false;
   }
 
@@ -664,7 +661,7 @@ class NodeSink {
     s.chunk = -1;
   }
   void write(uint64_t offset, const uint8_t* p, size_t n) {
-    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + ". [Index_On]");
+    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + " (" + LastFileFailure().reason + ") [Index_On]");
   }
 
   RawFile& file_;
@@ -924,7 +921,8 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
 
   NewIndexFile newFile(name);
   RawFile& out = newFile.file;
-  if (int rc = newFile.create()) fail(rc, "Error creating index file: " + name);
+  if (int rc = newFile.create())
+    fail(rc, "Error creating index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   const size_t nodeSize = size_t(keyLen) + NodeOverhead;
   const uint32_t count = RecCount();
   Header header;
@@ -933,7 +931,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
   auto writeHeaderRecord = [&] {
     std::vector<uint8_t> rec(nodeSize, 0);
     header.encode(rec.data());
-    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   };
   writeHeaderRecord();
 
@@ -944,7 +942,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     placeholder.keyLen = uint8_t(keyLen);
     uint8_t buf[NodeImageSize];
     placeholder.encode(buf, keyLen);
-    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   } else if (walked && walked->count() == int64_t(count) && walked->keyLen() == keyLen) {
     NodeSink sink(out, keyLen, count, name);
     buildTree(*walked, keyLen, sink, name);
@@ -975,7 +973,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
+  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
 }
 
 }  // namespace

@@ -352,9 +352,13 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
                                         "Attempting to set index of same name for " + TableFileName() +
                                         ". [Index_On]");
 
+  // A read-only table is never changed, so neither is its index: it opens
+  // for reading, which a read-only directory allows too.
+  const bool readOnly = TableReadOnly();
+  auto openFile = [&](RawFile& f) { return readOnly ? f.openForReading(name) : f.open(name); };
   {
     RawFile probe;
-    if (int rc = probe.open(name)) fail(rc, "Unable to open index: " + name);
+    if (int rc = openFile(probe)) fail(rc, "Unable to open index: " + name);
     if (int rc = probe.close()) fail(rc, "Error closing index file: " + name);
   }
 
@@ -392,7 +396,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     ic->soundex = spec.soundex;
     ic->descending = spec.descending;
 
-    if (int rc = ic->file.open(name)) fail(rc, "Error opening index file: " + name);
+    if (int rc = openFile(ic->file)) fail(rc, "Error opening index file: " + name);
     uint8_t head[HeaderInfoSize];
     size_t got = 0;
     if (int rc = ic->file.readAt(0, head, HeaderInfoSize, &got)) fail(rc, "Error reading index file: " + name);

@@ -1,6 +1,6 @@
 #include "letters/letter_files.h"
 
-#include <cerrno>
+#include <algorithm>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -40,8 +40,8 @@ void addBlankLines(std::vector<std::string>& lines, int count, const std::string
 }
 
 // The input/output error report of CCFILE.CCF, with the system's reason.
-void reportDistributionFailure(int err, std::string_view doing, std::string_view routine) {
-  RaiseError(DosErrorFromErrno(err), std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
+void reportDistributionFailure(std::string_view doing, std::string_view routine) {
+  RaiseError(LastFileFailure().code, std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
                                          std::string(routine) + "]");
 }
 
@@ -70,6 +70,32 @@ bool IsBinaryFileName(std::string_view picked) {
   const std::string up = upper(std::string(ext.substr(0, ExtensionLength)));
   for (std::string_view binary : BinaryExtensions)
     if (up == binary) return true;
+  return false;
+}
+
+// The program's own files, which a letter must never be written over:
+// by extension the tables and memo files, the index files, the report
+// forms and the dialer settings; by name the rest; and the work files of
+// the index build and of files replaced whole.
+namespace {
+
+constexpr std::string_view ProgramExtensions[] = {"DBF", "DBT", "IND", "RPT", "PAR"};
+constexpr std::string_view ProgramFileNames[] = {"EDITOR.HLP", "LASTINV.DAT", "MINIMEMO.DAT", "CCFILE.CCF",
+                                                 "843~~567.$$$"};
+constexpr std::string_view WorkFileMark = ".~VX";  // NAME.~vx<pid>, NAME.~vxrpt
+
+}  // namespace
+
+bool IsProgramFileName(std::string_view name) {
+  const std::string up = upper(std::string(name.substr(std::min(name.rfind('/') + 1, name.size()))));
+  for (std::string_view own : ProgramFileNames)
+    if (up == own) return true;
+  if (up.find(WorkFileMark) != std::string::npos) return true;
+  const size_t dot = up.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string_view ext = std::string_view(up).substr(dot + 1);
+  for (std::string_view own : ProgramExtensions)
+    if (ext == own) return true;
   return false;
 }
 
@@ -145,7 +171,7 @@ DistributionList ReadDistributionList() {
   if (!list.exists) return list;
   std::string bytes;
   if (!ReadWholeFile(DistributionFileName, bytes)) {
-    reportDistributionFailure(errno, "read", "Memorandum");
+    reportDistributionFailure("read", "Memorandum");
     list.failed = true;
     return list;
   }

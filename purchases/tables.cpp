@@ -14,13 +14,6 @@
 
 namespace vx::purchases {
 
-Record PurchaseRecord{PurchaseRecordSize};
-Record ItemRecord{ItemRecordSize};
-PurchaseLine PurchaseCopy;
-ItemLine ItemCopy;
-std::string CustomerFilterText(CustomerWidth, ' ');
-std::string InvoiceFilterText(InvoiceWidth, ' ');
-
 namespace {
 
 constexpr uint8_t SharpS = 225;
@@ -209,15 +202,21 @@ std::string KeyFor(std::string_view name, uint32_t recNo) {
   return key + number;
 }
 
-std::string PurchaseKey() { return KeyFor(PurchaseRecord.text("CUSTOMER"), RecNo()); }
-std::string ItemKey() { return KeyFor(ItemRecord.text("PARTNUMB"), RecNo()); }
+std::string PurchaseKey() { return KeyFor(Purchases().purchaseRecord.text("CUSTOMER"), RecNo()); }
+std::string ItemKey() { return KeyFor(Purchases().itemRecord.text("PARTNUMB"), RecNo()); }
 
-void SetCustomerFilterText(std::string_view customer) { CustomerFilterText = padded(customer, CustomerWidth); }
+void SetCustomerFilterText(std::string_view customer) {
+  Purchases().customerFilterText = padded(customer, CustomerWidth);
+}
 
-bool SameCustomer() { return PurchaseRecord.text("CUSTOMER") == CustomerFilterText; }
+bool SameCustomer() {
+  const PurchasesState& p = Purchases();
+  return p.purchaseRecord.text("CUSTOMER") == p.customerFilterText;
+}
 
 bool SameCustomerInvoice() {
-  return SameCustomer() && PurchaseRecord.text("INVOICE") == InvoiceFilterText;
+  const PurchasesState& p = Purchases();
+  return SameCustomer() && p.purchaseRecord.text("INVOICE") == p.invoiceFilterText;
 }
 
 FilterScope::~FilterScope() {
@@ -230,26 +229,35 @@ FilterScope::~FilterScope() {
 
 // --- opening, ordering and closing --------------------------------------------
 
+// The item table's steps run in its area for their scope only; the
+// purchase table's area is selected once and stays current.
 void OpenPurchaseFiles() {
   makeOpeningSettings();
   if (!FileExists(PurchaseTableFile)) CreateDbf(PurchaseTableFile, specsOf(PurchaseFieldDefs));
   if (!FileExists(ItemTableFile)) CreateDbf(ItemTableFile, specsOf(ItemFieldDefs));
-  Select(ItemArea);
-  USE(ItemTableName, ItemRecord);
+  // What opening found (damage, a record recovered, a read-only file) is
+  // told before anything is read, as for the customer table.
+  PurchasesState& p = Purchases();
+  std::vector<std::string> notices;
+  {
+    AreaScope items(ItemArea);
+    USE(ItemTableName, p.itemRecord);
+    notices = OpenNotices();
+  }
   Select(PurchaseArea);
-  USE(PurchaseTableName, PurchaseRecord);
+  USE(PurchaseTableName, p.purchaseRecord);
+  notices.insert(notices.end(), OpenNotices().begin(), OpenNotices().end());
+  for (const std::string& notice : notices) MessageBox(BoxLines(notice) + ";;Press any key...");
 
   if (!FileExists(ItemIndexFile)) {
-    Select(ItemArea);
+    AreaScope items(ItemArea);
     buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
   }
-  if (!FileExists(PurchaseIndexFile)) {
-    Select(PurchaseArea);
-    buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  if (!FileExists(PurchaseIndexFile)) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  {
+    AreaScope items(ItemArea);
+    OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");
   }
-  Select(ItemArea);
-  OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");
-  Select(PurchaseArea);
   OpenOrRebuildIndex(PurchaseIndexSpec, PurchaseKey, "INDEXING Purchases... WITHSCALE");
   GoTop();
 }
@@ -258,10 +266,10 @@ void OrderPurchases() { orderArea(PurchaseArea, PurchaseIndexSpec, PurchaseKey);
 void OrderItems() { orderArea(ItemArea, ItemIndexSpec, ItemKey); }
 
 void ClosePurchaseFiles() {
-  Select(PurchaseArea);
-  USE("");
-  Select(ItemArea);
-  USE("");
+  for (int area : {PurchaseArea, ItemArea}) {
+    AreaScope in(area);
+    USE("");
+  }
   Select(1);
 }
 

@@ -7,7 +7,7 @@
 
 namespace vx {
 
-bool ListDirectory(std::string_view dir, std::vector<DirectoryEntry>& out) {
+bool ListPlainFiles(std::string_view dir, std::vector<StampedFile>& out) {
   out.clear();
   std::error_code ec;
   std::filesystem::directory_iterator it(std::filesystem::path(dir), ec), end;
@@ -16,14 +16,14 @@ bool ListDirectory(std::string_view dir, std::vector<DirectoryEntry>& out) {
     if (ec) return false;
     std::error_code e;
     if (!it->is_regular_file(e)) continue;
-    DirectoryEntry d;
+    StampedFile d;
     d.name = it->path().filename().string();
     d.size = it->file_size(e);
     auto t = it->last_write_time(e);
     d.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     out.push_back(std::move(d));
   }
-  std::sort(out.begin(), out.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  std::sort(out.begin(), out.end(), [](const StampedFile& a, const StampedFile& b) { return a.name < b.name; });
   return !ec;
 }
 

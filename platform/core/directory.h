@@ -9,7 +9,7 @@
 
 namespace vx {
 
-struct DirectoryEntry {
+struct StampedFile {
   std::string name;       // without the directory
   uint64_t size = 0;
   int64_t modified = 0;   // nanoseconds on the file system's clock
@@ -17,7 +17,7 @@ struct DirectoryEntry {
 
 // The plain files of a directory (not the subdirectories), sorted by
 // name; false when it cannot be read.
-bool ListDirectory(std::string_view dir, std::vector<DirectoryEntry>& out);
+bool ListPlainFiles(std::string_view dir, std::vector<StampedFile>& out);
 // Creates a directory and the missing ones above it.
 bool MakeDirectories(std::string_view dir);
 

@@ -141,6 +141,7 @@ struct Get {
 struct EntryState {
   std::vector<Get> gets;
   int16_t outcome = Outcome::Accepted;
+  std::string escapedText;  // the field's text when Esc left the last ReadGets
   bool autoSkip = true;
 };
 
@@ -385,6 +386,7 @@ class FieldEditor {
       std::optional<Leave> leave = apply(act, k.ch);
       if (!leave) continue;
       if (*leave == Leave::Escape) {
+        state().escapedText = buf_;
         showField(g_, shownText(g_), Colors().get);
         return *leave;
       }
@@ -610,6 +612,7 @@ int16_t ReadGets() {
   std::vector<Get> gets = std::move(s.gets);
   s.gets.clear();
   s.outcome = Outcome::Accepted;
+  s.escapedText.clear();
   if (gets.empty()) return s.outcome;
 
   Console& con = TheConsole();
@@ -647,6 +650,7 @@ int16_t ReadGets() {
 void ClearGets() { state().gets.clear(); }
 int PendingGets() { return int(state().gets.size()); }
 int16_t EntryOutcome() { return state().outcome; }
+const std::string& EscapedText() { return state().escapedText; }
 void SetAutoSkip(bool on) { state().autoSkip = on; }
 bool AutoSkip() { return state().autoSkip; }
 

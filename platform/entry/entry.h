@@ -133,6 +133,9 @@ int PendingGets();
 
 int16_t EntryOutcome();
 inline bool EntryAccepted() { return EntryOutcome() <= 0; }
+// After a ReadGets left with Esc: the text the field being edited showed
+// at that moment (its variable keeps the old value); empty otherwise.
+const std::string& EscapedText();
 
 // Typing into the last position of a field moves on to the next field
 // (on by default, as in dBase's SET CONFIRM OFF).

@@ -17,8 +17,6 @@
 // repeat, and the journal goes last.
 #include "platform/table/append_batch.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -78,7 +76,7 @@ bool readJournal(const std::string& path, State& s) {
 }
 
 bool fail(const detail::Area& a, const char* routine) {
-  detail::FileError(errno, "Error writing the append journal of", a.path, routine);
+  detail::FileError("Error writing the append journal of", a.path, routine);
   return false;
 }
 
@@ -89,18 +87,18 @@ bool putBack(detail::Area& a, const State& s) {
   a.memoCache.clear();
   unsigned char c[4];
   dbf::put32(c, s.count);
-  if (::ftruncate(a.fd, off_t(s.tableSize)) != 0 || !WriteAt(a.fd, s.date, sizeof s.date, dbf::OffDate) ||
-      !WriteAt(a.fd, c, sizeof c, dbf::OffRecCount) || !FlushToDisk(a.fd))
+  if (a.file.truncate(s.tableSize) != 0 || a.file.writeAt(dbf::OffDate, s.date, sizeof s.date) != 0 ||
+      a.file.writeAt(dbf::OffRecCount, c, sizeof c) != 0 || a.file.flush() != 0)
     return false;
   a.count = s.count;
   // The first append wrote its record over the end mark.
   const uint64_t end = a.headerLen + uint64_t(s.count) * a.recordLen;
   const char mark = char(dbf::FileEnd);
-  if (s.tableSize > end && (!WriteAt(a.fd, &mark, 1, end) || !FlushToDisk(a.fd))) return false;
-  if (a.memoFd >= 0 && s.memoSize > 0) {
+  if (s.tableSize > end && (a.file.writeAt(end, &mark, 1) != 0 || a.file.flush() != 0)) return false;
+  if (a.memo.isOpen() && s.memoSize > 0) {
     dbf::put32(c, s.memoNext);
-    if (::ftruncate(a.memoFd, off_t(s.memoSize)) != 0 || !WriteAt(a.memoFd, c, sizeof c, dbf::MemoOffNextFree) ||
-        !FlushToDisk(a.memoFd))
+    if (a.memo.truncate(s.memoSize) != 0 || a.memo.writeAt(dbf::MemoOffNextFree, c, sizeof c) != 0 ||
+        a.memo.flush() != 0)
       return false;
   }
   return detail::CutIdentities(a.path, s.identities);
@@ -118,11 +116,11 @@ bool BeginAppendBatch() {
   }
   unsigned char j[JournalSize] = {};
   std::memcpy(j, Magic, sizeof Magic);
-  int64_t size = FileSize(a.fd);
-  int64_t memoSize = a.memoFd >= 0 ? FileSize(a.memoFd) : 0;
+  int64_t size = detail::sizeOf(a.file);
+  int64_t memoSize = a.memo.isOpen() ? detail::sizeOf(a.memo) : 0;
   unsigned char next[4] = {};
-  if (size < 0 || memoSize < 0 || ReadAt(a.fd, j + OffDate, 3, dbf::OffDate) != 3 ||
-      (a.memoFd >= 0 && ReadAt(a.memoFd, next, sizeof next, dbf::MemoOffNextFree) != long(sizeof next)))
+  if (size < 0 || memoSize < 0 || detail::readBytes(a.file, j + OffDate, 3, dbf::OffDate) != 3 ||
+      (a.memo.isOpen() && detail::readBytes(a.memo, next, sizeof next, dbf::MemoOffNextFree) != long(sizeof next)))
     return fail(a, "BeginAppendBatch");
   dbf::put32(j + OffCount, a.count);
   put64(j + OffTableSize, uint64_t(size));
@@ -145,7 +143,7 @@ bool CommitAppendBatch() {
   detail::Area* ap = detail::NeedTable("CommitAppendBatch");
   if (!ap) return false;
   detail::Area& a = *ap;
-  if (!FlushToDisk(a.fd) || (a.memoFd >= 0 && !FlushToDisk(a.memoFd))) return fail(a, "CommitAppendBatch");
+  if (a.file.flush() != 0 || (a.memo.isOpen() && a.memo.flush() != 0)) return fail(a, "CommitAppendBatch");
   std::string identities = IdentityFileOf(a.path);
   if (FileExists(identities)) {
     File f;
@@ -178,7 +176,7 @@ bool UndoUnfinishedBatch(Area& a, std::string& notice) {
   State s;
   if (readJournal(journal, s) && s.count <= a.count) {
     if (!putBack(a, s)) {
-      FileError(errno, "Unable to undo an unfinished import in", a.path, "USE");
+      FileError("Unable to undo an unfinished import in", a.path, "USE");
       return false;
     }
     a.damaged = false;

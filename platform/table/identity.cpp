@@ -145,10 +145,15 @@ bool readRows(File& file, uint32_t first, uint32_t n, std::string& out) {
   return file.readAt(rowAt(first), out.data(), out.size(), &got) == 0 && got == out.size();
 }
 
+// A file that could not be written whole is not left behind.
 bool createFile(const std::string& path, File& file) {
   std::string bytes = headerBytes(0) + EndMark;
-  return file.open(path, FileMode::Create) == 0 && file.writeAt(0, bytes.data(), bytes.size()) == 0 &&
-         file.flush() == 0;
+  if (file.open(path, FileMode::Create) == 0 && file.writeAt(0, bytes.data(), bytes.size()) == 0 &&
+      file.flush() == 0)
+    return true;
+  file.close();
+  RemoveFile(path);
+  return false;
 }
 
 // The header is one this layer wrote; its count.
@@ -312,7 +317,10 @@ std::string IdentitiesOpened(int area, Area& a) {
   }
   // What lies past the counted rows is a row whose count was never written.
   char end = EndMark;
-  if (f.file.truncate(rowAt(f.count + 1)) != 0 || f.file.writeAt(rowAt(f.count + 1), &end, 1) != 0) {
+  uint64_t size = 0;
+  if (f.file.size(&size) != 0 ||
+      (size != rowAt(f.count + 1) + 1 &&
+       (f.file.truncate(rowAt(f.count + 1)) != 0 || f.file.writeAt(rowAt(f.count + 1), &end, 1) != 0))) {
     f.file.close();
     return "The identities of the records cannot be kept in " + file + ".";
   }
@@ -354,7 +362,7 @@ bool IdentitiesBeforePack(int area, Area& a) {
   for (uint32_t first = 1; first <= a.count; first += perChunk) {
     uint32_t n = std::min(perChunk, a.count - first + 1);
     records.resize(size_t(n) * a.recordLen);
-    if (ReadAt(a.fd, records.data(), records.size(), a.headerLen + uint64_t(first - 1) * a.recordLen) !=
+    if (readBytes(a.file, records.data(), records.size(), a.headerLen + uint64_t(first - 1) * a.recordLen) !=
         long(records.size()))
       return false;
     for (uint32_t done = 0; done < n; done += ChunkRows) {

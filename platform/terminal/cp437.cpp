@@ -141,15 +141,31 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+namespace {
+
+// The bytes a text stream keeps as they are: they lay the text out.
+bool isLayoutControl(uint8_t c) { return c == '\r' || c == '\n' || c == '\f'; }
+bool isControl(uint8_t c) { return c < 32 || c == 127; }
+
+}  // namespace
+
 std::string Cp437TextToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) {
-    if (uint8_t(c) < 0x80)
+    uint8_t b = uint8_t(c);
+    if ((b >= 32 && b < 127) || isLayoutControl(b))
       out += c;
     else
-      AppendUtf8(out, Glyphs[uint8_t(c)]);
+      AppendUtf8(out, Glyphs[b]);
   }
+  return out;
+}
+
+std::string Cp437TextWithoutControls(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out)
+    if (isControl(uint8_t(c)) && !isLayoutControl(uint8_t(c))) c = '?';
   return out;
 }
 

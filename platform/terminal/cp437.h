@@ -30,10 +30,14 @@ std::optional<uint8_t> GlyphToCp437(char32_t u);
 std::string Cp437ToUtf8(std::string_view cp437);
 std::string Utf8ToCp437(std::string_view utf8, char unknown = '?');
 
-// Report text for a UTF-8 stream: bytes 128-255 become their glyphs in
-// UTF-8; ASCII and the control codes (line ends, form feeds) stay as
-// they are.
+// Report text for a UTF-8 terminal or stream: every byte but the line
+// ends (CR, LF) and form feeds becomes its PC glyph in UTF-8, so that a
+// control byte in the text (ESC as ←, BEL as •) is shown as the PC's
+// screen shows it and never acts on the terminal.
 std::string Cp437TextToUtf8(std::string_view cp437);
+// The same for a terminal of another character set, which gets the PC's
+// bytes: the control bytes but line ends and form feeds become '?'.
+std::string Cp437TextWithoutControls(std::string_view cp437);
 
 // The character set of the locale the environment chooses (LC_ALL,
 // LC_CTYPE, LANG) is UTF-8. The program's own locale is left as it was.

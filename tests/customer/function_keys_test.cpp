@@ -269,6 +269,29 @@ TEST_F(FunctionKeys, SalesPersonMustBeTheWholeFieldAndAnUnknownOneIsRefused) {
   EXPECT_EQ(run(), 0);
 }
 
+// The Options menu blanks its corner of the screen when it closes, the
+// indicator's place among it.
+TEST_F(FunctionKeys, TheIndicatorShowsAgainAfterTheOptionsMenuWhileTheFilterIsOn) {
+  makeTable({{{"CUSTOMER", "ACME"}, {"SALESPERSO", "JONES"}}, {{"CUSTOMER", "BOLT"}, {"SALESPERSO", "SMITH"}}});
+  keys("<F5><Enter>SMITH<Enter>x");
+  keys("O");
+  keys("<Esc>");
+  check([&] {
+    EXPECT_EQ(indicator(), "   FILTER: ON SALESREP  ");
+    EXPECT_EQ(visibleCustomers(), std::vector<std::string>{"BOLT"});
+  });
+  keys("<F6>O");
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(indicator(), NoIndicator) << "no filter, no indicator"; });
+  keys("<F5><Down><Enter><Enter><Enter>");  // today and the day after: no customer has a date
+  keys("x");
+  keys("O");
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(indicator(), NoIndicator); });
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(FunctionKeys, SalesPersonFilterOutlivesATextSearchAndGivesWayToTheNextOne) {
   makeTable({{{"CUSTOMER", "ACME"}, {"SALESPERSO", "JONES"}, {"CITY", "BOULDER"}},
              {{"CUSTOMER", "BOLT"}, {"SALESPERSO", "SMITH"}},

@@ -5,7 +5,9 @@
 
 #include "customer/index_set.h"
 #include "platform/entry/dates.h"
+#include "platform/table/identity.h"
 #include "tests/customer/main_screen_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::customer {
 namespace {
@@ -93,11 +95,38 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   EXPECT_EQ(CheckIndexFile("DATE.IND", KeyNextContact), std::vector<std::string>{});
 }
 
+// A full disk while a missing index is built at start-up: the box names
+// the file and the reason, and once there is room R builds it and the
+// program goes on.
+TEST_F(IndexSet, AFullDiskAtStartUpIsToldAndTheBuildCanBeTriedAgain) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  {  // the customers' identities are there before the disk fills
+    KeepIdentitiesFor("VENDALUX");
+    Record rec;
+    USE("VENDALUX", rec);
+    CloseDatabases();
+  }
+  startUnits();
+  std::optional<vxtest::FileSizeLimit> full(std::in_place, 40);
+  check([&] {
+    EXPECT_TRUE(screenHas("The index PHONE.IND could not be built:"));
+    EXPECT_TRUE(screenHas("(File too large)"));
+    full.reset();
+  });
+  keys("r");
+  OpenCustomerTable();
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  expectFilesCheckClean();
+  EXPECT_EQ(order(), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(IndexSet, AnOperatingSystemErrorAtStartUpIsNotRebuiltAndEndsTheProgram) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
   fs::create_directory("VENDALUX.IND");
   startUnits();
   ScaleWatcher watch;
+  check([&] { EXPECT_TRUE(screenHas("The index VENDALUX.IND could not be built:")); });
+  keys("<Esc>");  // leave the program
   try {
     OpenCustomerTable();
     FAIL() << "the program went on without its index";

@@ -1,6 +1,7 @@
 // Call memos and the memo log: MiniMemo.Dat byte for byte after the
 // calls, and the log opened in the editor.
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -139,6 +140,24 @@ TEST_F(CallMemos, AMemoThatCannotBeWrittenIsToldAndCanBeWrittenAgain) {
     else
       EXPECT_EQ(read("MiniMemo.Dat"), log);
   }
+}
+
+// The first memo of a directory that cannot be written leaves no empty
+// MiniMemo.Dat behind: the file put back as it was is no file.
+TEST_F(CallMemos, AFirstMemoThatCannotBeWrittenLeavesNoLog) {
+  std::optional<vxtest::FileSizeLimit> full(std::in_place, 10);
+  bool told = false;
+  line_->onIdle = [&] {
+    if (told || !screenShows("could not be written")) return;
+    told = true;
+    EXPECT_FALSE(std::filesystem::exists("MiniMemo.Dat"));
+    type("n");
+  };
+  type("asked for prices<Ctrl-End>");
+  IncomingCall();
+  full.reset();
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(std::filesystem::exists("MiniMemo.Dat"));
 }
 
 TEST_F(CallMemos, TheMemoLogOpensTheLogInTheEditor) {

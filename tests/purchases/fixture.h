@@ -165,11 +165,11 @@ class PurchasesTest : public ::testing::Test {
     AreaScope in(ItemArea);
     for (const ItemSpec& i : list) {
       ClearRecord();
-      ItemLine line = ItemOf(ItemRecord);
+      ItemLine line = ItemOf(Purchases().itemRecord);
       line.partnumb = i.part;
       line.item = i.description;
       line.price = i.price;
-      Store(line, ItemRecord);
+      Store(line, Purchases().itemRecord);
       Append();
     }
   }
@@ -178,7 +178,7 @@ class PurchasesTest : public ::testing::Test {
     AreaScope in(PurchaseArea);
     for (const PurchaseSpec& p : list) {
       ClearRecord();
-      PurchaseLine line = LineOf(PurchaseRecord);
+      PurchaseLine line = LineOf(Purchases().purchaseRecord);
       line.customer = p.customer;
       line.partnumb = p.part;
       line.item = "WIDGET";
@@ -187,14 +187,14 @@ class PurchasesTest : public ::testing::Test {
       line.itempric = p.amount;
       line.invoice = p.invoice;
       line.totamount = p.amount;
-      Store(line, PurchaseRecord);
+      Store(line, Purchases().purchaseRecord);
       Append();
     }
   }
 
   // The lines / items in record order, read with the side open.
-  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, PurchaseRecord, LineOf); }
-  std::vector<ItemLine> storedItems() { return stored(ItemArea, ItemRecord, ItemOf); }
+  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, Purchases().purchaseRecord, LineOf); }
+  std::vector<ItemLine> storedItems() { return stored(ItemArea, Purchases().itemRecord, ItemOf); }
   template <typename Line>
   std::vector<Line> stored(int area, const Record& rec, Line (*lineOf)(const Record&)) {
     std::vector<Line> out;

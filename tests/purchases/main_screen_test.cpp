@@ -56,7 +56,7 @@ TEST_F(PurchasesFromTheMainScreen, OptionsPurchasesInfoOpensTheMenuForTheCurrent
     EXPECT_EQ(CurrentArea(), 1);
     EXPECT_EQ(RecNo(), before);
     EXPECT_EQ(at(18, 5, 8), "BOLT INC");
-    EXPECT_EQ(purchases::CustomerFilterText, "BOLT INC" + std::string(12, ' '));
+    EXPECT_EQ(purchases::Purchases().customerFilterText, "BOLT INC" + std::string(12, ' '));
   });
   keys("Q");
   EXPECT_EQ(run(), 0);

@@ -449,7 +449,8 @@ TEST_F(ReportTest, BatchModeTellsWhyItStopped) {
   FakeRows again({{"N", 'C', 4}}, {{{"1"}}});
   screen("T TO PRINT PRINTER=LPT4", again, ReportOutcome::Abandoned);
   unsetenv("VENDALUX_LPT4");
-  EXPECT_EQ(notices_, "The printer did not take the whole print job\n");
+  EXPECT_EQ(notices_, "The printer did not take the whole print job: The print command ended with status 1\n")
+      << "a command that says nothing: how it ended";
 }
 
 }  // namespace

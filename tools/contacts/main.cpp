@@ -570,6 +570,7 @@ int importFile(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, Program, Help)) return 0;
   Arguments a;
   std::string why;

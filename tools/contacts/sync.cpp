@@ -149,11 +149,11 @@ bool readEvent(const std::string& text, EventFile& e) {
 std::string pathIn(const std::string& dir, const std::string& file) { return dir + "/" + file; }
 
 void scanDirectory(Kind& k) {
-  std::vector<DirectoryEntry> entries;
-  if (!ListDirectory(k.dir, entries)) return;
+  std::vector<StampedFile> entries;
+  if (!ListPlainFiles(k.dir, entries)) return;
   std::unordered_map<std::string, std::map<std::string, Remembered>::const_iterator> byFile;
   for (auto it = k.state.cbegin(); it != k.state.cend(); ++it) byFile[it->second.file] = it;
-  for (const DirectoryEntry& d : entries) {
+  for (const StampedFile& d : entries) {
     if (d.name.ends_with(ConflictExtension) || d.name.ends_with(".vx$") || d.name.starts_with(".")) continue;
     std::string uid;
     uint64_t hash = 0;
@@ -445,15 +445,15 @@ void Syncer::rememberAll() {
   }
   for (Kind* k : {&cards_, &events_}) {
     if (k->dir.empty()) continue;
-    std::vector<DirectoryEntry> entries;
-    ListDirectory(k->dir, entries);
-    std::map<std::string, const DirectoryEntry*> byName;
-    for (const DirectoryEntry& d : entries) byName[d.name] = &d;
+    std::vector<StampedFile> entries;
+    ListPlainFiles(k->dir, entries);
+    std::map<std::string, const StampedFile*> byName;
+    for (const StampedFile& d : entries) byName[d.name] = &d;
     k->state.clear();
     for (const auto& [id, t] : k->table) {
       auto f = k->files.find(id);
       if (f == k->files.end() || !byName.count(f->second.file)) continue;
-      const DirectoryEntry& d = *byName[f->second.file];
+      const StampedFile& d = *byName[f->second.file];
       k->state[id] = {t.hash, f->second.hash, d.size, d.modified, f->second.file};
     }
   }

@@ -191,6 +191,7 @@ int dump(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-index", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   vx::SetErrorDisplay(false);
