@@ -72,8 +72,7 @@ struct Kind {
 
 std::string stateFileOf(const std::string& tablePath) { return ChangeExtension(tablePath, StateExtension); }
 
-void readState(const std::string& path, Kind& cards, Kind& events) {
-  std::string text;
+void readState(const std::string& path, Kind& cards, Kind& events, std::string& text) {
   if (!ReadWholeFile(path, text)) return;
   std::istringstream in(text);
   std::string line;
@@ -90,13 +89,15 @@ void readState(const std::string& path, Kind& cards, Kind& events) {
   }
 }
 
-bool writeState(const std::string& path, const Kind& cards, const Kind& events) {
+// Written only when it says something new: a sync that changed nothing
+// writes nothing.
+bool writeState(const std::string& path, const Kind& cards, const Kind& events, const std::string& before) {
   std::string out = std::string(StateHeader) + "\n";
   for (const Kind* k : {&cards, &events})
     for (const auto& [uid, r] : k->state)
       out += std::string(1, k->tag) + " " + uid + " " + hex(r.table) + " " + hex(r.dir) + " " +
              std::to_string(r.size) + " " + std::to_string(r.modified) + " " + r.file + "\n";
-  return ReplaceFileContent(path, out);
+  return out == before || ReplaceFileContent(path, out);
 }
 
 // The first card's UID of a file, or "" when it holds no single card.
@@ -148,6 +149,31 @@ bool readEvent(const std::string& text, EventFile& e) {
 
 std::string pathIn(const std::string& dir, const std::string& file) { return dir + "/" + file; }
 
+// The table's side of an item, hashed from the record's bytes without
+// making its card: every field and the memo's block (an edited memo is
+// written to a new block) for a card; what the event shows for an event.
+constexpr const char* EventFields[] = {NextContactDate, NextContactTime, CardName, CardPerson, CardMainPhone};
+
+uint64_t cardHash(const Record& r) { return hashOf(std::string_view(r.data() + 1, r.size() - 1)); }
+
+bool hasEvent(const Record& r) {
+  if (!r.fieldNo(NextContactDate)) return false;
+  std::string_view d = r.rawView(r.fieldNo(NextContactDate));
+  return d.size() == 8 && d.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+uint64_t eventHash(const Record& r) {
+  std::string key;
+  for (const char* f : EventFields)
+    if (int k = r.fieldNo(f)) key += std::string(r.rawView(k)) + '\x1F';
+  for (const FieldInfo& fi : r.layout()->fields())
+    if (fi.type == 'M') key += std::to_string(r.memo(fi.name));
+  return hashOf(key);
+}
+
+// A file of the vdir, put in place whole.
+bool putFile(const std::string& path, const std::string& text) { return PutFileExactly(path, text); }
+
 void scanDirectory(Kind& k) {
   std::vector<StampedFile> entries;
   if (!ListPlainFiles(k.dir, entries)) return;
@@ -165,7 +191,7 @@ void scanDirectory(Kind& k) {
       hash = known->second.dir;
     } else if (d.name.ends_with(k.extension)) {
       std::string text;
-      if (ReadWholeFile(pathIn(k.dir, d.name), text)) {
+      if (ReadFileExactly(pathIn(k.dir, d.name), text)) {
         EventFile e;
         uid = k.tag == 'C' ? cardUid(text, nullptr) : (readEvent(text, e) ? e.uid : "");
         hash = hashOf(text);
@@ -193,6 +219,7 @@ class Syncer {
       : o_(o), cards_('C', o.contactsDir, CardExtension), events_('E', o.calendarDir, EventExtension) {}
 
   int run();
+  bool tableChanged() const { return n_.changed + n_.added + n_.deleted > 0; }
 
  private:
   void readTable();
@@ -241,11 +268,9 @@ void Syncer::readTable() {
       continue;
     }
     liveRecords_[id] = n;
-    Contact c = ContactOfRecord();
-    if (!cards_.dir.empty()) cards_.table[id] = {n, hashOf(WriteVCard(c, ExchangedFields()))};
-    Appointment a;
-    std::string warning;
-    if (!events_.dir.empty() && AppointmentOf(c, a, warning)) events_.table[id] = {n, hashOf(WriteEvent(a, ""))};
+    const Record& r = *CurrentRecord();
+    if (!cards_.dir.empty()) cards_.table[id] = {n, cardHash(r)};
+    if (!events_.dir.empty() && hasEvent(r)) events_.table[id] = {n, eventHash(r)};
   }
 }
 
@@ -256,7 +281,7 @@ bool Syncer::sameCard(const std::string& uid) {
   if (f.hash == hashOf(cardOf(recNo))) return true;
   std::string text;
   Contact card;
-  if (!ReadWholeFile(pathIn(cards_.dir, f.file), text) || cardUid(text, &card).empty()) return false;
+  if (!ReadFileExactly(pathIn(cards_.dir, f.file), text) || cardUid(text, &card).empty()) return false;
   GO(recNo);
   FittedRecord fitted;
   std::vector<FitProblem> problems;
@@ -278,7 +303,7 @@ bool Syncer::sameEvent(const std::string& uid) {
   std::string text;
   EventFile e;
   Appointment a;
-  if (!ReadWholeFile(pathIn(events_.dir, f.file), text) || !readEvent(text, e)) return false;
+  if (!ReadFileExactly(pathIn(events_.dir, f.file), text) || !readEvent(text, e)) return false;
   if (!appointmentOf(events_.table[uid].recNo, a)) return false;
   return e.date == a.date && e.time == a.time;
 }
@@ -291,7 +316,7 @@ bool Syncer::writeFile(Kind& k, const std::string& uid, bool conflict) {
     text = cardOf(k.table[uid].recNo);
   } else {
     Appointment a;
-    if (!appointmentOf(k.table[uid].recNo, a)) return false;
+    if (!appointmentOf(k.table[uid].recNo, a)) return true;  // a date that is no date: no event
     text = eventText(a, stamp_);
   }
   say("write " + pathIn(k.dir, name) + (conflict ? " (changed on both sides; the other version is kept as " +
@@ -303,7 +328,7 @@ bool Syncer::writeFile(Kind& k, const std::string& uid, bool conflict) {
   if (conflict && f != k.files.end() &&
       !RenameFile(pathIn(k.dir, name), pathIn(k.dir, name + ConflictExtension)))
     return false;
-  if (!ReplaceFileContent(pathIn(k.dir, name), text)) return false;
+  if (!putFile(pathIn(k.dir, name), text)) return false;
   k.files[uid] = {name, hashOf(text), 0, 0};
   return true;
 }
@@ -329,7 +354,7 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
   const InDir& f = cards_.files[uid];
   std::string text;
   Contact card;
-  if (!ReadWholeFile(pathIn(cards_.dir, f.file), text) || cardUid(text, &card).empty()) return false;
+  if (!ReadFileExactly(pathIn(cards_.dir, f.file), text) || cardUid(text, &card).empty()) return false;
   auto live = cards_.table.find(uid);
   auto gone = deletedRecords_.find(uid);
   uint32_t recNo = live != cards_.table.end() ? live->second.recNo : gone != deletedRecords_.end() ? gone->second : 0;
@@ -343,7 +368,7 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
   }
   if (conflict && recNo && !o_.dryRun) {
     std::string mine = cardOf(recNo);
-    ReplaceFileContent(pathIn(cards_.dir, f.file + ConflictExtension), mine);
+    putFile(pathIn(cards_.dir, f.file + ConflictExtension), mine);
   }
   FittedRecord fitted;
   std::vector<FitProblem> problems;
@@ -399,7 +424,7 @@ bool Syncer::updateEvent(const std::string& uid, bool clear, bool conflict) {
   const std::string file = events_.files.count(uid) ? events_.files[uid].file : uid + EventExtension;
   if (!clear) {
     std::string text;
-    if (!ReadWholeFile(pathIn(events_.dir, file), text) || !readEvent(text, e)) return false;
+    if (!ReadFileExactly(pathIn(events_.dir, file), text) || !readEvent(text, e)) return false;
   }
   say((clear ? "clear the next contact of the customer of " : "move the next contact of the customer of ") +
       pathIn(events_.dir, file) + (conflict ? " (changed on both sides)" : ""));
@@ -408,7 +433,7 @@ bool Syncer::updateEvent(const std::string& uid, bool clear, bool conflict) {
   if (o_.dryRun) return true;
   if (conflict) {
     Appointment a;
-    if (appointmentOf(recNo, a)) ReplaceFileContent(pathIn(events_.dir, file + ConflictExtension), eventText(a, stamp_));
+    if (appointmentOf(recNo, a)) putFile(pathIn(events_.dir, file + ConflictExtension), eventText(a, stamp_));
   }
   GO(recNo);
   Record* rec = CurrentRecord();
@@ -432,13 +457,11 @@ void Syncer::rememberAll() {
     std::string id = RecordIdentity(n);
     GO(n);
     if (Deleted()) continue;
-    Contact c = ContactOfRecord();
-    if (!cards_.dir.empty()) cards_.table[id] = {n, hashOf(WriteVCard(c, ExchangedFields()))};
-    Appointment a;
-    std::string warning;
+    const Record& r = *CurrentRecord();
+    if (!cards_.dir.empty()) cards_.table[id] = {n, cardHash(r)};
     if (!events_.dir.empty()) {
-      if (AppointmentOf(c, a, warning))
-        events_.table[id] = {n, hashOf(WriteEvent(a, ""))};
+      if (hasEvent(r))
+        events_.table[id] = {n, eventHash(r)};
       else
         events_.table.erase(id);
     }
@@ -530,7 +553,8 @@ int Syncer::run() {
       return 1;
     }
   const std::string statePath = stateFileOf(TableFileName());
-  readState(statePath, cards_, events_);
+  std::string stateBefore;
+  readState(statePath, cards_, events_, stateBefore);
   readTable();
   scanDirectory(cards_);
   scanDirectory(events_);
@@ -552,7 +576,7 @@ int Syncer::run() {
       return 1;
     }
     rememberAll();
-    if (!writeState(statePath, cards_, events_)) {
+    if (!writeState(statePath, cards_, events_, stateBefore)) {
       std::fprintf(stderr, "%s: cannot write %s\n", Program, statePath.c_str());
       return 1;
     }
@@ -584,7 +608,7 @@ int Sync(const SyncOptions& options) {
   }
   Syncer s(options);
   int rc = s.run();
-  if (rc == 0 && !options.dryRun) {
+  if (rc == 0 && !options.dryRun && s.tableChanged()) {
     RebuildCustomerIndexes();
     if (ErrorCode() != 0) {
       std::fprintf(stderr, "%s: %s; start VENDALUX to rebuild the index files\n", Program, ErrorMessage().c_str());
