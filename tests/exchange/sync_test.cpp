@@ -194,6 +194,21 @@ TEST_F(SyncTest, AChangeOnBothSidesKeepsTheOtherVersion) {
       << "the program's version is kept";
 }
 
+TEST_F(SyncTest, ACardWhoseValuesDoNotFitIsNamedAtEverySyncAndChangesNothing) {
+  ASSERT_EQ(sync().status, 0);
+  const std::string table = ReadFile("VENDALUX.DBF");
+  std::string text = ReadFile(card(1));
+  text.insert(text.find("END:VCARD"), "X-VENDALUX-CUSTNUMBER:A NUMBER FAR TOO LONG\r\n");
+  WriteFile(card(1), text);
+  for (int round = 0; round < 2; ++round) {
+    ToolRun r = sync();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("CUSTNUMBER: \"A NUMBER FAR TOO LONG\" is 22 characters long"), std::string::npos)
+        << round << ": " << r.err;
+    EXPECT_EQ(ReadFile("VENDALUX.DBF"), table) << round;
+  }
+}
+
 // Up to a Radicale server and down again with vdirsyncer; the changes
 // made on the server side through a second vdir.
 TEST_F(SyncTest, ThroughRadicaleAndVdirsyncer) {

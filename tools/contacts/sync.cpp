@@ -171,6 +171,14 @@ uint64_t eventHash(const Record& r) {
   return hashOf(key);
 }
 
+// Where the losing version of a file goes: UID.vcf.conflict, or with a
+// number after it when an earlier conflict is still there.
+std::string conflictName(const std::string& dir, const std::string& name) {
+  std::string c = name + ConflictExtension;
+  for (int n = 2; FileExists(pathIn(dir, c)); ++n) c = name + ConflictExtension + "." + std::to_string(n);
+  return c;
+}
+
 // A file of the vdir, put in place whole.
 bool putFile(const std::string& path, const std::string& text) { return PutFileExactly(path, text); }
 
@@ -244,6 +252,7 @@ class Syncer {
   Counts n_;
   bool failed_ = false;
   std::set<uint32_t> touched_;
+  std::set<std::string> refused_;  // cards whose values do not fit
 };
 
 std::string Syncer::cardOf(uint32_t recNo) {
@@ -326,7 +335,7 @@ bool Syncer::writeFile(Kind& k, const std::string& uid, bool conflict) {
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
   if (conflict && f != k.files.end() &&
-      !RenameFile(pathIn(k.dir, name), pathIn(k.dir, name + ConflictExtension)))
+      !RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name))))
     return false;
   if (!putFile(pathIn(k.dir, name), text)) return false;
   k.files[uid] = {name, hashOf(text), 0, 0};
@@ -341,7 +350,7 @@ bool Syncer::removeFile(Kind& k, const std::string& uid, bool conflict) {
   ++n_.written;
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
-  bool ok = conflict ? RenameFile(pathIn(k.dir, name), pathIn(k.dir, name + ConflictExtension))
+  bool ok = conflict ? RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name)))
                      : RemoveFile(pathIn(k.dir, name));
   if (ok) k.files.erase(uid);
   return ok;
@@ -368,7 +377,7 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
   }
   if (conflict && recNo && !o_.dryRun) {
     std::string mine = cardOf(recNo);
-    putFile(pathIn(cards_.dir, f.file + ConflictExtension), mine);
+    putFile(pathIn(cards_.dir, conflictName(cards_.dir, f.file)), mine);
   }
   FittedRecord fitted;
   std::vector<FitProblem> problems;
@@ -377,7 +386,8 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
     for (const FitProblem& p : problems)
       std::fprintf(stderr, "%s: %s: %s: %s; the card is left as it is\n", Program, pathIn(cards_.dir, f.file).c_str(),
                    p.field.c_str(), p.what.c_str());
-    return true;  // named, nothing changed
+    refused_.insert(uid);
+    return true;  // named, nothing changed; tried again at the next sync
   }
   for (const std::string& w : fitted.warnings)
     std::fprintf(stderr, "%s: %s: %s\n", Program, pathIn(cards_.dir, f.file).c_str(), w.c_str());
@@ -433,7 +443,7 @@ bool Syncer::updateEvent(const std::string& uid, bool clear, bool conflict) {
   if (o_.dryRun) return true;
   if (conflict) {
     Appointment a;
-    if (appointmentOf(recNo, a)) putFile(pathIn(events_.dir, file + ConflictExtension), eventText(a, stamp_));
+    if (appointmentOf(recNo, a)) putFile(pathIn(events_.dir, conflictName(events_.dir, file)), eventText(a, stamp_));
   }
   GO(recNo);
   Record* rec = CurrentRecord();
@@ -472,8 +482,15 @@ void Syncer::rememberAll() {
     ListPlainFiles(k->dir, entries);
     std::map<std::string, const StampedFile*> byName;
     for (const StampedFile& d : entries) byName[d.name] = &d;
+    std::map<std::string, Remembered> kept;
+    for (const std::string& id : refused_)
+      if (auto st = k->state.find(id); k->tag == 'C' && st != k->state.end()) kept.insert(*st);
     k->state.clear();
     for (const auto& [id, t] : k->table) {
+      if (kept.count(id)) {
+        k->state.insert(*kept.find(id));
+        continue;
+      }
       auto f = k->files.find(id);
       if (f == k->files.end() || !byName.count(f->second.file)) continue;
       const StampedFile& d = *byName[f->second.file];
