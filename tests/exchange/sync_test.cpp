@@ -190,8 +190,9 @@ TEST_F(SyncTest, AChangeOnBothSidesKeepsTheOtherVersion) {
   EXPECT_EQ(prefer.out, "0 cards written, 1 customers changed, 0 added, 0 deleted, 1 conflicts\n") << prefer.err;
   EXPECT_EQ(field(1, "CUSTOMER"), "BOLT AGAIN");
   EXPECT_EQ(field(1, "CUSTTYPE"), "DEALER") << "what the card does not say stays";
-  EXPECT_NE(ReadFile(file + ".conflict").find("X-VENDALUX-CUSTTYPE:DEALER"), std::string::npos)
-      << "the program's version is kept";
+  EXPECT_NE(ReadFile(file + ".conflict.2").find("X-VENDALUX-CUSTTYPE:DEALER"), std::string::npos)
+      << "the program's version is kept, beside the earlier conflict";
+  EXPECT_NE(ReadFile(file + ".conflict").find("FN:Bolt From The Phone"), std::string::npos);
 }
 
 TEST_F(SyncTest, ACardWhoseValuesDoNotFitIsNamedAtEverySyncAndChangesNothing) {
@@ -203,7 +204,7 @@ TEST_F(SyncTest, ACardWhoseValuesDoNotFitIsNamedAtEverySyncAndChangesNothing) {
   for (int round = 0; round < 2; ++round) {
     ToolRun r = sync();
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("CUSTNUMBER: \"A NUMBER FAR TOO LONG\" is 22 characters long"), std::string::npos)
+    EXPECT_NE(r.err.find("CUSTNUMBER: \"A NUMBER FAR TOO LONG\" is 21 characters long"), std::string::npos)
         << round << ": " << r.err;
     EXPECT_EQ(ReadFile("VENDALUX.DBF"), table) << round;
   }
