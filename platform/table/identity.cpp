@@ -23,6 +23,7 @@
 // whole, their marks telling which to drop.
 #include "platform/table/identity.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <algorithm>
@@ -241,12 +242,24 @@ bool ValidIdentity(std::string_view id) {
 }
 
 std::string NewIdentity() {
-  unsigned char b[16];
-  size_t got = 0;
-  while (got < sizeof b) {
-    ssize_t n = getrandom(b + got, sizeof b - got, 0);
-    if (n > 0) got += size_t(n);
+  // Random bytes fetched for many identities at once: an import of a
+  // million cards asks the system a few thousand times, not a million.
+  static unsigned char pool[16 * 256];
+  static size_t left = 0;
+  // A child of fork must not hand out its parent's next identities.
+  static const bool forkWatched = pthread_atfork(nullptr, nullptr, [] { left = 0; }) == 0;
+  if (left < 16 || !forkWatched) {
+    size_t got = 0;
+    while (got < sizeof pool) {
+      ssize_t n = getrandom(pool + got, sizeof pool - got, 0);
+      if (n > 0) got += size_t(n);
+    }
+    left = sizeof pool;
   }
+  unsigned char b[16];
+  std::memcpy(b, pool + sizeof pool - left, sizeof b);
+  std::memset(pool + sizeof pool - left, 0, sizeof b);  // never handed out twice
+  left -= sizeof b;
   b[6] = (b[6] & 0x0F) | 0x40;  // version 4
   b[8] = (b[8] & 0x3F) | 0x80;  // the RFC 4122 variant
   static const char hex[] = "0123456789abcdef";

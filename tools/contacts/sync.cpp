@@ -292,6 +292,9 @@ bool Syncer::sameCard(const std::string& uid) {
   Contact card;
   if (!ReadFileExactly(pathIn(cards_.dir, f.file), text) || cardUid(text, &card).empty()) return false;
   GO(recNo);
+  // As a change from the card would take it: what the card does not say stays.
+  for (const auto& [name, value] : ContactOfRecord().fields)
+    if (!card.fields.count(name)) card.fields[name] = value;
   FittedRecord fitted;
   std::vector<FitProblem> problems;
   std::set<std::string> unknown;
