@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
+
 namespace vx::contacts {
 
 const std::vector<MemoLabel> MemoLabels = {
@@ -92,7 +94,7 @@ struct ContentLine {
 // or the bare parameter), where "=" ends a line that goes on in the next.
 bool isQuotedPrintable(std::string_view line) {
   size_t colon = line.find(':');
-  std::string head = upper(std::string(line.substr(0, colon)));
+  std::string head = UpperAscii(std::string(line.substr(0, colon)));
   return colon != std::string_view::npos && head.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
@@ -154,7 +156,7 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
       start = i + 1;
     }
   }
-  std::string name = upper(parts[0]);
+  std::string name = UpperAscii(parts[0]);
   if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
   out.name = name;
   out.types.clear();
@@ -163,12 +165,12 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
     std::string param = parts[p];
     size_t eq = param.find('=');
     std::string values = eq == std::string::npos ? param : param.substr(eq + 1);
-    std::string key = eq == std::string::npos ? "" : upper(param.substr(0, eq));
+    std::string key = eq == std::string::npos ? "" : UpperAscii(param.substr(0, eq));
     if (key == "CHARSET") {
-      std::string cs = upper(param.substr(eq + 1));
+      std::string cs = UpperAscii(param.substr(eq + 1));
       out.latin1 = cs == "ISO-8859-1" || cs == "WINDOWS-1252" || cs == "LATIN1";
     }
-    if (upper(values) == "QUOTED-PRINTABLE") {
+    if (UpperAscii(values) == "QUOTED-PRINTABLE") {
       out.value = decodeQuotedPrintable(out.value);
       continue;
     }
@@ -178,7 +180,7 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
       if (i == values.size() || values[i] == ',') {
         std::string v = values.substr(s, i - s);
         v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
-        if (!v.empty()) out.types.push_back(upper(v));
+        if (!v.empty()) out.types.push_back(UpperAscii(v));
         s = i + 1;
       }
     }

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "index/index.h"
 #include "platform/core/cli.h"
 #include "platform/core/error.h"
@@ -30,6 +29,7 @@
 #include "platform/table/append_batch.h"
 #include "platform/table/identity.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 #include "tools/contacts/customers.h"
 #include "tools/contacts/formats.h"
 #include "tools/contacts/sync.h"
