@@ -212,6 +212,23 @@ TEST_F(ExchangeTest, IdentitiesSurviveEditsPacksAndRoundTrips) {
   std::vector<std::string> packed = identities();
   EXPECT_EQ(packed, (std::vector<std::string>{first[0], first[1], first[3]}));
 
+  {  // A pack stopped after the table was packed, before its identities were:
+     // the rows of the removed records are marked and go at the next open.
+    std::string before = ReadFile("VENDALUX.UID");
+    appendTo({Customer{{{"CUSTOMER", "SOON GONE"}}, "", true}});
+    std::string marked = ReadFile("VENDALUX.UID");
+    const size_t header = 65, row = 65;
+    ASSERT_EQ(marked.size(), header + 4 * row + 1);
+    marked[header + 3 * row] = '*';
+    Record rec;
+    USE("VENDALUX", rec);
+    Pack();
+    CloseDatabases();
+    WriteFile("VENDALUX.UID", marked);
+    EXPECT_EQ(identities(), packed);
+    EXPECT_EQ(ReadFile("VENDALUX.UID").size(), before.size());
+  }
+
   std::string uidFile = ReadFile("VENDALUX.UID");
   appendTo({Customer{{{"CUSTOMER", "BY ANOTHER PROGRAM"}}, "", false}});
   WriteFile("VENDALUX.UID", uidFile);  // as a dBase tool appends: the identities know nothing of it
