@@ -143,7 +143,8 @@ bool CommitAppendBatch() {
   detail::Area* ap = detail::NeedTable("CommitAppendBatch");
   if (!ap) return false;
   detail::Area& a = *ap;
-  if (a.file.flush() != 0 || (a.memo.isOpen() && a.memo.flush() != 0)) return fail(a, "CommitAppendBatch");
+  if (!detail::IdentitiesFlushed(CurrentArea()) || a.file.flush() != 0 || (a.memo.isOpen() && a.memo.flush() != 0))
+    return fail(a, "CommitAppendBatch");
   std::string identities = IdentityFileOf(a.path);
   if (FileExists(identities)) {
     File f;
@@ -158,6 +159,7 @@ bool AbandonAppendBatch() {
   detail::Area* ap = detail::NeedTable("AbandonAppendBatch");
   if (!ap) return false;
   batchOpen[CurrentArea()] = false;
+  detail::IdentitiesFlushed(CurrentArea());  // written, then cut back with the rest
   std::string notice;
   if (!detail::UndoUnfinishedBatch(*ap, notice)) return false;
   detail::IdentitiesOpened(CurrentArea(), *ap);

@@ -33,6 +33,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/table/append_batch.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/identity_hooks.h"
@@ -65,6 +66,10 @@ struct IdentityFile {
   uint32_t count = 0;
   bool writable = false;
   std::string next;  // SetNextIdentity
+  // Rows of an append batch not yet written: written a chunk at a time,
+  // and before anything else reads or writes the file.
+  std::string pending;
+  uint32_t pendingRows = 0;
   // The rows last read, for walks in record order.
   uint32_t cacheFirst = 0;
   std::string cache;
@@ -214,6 +219,15 @@ bool compact(IdentityFile& f) {
   return true;
 }
 
+bool flushPending(IdentityFile& f) {
+  if (f.pendingRows == 0) return true;
+  std::string rows;
+  rows.swap(f.pending);
+  uint32_t n = f.pendingRows;
+  f.pendingRows = 0;
+  return appendRows(f, rows, n);
+}
+
 // Every row replaced by a new identity.
 bool renew(IdentityFile& f, uint32_t count) {
   f.file.close();
@@ -276,7 +290,9 @@ bool KeepsIdentities() { return files[CurrentArea()].file.isOpen(); }
 
 std::string RecordIdentity(uint32_t recNo) {
   IdentityFile& f = files[CurrentArea()];
-  if (!f.file.isOpen() || recNo == 0 || recNo > f.count) return "";
+  if (!f.file.isOpen() || recNo == 0 || recNo > f.count + f.pendingRows) return "";
+  if (recNo > f.count)
+    return identityOfRow(std::string_view(f.pending).substr(size_t(recNo - f.count - 1) * RowLength, RowLength));
   uint32_t cached = uint32_t(f.cache.size() / RowLength);
   if (f.cache.empty() || recNo < f.cacheFirst || recNo >= f.cacheFirst + cached) {
     uint32_t n = std::min(ChunkRows, f.count - recNo + 1);
@@ -364,11 +380,23 @@ void IdentityAppended(int area, Area& a) {
   f.next.clear();
   // A row that cannot be written now is given at the next open, with a
   // new identity, as for a record another program appended.
-  if (f.count + 1 == a.count) appendRows(f, rowBytes(id), 1);
+  if (f.count + f.pendingRows + 1 != a.count) return;
+  if (!AppendBatchOpen()) {
+    appendRows(f, rowBytes(id), 1);
+    return;
+  }
+  f.pending += rowBytes(id);
+  if (++f.pendingRows >= ChunkRows) flushPending(f);
+}
+
+bool IdentitiesFlushed(int area) {
+  IdentityFile& f = files[area];
+  return !f.file.isOpen() || flushPending(f);
 }
 
 bool IdentitiesBeforePack(int area, Area& a) {
   IdentityFile& f = files[area];
+  if (!flushPending(f)) return false;
   if (!f.file.isOpen() || !f.writable || f.count != a.count) return true;
   const uint32_t perChunk = std::max<uint32_t>(1, uint32_t((size_t(1) << 20) / a.recordLen));
   std::string records, rows;
@@ -398,9 +426,14 @@ void IdentitiesPacked(int area, Area& a) {
   compact(f);
 }
 
-void IdentitiesClosed(int area) { files[area] = IdentityFile{}; }
+void IdentitiesClosed(int area) {
+  flushPending(files[area]);
+  files[area] = IdentityFile{};
+}
 
-uint32_t IdentityRows(int area) { return files[area].file.isOpen() ? files[area].count : 0; }
+uint32_t IdentityRows(int area) {
+  return files[area].file.isOpen() ? files[area].count + files[area].pendingRows : 0;
+}
 
 bool CutIdentities(const std::string& tablePath, uint32_t rows) {
   std::string path = IdentityFileOf(tablePath);

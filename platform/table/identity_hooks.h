@@ -21,6 +21,9 @@ bool IdentitiesBeforePack(int area, Area& a);
 // After Pack wrote its count: the marked rows are removed.
 void IdentitiesPacked(int area, Area& a);
 void IdentitiesClosed(int area);
+// The rows an append batch holds back are written; false when they
+// cannot be.
+bool IdentitiesFlushed(int area);
 // Rows of the area's identity file (0: none open).
 uint32_t IdentityRows(int area);
 // Cuts the identity file of a table back to `rows` rows.
