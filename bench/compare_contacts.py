@@ -17,7 +17,9 @@ Builds the project without the tests' state checks in build-bench/ (or
           at most the export's time), and with one card changed (goal:
           about the same as with nothing changed)
 
-Needs abook and GNU time.
+Every ratio is printed beside its goal with a verdict ("met" or "NOT
+MET"); the exit status is 1 when a goal is not met. Needs abook and GNU
+time.
 """
 import argparse
 import os
@@ -60,8 +62,13 @@ def median(cmd, runs, cwd=None, prepare=None):
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
+MISSED = []
+
+
 def verdict(ok):
-    return "met" if ok else "MISSED"
+    if not ok:
+        MISSED.append(1)
+    return "met" if ok else "NOT MET"
 
 
 def write_cards(path, n):
@@ -145,7 +152,8 @@ def main():
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)
+    return 1 if MISSED else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
