@@ -23,7 +23,8 @@ Measures, and prints each ratio beside its goal with a verdict:
           script that writes the same bytes (the date-time line of each
           page aside: checked before anything is timed)
   pack    Pack of the customers with one deleted beside rewriting the same
-          file in place with dd conv=notrunc,fsync
+          file in place with dd conv=notrunc,fsync, each on a fresh copy of
+          the table synced to the disk before the run
   startup the program started in an 80x25 tmux window until the command
           bar shows, over 1,000 customers and over the customers of
           --startup-customers, their index files present
@@ -230,15 +231,34 @@ def bench_report(tools, work, customers):
 
 
 def bench_pack(tools, work, customers):
+    """Pack of the customers with one deleted, and dd rewriting the same
+    file in place, each on a fresh copy of the table made and synced to
+    the disk just before the run (a file packed again and again, or just
+    written, would measure the cache)."""
     table = os.path.join(tools, "bench", "vx_table_bench")
-    if not os.path.exists(os.path.join(work, "VENDALUX.DBF")):
-        run([table, "customers", work, str(customers)])
-    run(["sync"])
-    ours, peer = medians_alternating(
-        lambda: value(run([table, "pack", work]), "pack"),
-        lambda: timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
-                      cwd=work)[0])
-    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours, peer, 1.5)
+    master = os.path.join(work, "master")
+    os.makedirs(master, exist_ok=True)
+    if not os.path.exists(os.path.join(master, "VENDALUX.DBF")):
+        run([table, "customers", master, str(customers)])
+    fresh = os.path.join(work, "run")
+
+    def fresh_copy():
+        shutil.rmtree(fresh, ignore_errors=True)
+        os.makedirs(fresh)
+        for name in ("VENDALUX.DBF", "VENDALUX.DBT"):
+            shutil.copyfile(os.path.join(master, name), os.path.join(fresh, name))
+        run(["sync"])
+
+    def ours():
+        fresh_copy()
+        return value(run([table, "pack", fresh]), "pack")
+
+    def peer():
+        fresh_copy()
+        return timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
+                     cwd=fresh)[0]
+    ours_s, peer_s = medians_alternating(ours, peer)
+    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours_s, peer_s, 1.3)
 
 
 STARTS = [0]

@@ -141,11 +141,12 @@ class NewIndexFile {
     }
     return rc;
   }
-  // Flushed when the engine writes through, closed, and put in place of
-  // the index; the error code of the first step that failed.
-  int putInPlace(const std::string& indexName, bool flush) {
-    if (flush)
-      if (int rc = file.flush()) return rc;
+  // Flushed, closed, and put in place of the index; the error code of the
+  // first step that failed. The flush comes whatever the write-through
+  // setting: a rename that reached the disk before the file's bytes would
+  // leave a power cut an index of the right size holding nothing.
+  int putInPlace(const std::string& indexName) {
+    if (int rc = file.flush()) return rc;
     if (int rc = file.close()) return rc;
     // The new index keeps the old one's mode.
     if (int rc = PutInPlace(path_, indexName)) return rc;
@@ -1158,7 +1159,8 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  if (int rc = newFile.putInPlace(name, WriteThrough())) fail(rc, "Error closing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
+  if (int rc = newFile.putInPlace(name))
+    fail(rc, "Error closing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
 }
 
 }  // namespace
@@ -1177,8 +1179,10 @@ std::string NewIndexFileName(const std::string& indexName) {
 
 void removeBuildLeftovers(const std::string& spec) {
   const std::string name = completeName(parseSpec(spec).name);
-  if (FileExists(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
-  if (FileExists(WorkFileName)) RemoveFile(WorkFileName);
+  // Only files: a link planted at such a name stays, and the next build
+  // refuses it, naming it.
+  if (IsRegularFile(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
+  if (IsRegularFile(WorkFileName)) RemoveFile(WorkFileName);
 }
 
 // Rebuilds the index in the slot (of the current arrangement) and reopens

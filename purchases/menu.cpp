@@ -243,7 +243,7 @@ void DeleteItems() {
   for (;;) {
     if (PickList(ItemRow) == 0) break;
     if (dEOF()) GoBottom();
-    DeleteRec();
+    if (!WriteShown("deletion", DeleteRec)) break;
     if (MessageBox("Delete Another ? ", "yn") == 'N') {
       endedWithN = true;
       break;
@@ -253,7 +253,7 @@ void DeleteItems() {
   // later deletion that ends with N packs them away too.
   if (endedWithN) {
     ProgressBox box("Packing file  ... WITHSCALE");
-    Pack();
+    WriteShown("deletion", Pack);
     TheConsole().delay(PackPauseMs);
   }
 }

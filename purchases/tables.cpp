@@ -53,11 +53,14 @@ void OpenOrRebuildIndex(std::string_view spec, const KeyMaker& keys, std::string
     if (ErrorCode() == 0) return;
   }
   ClearError();
+  // A read-only table's index cannot be built: it is shown in record order.
+  if (TableReadOnly()) return;
   buildIndex(rebuildMessage, spec, keys);
   Set_Index_To(std::string(spec), keys, 1);
 }
 
 void ReindexUnderScale(std::string_view message) {
+  if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ProgressBox box(message);
   if (CurrentOrder() != 0) REINDEX();
 }
@@ -236,9 +239,9 @@ void OpenPurchaseFiles() {
 
   if (!FileExists(ItemIndexFile)) {
     AreaScope items(ItemArea);
-    buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
+    if (!TableReadOnly()) buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
   }
-  if (!FileExists(PurchaseIndexFile)) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  if (!FileExists(PurchaseIndexFile) && !TableReadOnly()) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
   {
     AreaScope items(ItemArea);
     OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");

@@ -151,7 +151,7 @@ bool readHeader(Area& a) {
 bool inspectTail(Area& a) {
   if (a.damaged) return true;
   // A journal without a mark is left by a pack stopped after its count.
-  if (!a.readOnly && !a.packInterrupted && FileExists(journalPath(a))) RemoveFile(ResolveFileName(journalPath(a)));
+  if (!a.readOnly && !a.packInterrupted && IsRegularFile(journalPath(a))) RemoveFile(journalPath(a));
   int64_t size = sizeOf(a.file);
   if (size < 0) return fail(LastFileFailure().code, a.path, "cannot read its size");
   const uint64_t end = a.headerLen + uint64_t(a.count) * a.recordLen;
@@ -402,7 +402,7 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     if (!ok) {
       const FileFailure why = LastFileFailure();
       giveUp();
-      SetFileFailure(why.code, why.reason);
+      SetFileFailure(why);
       detail::FileError("Error writing", memoPath, "CreateDbf");
       return;
     }

@@ -154,7 +154,7 @@ void restoreBytes(Area& a, const SavedBytes& s) {
   if (!s.bytes.empty()) a.file.writeAt(s.pos, s.bytes.data(), s.bytes.size());
   a.file.writeAt(dbf::OffDate, s.head, sizeof s.head);
   a.file.flush();
-  SetFileFailure(reported.code, reported.reason);
+  SetFileFailure(reported);
 }
 
 }  // namespace
