@@ -133,6 +133,8 @@ bool BeginAppendBatch() {
   if (f.open(partial, FileMode::Create) != 0 || f.writeAt(0, j, sizeof j) != 0 || f.flush() != 0 ||
       f.close() != 0 || !RenameFile(partial, journalOf(a)))
     return fail(a, "BeginAppendBatch");
+  detail::dropPendingMemos(a);
+  a.countPending = false;
   batchOpen[CurrentArea()] = true;
   return true;
 }
@@ -143,6 +145,12 @@ bool CommitAppendBatch() {
   detail::Area* ap = detail::NeedTable("CommitAppendBatch");
   if (!ap) return false;
   detail::Area& a = *ap;
+  // The memos and the header's count that the batch held back, then
+  // everything on the disk before the journal goes.
+  if (!detail::writePendingMemos(a)) return false;
+  detail::dropPendingMemos(a);
+  if (a.countPending && !detail::writeCount(a, a.count, "CommitAppendBatch")) return false;
+  a.countPending = false;
   if (!detail::IdentitiesFlushed(CurrentArea()) || a.file.flush() != 0 || (a.memo.isOpen() && a.memo.flush() != 0))
     return fail(a, "CommitAppendBatch");
   std::string identities = IdentityFileOf(a.path);
@@ -159,6 +167,8 @@ bool AbandonAppendBatch() {
   detail::Area* ap = detail::NeedTable("AbandonAppendBatch");
   if (!ap) return false;
   batchOpen[CurrentArea()] = false;
+  detail::dropPendingMemos(*ap);
+  ap->countPending = false;
   detail::IdentitiesFlushed(CurrentArea());  // written, then cut back with the rest
   std::string notice;
   if (!detail::UndoUnfinishedBatch(*ap, notice)) return false;

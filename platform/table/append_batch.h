@@ -8,7 +8,8 @@
 // Until the commit, the next open of the table (in this program or any
 // other of ours) and AbandonAppendBatch put the table, its memo file and
 // its identity file back as they were at the start. Other dBase programs
-// know nothing of the journal: they see the appends as they are made.
+// know nothing of the journal: they see the appends at the commit, when
+// the header's count is written.
 #pragma once
 
 namespace vx {

@@ -55,6 +55,18 @@ struct Area {
   uint64_t memoCacheBlock = UINT64_MAX;
   std::string memoCache;
 
+  // Within an append batch (append_batch.h) the journal puts everything
+  // back, so appends are not written one by one: the header's count and
+  // date wait for the commit (countPending), and new memos gather in
+  // memoPending, to be written from memoPendingAt on in large pieces
+  // before anything reads the memo file, with the header's next free
+  // block. memoEnd is the memo file's length with them (memoEndKnown).
+  bool countPending = false;
+  bool memoEndKnown = false;
+  uint64_t memoEnd = 0;
+  uint64_t memoPendingAt = 0;
+  std::string memoPending;
+
   // Sequential record reads are served from the read-ahead window;
   // lastRead (0: none yet) tells when reads run in order.
   ReadAhead readAhead;
@@ -102,6 +114,12 @@ IndexHooks* anyIndex();
 // without its extension.
 std::string withExtension(std::string_view name, std::string_view ext);
 std::string baseName(std::string_view name);
+
+// memo.cpp
+// Writes the memos an append batch holds back; false after reporting.
+bool writePendingMemos(Area& a);
+// Forgets them and what the batch knew of the memo file.
+void dropPendingMemos(Area& a);
 
 // table_open.cpp
 void closeArea(Area& a);

@@ -1,11 +1,13 @@
 // The memo file of the current table (layout in dbf_format.h): reading a
 // memo as text or lines, writing a new memo at the end, raw byte reads.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/activity.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/table/append_batch.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/table.h"
@@ -44,52 +46,67 @@ bool readMemo(uint32_t block, std::string& text) {
   text.clear();
   if (block == 0) return true;
   Area* a = needMemo("ReadMemoText");
-  if (!a) return false;
-  int64_t size = sizeOf(a->memo);
+  if (!a || !detail::writePendingMemos(*a)) return false;
   uint64_t pos = uint64_t(block) * a->memoBlockSize;
-  if (size < 0 || pos >= static_cast<uint64_t>(size)) {
+  // One read serves most memos whole: the first block tells the kind of
+  // memo, and its end mark is usually in it.
+  char buf[dbf::MemoBlock];
+  long got = readBytes(a->memo, buf, sizeof buf, pos);
+  if (got < 0) {
+    detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
+    return false;
+  }
+  if (got == 0) {
     RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
                                   a->memoPath + " [ReadMemoText]");
     return false;
   }
-  char buf[dbf::MemoBlock];
+  ActivityTick();
   // dBase IV writes a memo as FF FF 08 00, its length (header included),
   // then the text; read such memos by their length.
-  unsigned char head[dbf::Memo4HeaderSize];
-  if (readBytes(a->memo, head, sizeof head, pos) == static_cast<long>(sizeof head) &&
-      std::equal(dbf::Memo4Mark, dbf::Memo4Mark + 4, head)) {
-    uint32_t len = dbf::get32(head + 4);
-    uint64_t avail = static_cast<uint64_t>(size) - pos;
-    if (len < dbf::Memo4HeaderSize || len > avail) {
+  const auto* head = reinterpret_cast<const unsigned char*>(buf);
+  if (got >= long(dbf::Memo4HeaderSize) && std::equal(dbf::Memo4Mark, dbf::Memo4Mark + 4, head)) {
+    const uint32_t len = dbf::get32(head + 4);
+    const auto impossible = [&] {
       RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " of " + a->memoPath +
                                     " has an impossible length [ReadMemoText]");
       return false;
+    };
+    if (len < dbf::Memo4HeaderSize) return impossible();
+    const size_t inBuf = std::min<size_t>(len, size_t(got));
+    text.assign(buf + dbf::Memo4HeaderSize, inBuf - dbf::Memo4HeaderSize);
+    if (len > inBuf) {
+      // The rest past the first block; a file that ends before it gives
+      // a length the memo cannot have.
+      const size_t rest = len - inBuf;
+      text.resize(text.size() + rest);
+      long more = readBytes(a->memo, text.data() + text.size() - rest, rest, pos + inBuf);
+      if (more < 0) {
+        detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
+        return false;
+      }
+      if (size_t(more) != rest) return impossible();
     }
-    text.resize(len - dbf::Memo4HeaderSize);
-    if (readBytes(a->memo, text.data(), text.size(), pos + dbf::Memo4HeaderSize) !=
-        static_cast<long>(text.size())) {
-      detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
-      return false;
-    }
-    ActivityTick();
     size_t end = text.find(static_cast<char>(dbf::MemoEnd));
     if (end != std::string::npos) text.resize(end);
     return true;
   }
   for (;;) {
-    long got = readBytes(a->memo, buf, sizeof buf, pos);
+    const char* stop = static_cast<const char*>(std::memchr(buf, dbf::MemoEnd, size_t(got)));
+    if (stop) {
+      text.append(buf, size_t(stop - buf));
+      return true;
+    }
+    text.append(buf, size_t(got));
+    // A memo without its end mark ends with the file.
+    if (got < static_cast<long>(sizeof buf)) return true;
+    pos += static_cast<uint64_t>(got);
+    got = readBytes(a->memo, buf, sizeof buf, pos);
     if (got < 0) {
       detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
       return false;
     }
     ActivityTick();
-    for (long i = 0; i < got; ++i) {
-      if (static_cast<unsigned char>(buf[i]) == dbf::MemoEnd) return true;
-      text += buf[i];
-    }
-    // A memo without its end mark ends with the file.
-    if (got < static_cast<long>(sizeof buf)) return true;
-    pos += static_cast<uint64_t>(got);
   }
 }
 
@@ -126,6 +143,87 @@ std::vector<std::string> ReadMemoLines(uint32_t block, size_t maxLines) {
   return lines;
 }
 
+namespace {
+
+// The memo's blocks as written: a 0x1A inside the text would end the memo
+// when it is read back, so it becomes a blank; two end marks follow, and
+// zeros to the end of the last block.
+uint64_t memoBlocks(std::string_view text, std::string& bytes) {
+  bytes.assign(text);
+  for (auto& c : bytes)
+    if (static_cast<unsigned char>(c) == dbf::MemoEnd) c = ' ';
+  bytes += static_cast<char>(dbf::MemoEnd);
+  bytes += static_cast<char>(dbf::MemoEnd);
+  const uint64_t blocks = (bytes.size() + dbf::MemoBlock - 1) / dbf::MemoBlock;
+  bytes.resize(blocks * dbf::MemoBlock, '\0');
+  return blocks;
+}
+
+// Memos gathered this long are written.
+constexpr size_t PendingMemoBytes = size_t(1) << 20;
+
+// A new memo within an append batch: placed after the file's last block
+// (as WriteMemoText places it) and held back; the journal undoes it with
+// the rest of the batch.
+uint32_t batchMemo(Area& a, std::string_view text) {
+  if (!a.memoEndKnown) {
+    unsigned char head[4];
+    if (readBytes(a.memo, head, sizeof head, dbf::MemoOffNextFree) != 4) {
+      RaiseError(InvalidFormat, "Memo file " + a.memoPath + " has no header [WriteMemoText]");
+      return 0;
+    }
+    int64_t size = sizeOf(a.memo);
+    if (size < 0) {
+      detail::FileError("Error reading memo file", a.memoPath, "WriteMemoText");
+      return 0;
+    }
+    const uint64_t used = (static_cast<uint64_t>(size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
+    a.memoEnd = a.memoPendingAt = std::max<uint64_t>(used, 1) * dbf::MemoBlock;
+    a.memoPending.clear();
+    a.memoEndKnown = true;
+  }
+  const uint64_t next = a.memoEnd / dbf::MemoBlock;
+  std::string bytes;
+  const uint64_t blocks = memoBlocks(text, bytes);
+  if (next + blocks > UINT32_MAX) {
+    RaiseError(Err::InvalidSize, "Memo file " + a.memoPath + " is full [WriteMemoText]");
+    return 0;
+  }
+  a.memoCacheBlock = UINT64_MAX;
+  a.memoPending += bytes;
+  a.memoEnd += bytes.size();
+  if (a.memoPending.size() >= PendingMemoBytes && !detail::writePendingMemos(a)) return 0;
+  ActivityTick();
+  return static_cast<uint32_t>(next);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool writePendingMemos(Area& a) {
+  if (a.memoPending.empty()) return true;
+  unsigned char head[4];
+  dbf::put32(head, static_cast<uint32_t>(a.memoEnd / dbf::MemoBlock));
+  if (a.memo.writeAt(a.memoPendingAt, a.memoPending.data(), a.memoPending.size()) != 0 ||
+      a.memo.writeAt(dbf::MemoOffNextFree, head, sizeof head) != 0) {
+    FileError("Error writing memo file", a.memoPath, "WriteMemoText");
+    return false;
+  }
+  a.memoPendingAt = a.memoEnd;
+  a.memoPending.clear();
+  a.memoCacheBlock = UINT64_MAX;
+  return true;
+}
+
+void dropPendingMemos(Area& a) {
+  a.memoPending.clear();
+  a.memoEndKnown = false;
+  a.memoEnd = a.memoPendingAt = 0;
+}
+
+}  // namespace detail
+
 uint32_t WriteMemoText(std::string_view text) {
   if (text.empty()) return 0;
   Area* a = needMemo("WriteMemoText");
@@ -140,6 +238,7 @@ uint32_t WriteMemoText(std::string_view text) {
                                   " is not a dBase III memo file and is not written [WriteMemoText]");
     return 0;
   }
+  if (AppendBatchOpen()) return batchMemo(*a, text);
   unsigned char head[4];
   if (readBytes(a->memo, head, sizeof head, dbf::MemoOffNextFree) != 4) {
     RaiseError(InvalidFormat, "Memo file " + a->memoPath + " has no header [WriteMemoText]");
@@ -157,18 +256,12 @@ uint32_t WriteMemoText(std::string_view text) {
   uint64_t used = (static_cast<uint64_t>(size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
   uint64_t next = std::max<uint64_t>(used, 1);
 
-  // A 0x1A inside the text would end the memo when it is read back.
-  std::string bytes(text);
-  for (auto& c : bytes)
-    if (static_cast<unsigned char>(c) == dbf::MemoEnd) c = ' ';
-  bytes += static_cast<char>(dbf::MemoEnd);
-  bytes += static_cast<char>(dbf::MemoEnd);
-  uint64_t blocks = (bytes.size() + dbf::MemoBlock - 1) / dbf::MemoBlock;
+  std::string bytes;
+  const uint64_t blocks = memoBlocks(text, bytes);
   if (next + blocks > UINT32_MAX) {
     RaiseError(Err::InvalidSize, "Memo file " + a->memoPath + " is full [WriteMemoText]");
     return 0;
   }
-  bytes.resize(blocks * dbf::MemoBlock, '\0');
   a->memoCacheBlock = UINT64_MAX;
   // A write that fails part-way (a full disk) is cut away again and the
   // header's next free block put back: the file is as it was.
@@ -213,14 +306,14 @@ uint32_t WriteMemoLines(const std::vector<std::string>& lines, bool softBreaks) 
 
 size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n) {
   Area& a = detail::CurArea();
-  if (!a.open() || !a.memo.isOpen() || n == 0) return 0;
+  if (!a.open() || !a.memo.isOpen() || n == 0 || !detail::writePendingMemos(a)) return 0;
   long got = readBytes(a.memo, buffer, n, pos);
   return got < 0 ? 0 : static_cast<size_t>(got);
 }
 
 int MemoReadByte(uint64_t pos) {
   Area& a = detail::CurArea();
-  if (!a.open() || !a.memo.isOpen()) return -1;
+  if (!a.open() || !a.memo.isOpen() || !detail::writePendingMemos(a)) return -1;
   uint64_t block = pos / dbf::MemoBlock;
   if (block != a.memoCacheBlock) {
     a.memoCache.resize(dbf::MemoBlock);

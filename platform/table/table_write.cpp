@@ -7,6 +7,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/table/append_batch.h"
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
@@ -170,13 +171,20 @@ void Append() {
   std::string bytes = recordBytes(a);
   bytes += static_cast<char>(dbf::FileEnd);
   uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
-  // A write that fails part-way (a full disk) leaves no piece of a record
-  // after the last one, where other readers would count it.
-  const SavedBytes before = saveBytes(a, pos, 0);
-  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, "Append") ||
-      !writeCount(a, n, "Append")) {
-    restoreBytes(a, before);
-    return;
+  if (AppendBatchOpen()) {
+    // The batch's journal undoes a failed write, and the commit writes
+    // the count.
+    if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append")) return;
+    a.countPending = true;
+  } else {
+    // A write that fails part-way (a full disk) leaves no piece of a record
+    // after the last one, where other readers would count it.
+    const SavedBytes before = saveBytes(a, pos, 0);
+    if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, "Append") ||
+        !writeCount(a, n, "Append")) {
+      restoreBytes(a, before);
+      return;
+    }
   }
   ActivityTick();
   a.count = n;

@@ -135,10 +135,18 @@ int DecodeUtf8(std::string_view s, char32_t& u) {
   return len;
 }
 
+namespace {
+
+// Printable ASCII is its own glyph and its own code.
+bool isPrintableAscii(uint8_t c) { return c >= 32 && c < 127; }
+
+}  // namespace
+
 std::string Cp437ToUtf8(std::string_view cp437, std::string_view keep) {
   std::string out;
+  out.reserve(cp437.size());
   for (char c : cp437) {
-    if (uint8_t(c) < 0x80 && keep.find(c) != std::string_view::npos)
+    if (isPrintableAscii(uint8_t(c)) || (uint8_t(c) < 0x80 && keep.find(c) != std::string_view::npos))
       out += c;
     else
       AppendUtf8(out, Glyphs[uint8_t(c)]);
@@ -222,7 +230,13 @@ std::string Utf8ToCp437(std::string_view utf8, char unknown) {
 
 std::string ImportedUtf8ToCp437(std::string_view utf8, std::string_view keep, char unknown, int& replaced) {
   std::string out;
+  out.reserve(utf8.size());
   while (!utf8.empty()) {
+    if (isPrintableAscii(uint8_t(utf8[0]))) {
+      out += utf8[0];
+      utf8.remove_prefix(1);
+      continue;
+    }
     char32_t u = 0;
     const int n = DecodeUtf8(utf8, u);
     if (n <= 0) {

@@ -36,6 +36,24 @@ std::string trimRight(std::string s) {
   return s;
 }
 
+std::string_view trimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+// The entry rule of each field of a layout (index: field number), looked
+// up once per table rather than once per value.
+const std::vector<const FieldEntry*>& formsOf(const std::shared_ptr<const TableLayout>& layout) {
+  static std::shared_ptr<const TableLayout> cached;  // kept alive: its address names it
+  static std::vector<const FieldEntry*> forms;
+  if (layout != cached) {
+    cached = layout;
+    forms.assign(size_t(layout->fieldCount()) + 1, nullptr);
+    for (int k = 1; k <= layout->fieldCount(); ++k) forms[size_t(k)] = customer::FieldEntryOf(layout->field(k).name);
+  }
+  return forms;
+}
+
 bool hasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
 
 // In a memo, line feeds and tabs stay what they are.
@@ -176,7 +194,7 @@ bool phoneNumber(const std::string& v, std::string& out, std::string& why) {
 bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why, std::string& warning,
               std::string& toMemo) {
   const FieldInfo& info = r.layout()->field(k);
-  const FieldEntry* form = customer::FieldEntryOf(info.name);
+  const FieldEntry* form = formsOf(r.layout())[size_t(k)];
   bool control = false;
   int repl = 0;
   std::string v = trimRight(fieldToCp437(utf8, repl, control));
@@ -264,25 +282,31 @@ Contact ContactOfRecord() {
   const Record* r = CurrentRecord();
   if (!r) return c;
   bool memoDone = false;
+  const auto& forms = formsOf(r->layout());
+  auto hint = c.fields.end();
   for (int k = 1; k <= r->layout()->fieldCount(); ++k) {
     const FieldInfo& info = r->layout()->field(k);
-    const FieldEntry* form = customer::FieldEntryOf(info.name);
+    const FieldEntry* form = forms[size_t(k)];
     if (info.type == 'M') {
       if (memoDone) continue;
       memoDone = true;
       if (uint32_t block = r->memo(k)) c.memo = toUtf8(memoLines(ReadMemoText(block)), true);
       continue;
     }
-    std::string v = trimRight(r->raw(k));
+    std::string_view v = trimRight(r->rawView(k));
+    std::string value;
     if (info.type == 'D') {
-      v = storedDate(v);
-      if (!v.empty()) v = v.substr(0, 4) + "-" + v.substr(4, 2) + "-" + v.substr(6, 2);
+      std::string d = storedDate(v);
+      if (!d.empty()) value = d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
     } else if (info.type == 'N') {
-      v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+      size_t first = v.find_first_not_of(' ');
+      value = toUtf8(first == std::string_view::npos ? std::string_view() : v.substr(first), false);
     } else if ((isPhone(form) || isTime(form)) && !hasDigit(v)) {
-      v.clear();  // the picture's punctuation alone: nothing was typed
+      // the picture's punctuation alone: nothing was typed
+    } else {
+      value = toUtf8(v, false);
     }
-    c.fields[info.name] = toUtf8(v, false);
+    hint = c.fields.insert_or_assign(hint, info.name, std::move(value));
   }
   c.uid = RecordIdentity(RecNo());
   return c;

@@ -25,7 +25,10 @@ constexpr const char* CardFrame[] = {"VERSION", "PRODID", "REV", "KIND", "N", "U
 bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 void addLine(std::string& out, std::string_view line) {
-  out += FoldLine(line);
+  if (line.size() <= FoldOctets)
+    out += line;  // most lines need no fold
+  else
+    out += FoldLine(line);
   out += Crlf;
 }
 
