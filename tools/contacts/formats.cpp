@@ -195,21 +195,25 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
 // Undoes EscapeText; `split` also cuts at unescaped `;` (structured values).
 std::vector<std::string> unescape(std::string_view v, bool split) {
   std::vector<std::string> parts(1);
+  size_t run = 0;  // where the bytes start that are taken as they are
   for (size_t i = 0; i < v.size(); ++i) {
     char c = v[i];
     if (c == '\\' && i + 1 < v.size()) {
+      parts.back().append(v.substr(run, i - run));
       char n = v[++i];
       parts.back() += (n == 'n' || n == 'N') ? '\n' : n;
+      run = i + 1;
     } else if (c == ';' && split) {
+      parts.back().append(v.substr(run, i - run));
       parts.emplace_back();
-    } else {
-      parts.back() += c;
+      run = i + 1;
     }
   }
+  parts.back().append(v.substr(run));
   return parts;
 }
 
-std::string unescapeText(std::string_view v) { return unescape(v, false)[0]; }
+std::string unescapeText(std::string_view v) { return std::move(unescape(v, false)[0]); }
 
 bool hasType(const ContentLine& l, std::string_view t) {
   return std::find(l.types.begin(), l.types.end(), t) != l.types.end();
@@ -466,23 +470,37 @@ bool LineReader::next(std::string& line) {
   }
   bool any = !line.empty();
   for (;;) {
-    int c = get();
-    if (c < 0) {
-      if (!any) return false;
-      ++line_;
-      return true;
+    if (at_ == buffer_.size()) {
+      if (get() < 0) {
+        if (!any) return false;
+        ++line_;
+        return true;
+      }
+      --at_;  // get() filled the buffer; its first byte is still to be read
     }
     if (pendingLf_) {
       pendingLf_ = false;
-      if (c == '\n') continue;  // the LF of a CR LF
+      if (buffer_[at_] == '\n') {  // the LF of a CR LF
+        ++at_;
+        continue;
+      }
     }
-    if (c == '\n' || c == '\r') {
-      pendingLf_ = c == '\r';
+    // The line's bytes up to its end in this piece of the input, taken at once.
+    const char* begin = buffer_.data() + at_;
+    const char* end = buffer_.data() + buffer_.size();
+    const char* p = begin;
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    if (p != begin) {
+      line.append(begin, size_t(p - begin));
+      any = true;
+    }
+    at_ = size_t(p - buffer_.data());
+    if (p != end) {
+      pendingLf_ = *p == '\r';
+      ++at_;
       ++line_;
       return true;
     }
-    line += char(c);
-    any = true;
   }
 }
 
@@ -492,19 +510,18 @@ bool VCardReader::logicalLine(std::string& line, int& lineNo) {
     aheadNo_ = lines_.lineNo();
     haveAhead_ = true;
   }
-  line = ahead_;
+  line.swap(ahead_);
   lineNo = aheadNo_;
   haveAhead_ = false;
-  std::string l;
+  std::string& l = ahead_;
   while (lines_.next(l)) {
     // Unfolding: a line starting with a blank or a tab continues the one before.
     if (!l.empty() && (l[0] == ' ' || l[0] == '\t')) {
-      line += l.substr(1);
+      line.append(l, 1);
     } else if (line.ends_with('=') && isQuotedPrintable(line)) {
       line.pop_back();  // a quoted-printable soft line break
       line += l;
     } else {
-      ahead_ = l;
       aheadNo_ = lines_.lineNo();
       haveAhead_ = true;
       break;
