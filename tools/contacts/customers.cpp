@@ -342,7 +342,7 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
   out.replaced = 0;
   out.warnings.clear();
   size_t before = problems.size();
-  Contact kept = c;  // the memo lines of values without a field grow here
+  std::vector<std::string> phonesToMemo;  // numbers that fit no phone field
   for (const auto& [name, value] : c.fields) {
     int k = out.record.fieldNo(name);
     if (k == 0 || out.record.layout()->field(k).type == 'M') {
@@ -352,9 +352,16 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
     std::string why, warning, toMemo;
     if (!fitField(out.record, k, value, out.replaced, why, warning, toMemo)) problems.push_back({name, why});
     if (!warning.empty()) out.warnings.push_back(name + ": " + warning);
-    if (!toMemo.empty()) kept.kept.emplace_back("Phone", toMemo);
+    if (!toMemo.empty()) phonesToMemo.push_back(std::move(toMemo));
   }
-  std::string memo = MemoWithKeptValues(kept);
+  std::string memo;
+  if (phonesToMemo.empty()) {
+    memo = MemoWithKeptValues(c);
+  } else {
+    Contact kept = c;  // the memo lines of values without a field grow here
+    for (std::string& p : phonesToMemo) kept.kept.emplace_back("Phone", std::move(p));
+    memo = MemoWithKeptValues(kept);
+  }
   if (!memo.empty()) {
     bool hasMemoField = false;
     for (const FieldInfo& f : out.record.layout()->fields()) hasMemoField |= f.type == 'M';

@@ -147,45 +147,51 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
     }
   }
   if (colon == std::string::npos) return false;
-  std::string head = l.substr(0, colon);
-  out.value = l.substr(colon + 1);
-  std::vector<std::string> parts;
-  size_t start = 0;
-  quoted = false;
-  for (size_t i = 0; i <= head.size(); ++i) {
-    if (i < head.size() && head[i] == '"') quoted = !quoted;
-    if (i == head.size() || (head[i] == ';' && !quoted)) {
-      parts.push_back(head.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  std::string name = UpperAscii(parts[0]);
-  if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
-  out.name = name;
+  const std::string_view head(l.data(), colon);
+  out.value.assign(l, colon + 1);
   out.types.clear();
   out.latin1 = false;
-  for (size_t p = 1; p < parts.size(); ++p) {
-    std::string param = parts[p];
+  // The name, then each parameter, as the blocks between unquoted ";".
+  auto takeName = [&](std::string_view part) {
+    out.name.assign(part);
+    for (char& c : out.name) c = UpperAsciiChar(c);
+    if (size_t dot = out.name.rfind('.'); dot != std::string::npos) out.name.erase(0, dot + 1);
+  };
+  auto takeParameter = [&](std::string_view param) {
     size_t eq = param.find('=');
-    std::string values = eq == std::string::npos ? param : param.substr(eq + 1);
-    std::string key = eq == std::string::npos ? "" : UpperAscii(param.substr(0, eq));
+    std::string_view values = eq == std::string_view::npos ? param : param.substr(eq + 1);
+    std::string key = eq == std::string_view::npos ? "" : UpperAscii(param.substr(0, eq));
     if (key == "CHARSET") {
       std::string cs = UpperAscii(param.substr(eq + 1));
       out.latin1 = cs == "ISO-8859-1" || cs == "WINDOWS-1252" || cs == "LATIN1";
     }
     if (UpperAscii(values) == "QUOTED-PRINTABLE") {
       out.value = decodeQuotedPrintable(out.value);
-      continue;
+      return;
     }
-    if (eq != std::string::npos && key != "TYPE") continue;
+    if (eq != std::string_view::npos && key != "TYPE") return;
     size_t s = 0;
     for (size_t i = 0; i <= values.size(); ++i) {
       if (i == values.size() || values[i] == ',') {
-        std::string v = values.substr(s, i - s);
+        std::string v(values.substr(s, i - s));
         v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
         if (!v.empty()) out.types.push_back(UpperAscii(v));
         s = i + 1;
       }
+    }
+  };
+  size_t start = 0;
+  bool first = true;
+  quoted = false;
+  for (size_t i = 0; i <= head.size(); ++i) {
+    if (i < head.size() && head[i] == '"') quoted = !quoted;
+    if (i == head.size() || (head[i] == ';' && !quoted)) {
+      if (first)
+        takeName(head.substr(start, i - start));
+      else
+        takeParameter(head.substr(start, i - start));
+      first = false;
+      start = i + 1;
     }
   }
   if (out.latin1) out.value = latin1ToUtf8(out.value);
