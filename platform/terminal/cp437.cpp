@@ -145,7 +145,10 @@ bool isPrintableAscii(uint8_t c) { return c >= 32 && c < 127; }
 std::string Cp437ToUtf8(std::string_view cp437, std::string_view keep) {
   std::string out;
   out.reserve(cp437.size());
-  for (char c : cp437) {
+  size_t ascii = 0;
+  while (ascii < cp437.size() && isPrintableAscii(uint8_t(cp437[ascii]))) ++ascii;
+  out.append(cp437.substr(0, ascii));  // most values are plain ASCII
+  for (char c : cp437.substr(ascii)) {
     if (isPrintableAscii(uint8_t(c)) || (uint8_t(c) < 0x80 && keep.find(c) != std::string_view::npos))
       out += c;
     else
@@ -232,9 +235,11 @@ std::string ImportedUtf8ToCp437(std::string_view utf8, std::string_view keep, ch
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
-    if (isPrintableAscii(uint8_t(utf8[0]))) {
-      out += utf8[0];
-      utf8.remove_prefix(1);
+    size_t ascii = 0;
+    while (ascii < utf8.size() && isPrintableAscii(uint8_t(utf8[ascii]))) ++ascii;
+    if (ascii) {
+      out.append(utf8.substr(0, ascii));
+      utf8.remove_prefix(ascii);
       continue;
     }
     char32_t u = 0;

@@ -43,15 +43,32 @@ std::string_view trimRight(std::string_view s) {
 
 // The entry rule of each field of a layout (index: field number), looked
 // up once per table rather than once per value.
-const std::vector<const FieldEntry*>& formsOf(const std::shared_ptr<const TableLayout>& layout) {
+// With them the field numbers in the order of the names, in which a
+// Contact's fields are filled fastest.
+struct LayoutForms {
+  std::vector<const FieldEntry*> forms;
+  std::vector<int> byName;
+};
+
+const LayoutForms& layoutForms(const std::shared_ptr<const TableLayout>& layout) {
   static std::shared_ptr<const TableLayout> cached;  // kept alive: its address names it
-  static std::vector<const FieldEntry*> forms;
+  static LayoutForms f;
   if (layout != cached) {
     cached = layout;
-    forms.assign(size_t(layout->fieldCount()) + 1, nullptr);
-    for (int k = 1; k <= layout->fieldCount(); ++k) forms[size_t(k)] = customer::FieldEntryOf(layout->field(k).name);
+    f.forms.assign(size_t(layout->fieldCount()) + 1, nullptr);
+    f.byName.clear();
+    for (int k = 1; k <= layout->fieldCount(); ++k) {
+      f.forms[size_t(k)] = customer::FieldEntryOf(layout->field(k).name);
+      f.byName.push_back(k);
+    }
+    std::sort(f.byName.begin(), f.byName.end(),
+              [&](int a, int b) { return layout->field(a).name < layout->field(b).name; });
   }
-  return forms;
+  return f;
+}
+
+const std::vector<const FieldEntry*>& formsOf(const std::shared_ptr<const TableLayout>& layout) {
+  return layoutForms(layout).forms;
 }
 
 bool hasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
@@ -89,8 +106,17 @@ std::string memoToCp437(std::string_view utf8, int& replaced) {
 // CR each end a line.
 std::string memoLines(const std::string& raw) {
   std::string out;
+  out.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
     unsigned char c = raw[i];
+    if (c != '\r' && c != SoftReturn) {
+      // up to the next line end at once
+      size_t stop = raw.find_first_of("\r\x8D", i);
+      if (stop == std::string::npos) stop = raw.size();
+      out.append(raw, i, stop - i);
+      i = stop - 1;
+      continue;
+    }
     if ((c == '\r' || c == SoftReturn) && i + 1 < raw.size() && raw[i + 1] == '\n') {
       out += '\n';
       ++i;
@@ -281,18 +307,17 @@ Contact ContactOfRecord() {
   Contact c;
   const Record* r = CurrentRecord();
   if (!r) return c;
-  bool memoDone = false;
-  const auto& forms = formsOf(r->layout());
-  auto hint = c.fields.end();
-  for (int k = 1; k <= r->layout()->fieldCount(); ++k) {
+  for (int k = 1; k <= r->layout()->fieldCount(); ++k)
+    if (r->layout()->field(k).type == 'M') {  // the first memo field is the memo
+      if (uint32_t block = r->memo(k)) c.memo = toUtf8(memoLines(ReadMemoText(block)), true);
+      break;
+    }
+  const LayoutForms& lf = layoutForms(r->layout());
+  const auto& forms = lf.forms;
+  for (int k : lf.byName) {
     const FieldInfo& info = r->layout()->field(k);
     const FieldEntry* form = forms[size_t(k)];
-    if (info.type == 'M') {
-      if (memoDone) continue;
-      memoDone = true;
-      if (uint32_t block = r->memo(k)) c.memo = toUtf8(memoLines(ReadMemoText(block)), true);
-      continue;
-    }
+    if (info.type == 'M') continue;
     std::string_view v = trimRight(r->rawView(k));
     std::string value;
     if (info.type == 'D') {
@@ -306,7 +331,7 @@ Contact ContactOfRecord() {
     } else {
       value = toUtf8(v, false);
     }
-    hint = c.fields.insert_or_assign(hint, info.name, std::move(value));
+    c.fields.emplace_hint(c.fields.end(), info.name, std::move(value));
   }
   c.uid = RecordIdentity(RecNo());
   return c;

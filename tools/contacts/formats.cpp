@@ -1,6 +1,7 @@
 #include "tools/contacts/formats.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/text.h"
 
@@ -287,16 +288,22 @@ std::string MemoWithKeptValues(const Contact& c) {
 
 std::string EscapeText(std::string_view s) {
   std::string out;
-  for (char c : s) {
+  out.reserve(s.size());
+  size_t run = 0;  // where the bytes start that need no escape
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '\\' && c != ',' && c != ';' && c != '\n' && c != '\r') continue;
+    out.append(s.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '\\': out += "\\\\"; break;
       case ',': out += "\\,"; break;
       case ';': out += "\\;"; break;
       case '\n': out += "\\n"; break;
-      case '\r': break;
-      default: out += c;
+      default: break;  // a CR is dropped
     }
   }
+  out.append(s.substr(run));
   return out;
 }
 
@@ -357,9 +364,9 @@ std::string WriteVCard(const Contact& c, const std::vector<std::string>& fieldNa
     }
   }
   for (const std::string& f : fieldNames) {
-    if (carriedByCard(f)) continue;
-    std::string v = c.get(f);
-    if (!v.empty()) addLine(out, std::string(PropertyPrefix) + xName(f) + ":" + EscapeText(v));
+    auto v = c.fields.find(f);
+    if (v == c.fields.end() || v->second.empty() || carriedByCard(f)) continue;
+    addLine(out, std::string(PropertyPrefix) + xName(f) + ":" + EscapeText(v->second));
   }
   addLine(out, "END:VCARD");
   return out;
@@ -494,8 +501,9 @@ bool LineReader::next(std::string& line) {
     // The line's bytes up to its end in this piece of the input, taken at once.
     const char* begin = buffer_.data() + at_;
     const char* end = buffer_.data() + buffer_.size();
-    const char* p = begin;
-    while (p != end && *p != '\n' && *p != '\r') ++p;
+    const char* p = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+    if (!p) p = end;
+    if (const void* cr = std::memchr(begin, '\r', size_t(p - begin))) p = static_cast<const char*>(cr);
     if (p != begin) {
       line.append(begin, size_t(p - begin));
       any = true;
