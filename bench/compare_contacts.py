@@ -109,12 +109,19 @@ def main():
                 if os.path.exists(os.path.join(work, f)):
                     os.unlink(os.path.join(work, f))
 
+        def without(name):
+            # abook --convert refuses to write over a file that exists
+            def remove():
+                if os.path.exists(os.path.join(work, name)):
+                    os.unlink(os.path.join(work, name))
+            return remove
+
         ours_in = median([tool, "import", "--format", "vcard", "VENDALUX", "cards.vcf"], a.runs, work, fresh_table)
         peer_in = median(["abook", "--convert", "--informat", "vcard", "--infile", "cards.vcf", "--outformat",
-                          "abook", "--outfile", "book.abook"], a.runs, work)
+                          "abook", "--outfile", "book.abook"], a.runs, work, without("book.abook"))
         ours_out = median([tool, "export", "--format", "vcard", "VENDALUX", "out.vcf"], a.runs, work)
         peer_out = median(["abook", "--convert", "--informat", "abook", "--infile", "book.abook", "--outformat",
-                           "vcard", "--outfile", "peer.vcf"], a.runs, work)
+                           "vcard", "--outfile", "peer.vcf"], a.runs, work, without("peer.vcf"))
         print("%d customers" % a.customers)
         for name, ours, peer in (("import", ours_in, peer_in), ("export", ours_out, peer_out)):
             ratio = ours[0] / peer[0]

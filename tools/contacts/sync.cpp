@@ -68,6 +68,10 @@ struct Kind {
   std::map<std::string, InTable> table;
   std::map<std::string, InDir> files;
   std::vector<std::string> foreign;
+  // The directory as the scan found it, listed again after the sync only
+  // when the sync wrote, renamed or removed a file in it.
+  std::vector<StampedFile> listed;
+  bool written = false;
 };
 
 std::string stateFileOf(const std::string& tablePath) { return ChangeExtension(tablePath, StateExtension); }
@@ -211,6 +215,7 @@ void scanDirectory(Kind& k) {
     }
     k.files[uid] = {d.name, hash, d.size, d.modified};
   }
+  k.listed = std::move(entries);
 }
 
 std::string eventText(const Appointment& e, const std::string& stamp) {
@@ -337,6 +342,7 @@ bool Syncer::writeFile(Kind& k, const std::string& uid, bool conflict) {
   ++n_.written;
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
+  k.written = true;
   if (conflict && f != k.files.end() &&
       !RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name))))
     return false;
@@ -353,6 +359,7 @@ bool Syncer::removeFile(Kind& k, const std::string& uid, bool conflict) {
   ++n_.written;
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
+  k.written = true;
   bool ok = conflict ? RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name)))
                      : RemoveFile(pathIn(k.dir, name));
   if (ok) k.files.erase(uid);
@@ -380,6 +387,7 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
   }
   if (conflict && recNo && !o_.dryRun) {
     std::string mine = cardOf(recNo);
+    cards_.written = true;
     putFile(pathIn(cards_.dir, conflictName(cards_.dir, f.file)), mine);
   }
   FittedRecord fitted;
@@ -446,6 +454,7 @@ bool Syncer::updateEvent(const std::string& uid, bool clear, bool conflict) {
   if (o_.dryRun) return true;
   if (conflict) {
     Appointment a;
+    events_.written = true;
     if (appointmentOf(recNo, a)) putFile(pathIn(events_.dir, conflictName(events_.dir, file)), eventText(a, stamp_));
   }
   GO(recNo);
@@ -481,10 +490,9 @@ void Syncer::rememberAll() {
   }
   for (Kind* k : {&cards_, &events_}) {
     if (k->dir.empty()) continue;
-    std::vector<StampedFile> entries;
-    ListPlainFiles(k->dir, entries);
-    std::map<std::string, const StampedFile*> byName;
-    for (const StampedFile& d : entries) byName[d.name] = &d;
+    if (k->written) ListPlainFiles(k->dir, k->listed);
+    std::unordered_map<std::string, const StampedFile*> byName;
+    for (const StampedFile& d : k->listed) byName[d.name] = &d;
     std::map<std::string, Remembered> kept;
     for (const std::string& id : refused_)
       if (auto st = k->state.find(id); k->tag == 'C' && st != k->state.end()) kept.insert(*st);
