@@ -1,10 +1,12 @@
 #include "platform/core/directory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -13,20 +15,27 @@ namespace vx {
 
 bool ListPlainFiles(std::string_view dir, std::vector<StampedFile>& out) {
   out.clear();
-  std::error_code ec;
-  std::filesystem::directory_iterator it(std::filesystem::path(dir), ec), end;
-  if (ec) return false;
-  const std::string base = std::string(dir) + "/";
-  for (; it != end; it.increment(ec)) {
-    if (ec) return false;
-    // One stat a file: its kind, size and time together.
-    std::string name = it->path().filename().string();
+  DIR* d = ::opendir(std::string(dir).c_str());
+  if (!d) return false;
+  const int fd = ::dirfd(d);
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (!e) {
+      ok = errno == 0;
+      break;
+    }
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    // One stat a file, beside the directory: its kind, size and time together.
     struct stat st {};
-    if (::stat((base + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({name, uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({std::string(name), uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
   }
+  ::closedir(d);
   std::sort(out.begin(), out.end(), [](const StampedFile& a, const StampedFile& b) { return a.name < b.name; });
-  return !ec;
+  return ok;
 }
 
 bool PutFileExactly(const std::string& path, std::string_view bytes) {

@@ -1,10 +1,12 @@
 #include "tools/contacts/sync.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -37,10 +39,11 @@ uint64_t hashOf(std::string_view s) {
   return h;
 }
 
-std::string hex(uint64_t v) {
-  char b[17];
-  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
-  return b;
+// v as 16 lower-case hex digits.
+void appendHex(std::string& out, uint64_t v) {
+  char b[16];
+  for (int i = 15; i >= 0; --i, v >>= 4) b[i] = "0123456789abcdef"[v & 15];
+  out.append(b, sizeof b);
 }
 
 // One kind of item (cards or events) as the state, the table and the
@@ -78,18 +81,43 @@ std::string stateFileOf(const std::string& tablePath) { return ChangeExtension(t
 
 void readState(const std::string& path, Kind& cards, Kind& events, std::string& text) {
   if (!ReadWholeFile(path, text)) return;
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != StateHeader) return;  // unknown: a first sync
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string tag, uid, t, d;
+  std::string_view rest(text);
+  auto nextLine = [&](std::string_view& line) {
+    if (rest.empty()) return false;
+    size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return true;
+  };
+  std::string_view line;
+  if (!nextLine(line) || line != StateHeader) return;  // unknown: a first sync
+  // A line: tag, identity, table hash, file hash, size, time, then the
+  // file name to the end of the line; words apart by blanks.
+  constexpr std::string_view Blanks = " \t\v\f\r";
+  auto word = [&](std::string_view& l, std::string_view& w) {
+    size_t b = l.find_first_not_of(Blanks);
+    if (b == std::string_view::npos) return false;
+    l.remove_prefix(b);
+    size_t e = std::min(l.find_first_of(Blanks), l.size());
+    w = l.substr(0, e);
+    l.remove_prefix(e);
+    return true;
+  };
+  while (nextLine(line)) {
+    std::string_view tag, uid, t, d, size, modified;
     Remembered r;
-    if (!(l >> tag >> uid >> t >> d >> r.size >> r.modified) || tag.size() != 1) continue;
-    std::getline(l >> std::ws, r.file);
-    r.table = std::strtoull(t.c_str(), nullptr, 16);
-    r.dir = std::strtoull(d.c_str(), nullptr, 16);
-    (tag == "C" ? cards : events).state[uid] = r;
+    if (!word(line, tag) || !word(line, uid) || !word(line, t) || !word(line, d) || !word(line, size) ||
+        !word(line, modified) || tag.size() != 1)
+      continue;
+    if (std::from_chars(size.data(), size.data() + size.size(), r.size).ec != std::errc() ||
+        std::from_chars(modified.data(), modified.data() + modified.size(), r.modified).ec != std::errc())
+      continue;
+    size_t b = line.find_first_not_of(Blanks);
+    r.file = b == std::string_view::npos ? std::string() : std::string(line.substr(b));
+    r.table = std::strtoull(std::string(t).c_str(), nullptr, 16);
+    r.dir = std::strtoull(std::string(d).c_str(), nullptr, 16);
+    auto& state = (tag == "C" ? cards : events).state;
+    state.insert_or_assign(state.end(), std::string(uid), std::move(r));  // written in order
   }
 }
 
@@ -97,10 +125,24 @@ void readState(const std::string& path, Kind& cards, Kind& events, std::string& 
 // writes nothing.
 bool writeState(const std::string& path, const Kind& cards, const Kind& events, const std::string& before) {
   std::string out = std::string(StateHeader) + "\n";
+  out.reserve(before.size());
   for (const Kind* k : {&cards, &events})
-    for (const auto& [uid, r] : k->state)
-      out += std::string(1, k->tag) + " " + uid + " " + hex(r.table) + " " + hex(r.dir) + " " +
-             std::to_string(r.size) + " " + std::to_string(r.modified) + " " + r.file + "\n";
+    for (const auto& [uid, r] : k->state) {
+      out += k->tag;
+      out += ' ';
+      out += uid;
+      out += ' ';
+      appendHex(out, r.table);
+      out += ' ';
+      appendHex(out, r.dir);
+      out += ' ';
+      out += std::to_string(r.size);
+      out += ' ';
+      out += std::to_string(r.modified);
+      out += ' ';
+      out += r.file;
+      out += '\n';
+    }
   return out == before || ReplaceFileContent(path, out);
 }
 
@@ -213,7 +255,7 @@ void scanDirectory(Kind& k) {
       k.foreign.push_back(d.name);
       continue;
     }
-    k.files[uid] = {d.name, hash, d.size, d.modified};
+    k.files.insert_or_assign(k.files.end(), uid, InDir{d.name, hash, d.size, d.modified});  // mostly in order
   }
   k.listed = std::move(entries);
 }
@@ -505,17 +547,26 @@ void Syncer::rememberAll() {
       auto f = k->files.find(id);
       if (f == k->files.end() || !byName.count(f->second.file)) continue;
       const StampedFile& d = *byName[f->second.file];
-      k->state[id] = {t.hash, f->second.hash, d.size, d.modified, f->second.file};
+      k->state.insert_or_assign(k->state.end(), id, Remembered{t.hash, f->second.hash, d.size, d.modified, f->second.file});
     }
   }
 }
 
 void Syncer::planAndApply(Kind& k) {
   if (k.dir.empty()) return;
-  std::set<std::string> ids;
-  for (const auto& [id, _] : k.state) ids.insert(id);
-  for (const auto& [id, _] : k.table) ids.insert(id);
-  for (const auto& [id, _] : k.files) ids.insert(id);
+  // Every identity of the three, in order, each once.
+  auto keys = [](const auto& m) {
+    std::vector<std::string> v;
+    v.reserve(m.size());
+    for (const auto& [id, _] : m) v.push_back(id);
+    return v;
+  };
+  std::vector<std::string> ids, both;
+  {
+    const std::vector<std::string> a = keys(k.state), b = keys(k.table), c = keys(k.files);
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    std::set_union(both.begin(), both.end(), c.begin(), c.end(), std::back_inserter(ids));
+  }
   for (const std::string& id : ids) {
     if (failed_) return;
     ItemState s;
