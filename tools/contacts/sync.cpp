@@ -93,12 +93,17 @@ void readState(const std::string& path, Kind& cards, Kind& events, std::string& 
   if (!nextLine(line) || line != StateHeader) return;  // unknown: a first sync
   // A line: tag, identity, table hash, file hash, size, time, then the
   // file name to the end of the line; words apart by blanks.
-  constexpr std::string_view Blanks = " \t\v\f\r";
-  auto word = [&](std::string_view& l, std::string_view& w) {
-    size_t b = l.find_first_not_of(Blanks);
-    if (b == std::string_view::npos) return false;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; };
+  auto skipBlanks = [&](std::string_view& l) {
+    size_t b = 0;
+    while (b < l.size() && blank(l[b])) ++b;
     l.remove_prefix(b);
-    size_t e = std::min(l.find_first_of(Blanks), l.size());
+  };
+  auto word = [&](std::string_view& l, std::string_view& w) {
+    skipBlanks(l);
+    if (l.empty()) return false;
+    size_t e = 0;
+    while (e < l.size() && !blank(l[e])) ++e;
     w = l.substr(0, e);
     l.remove_prefix(e);
     return true;
@@ -112,10 +117,11 @@ void readState(const std::string& path, Kind& cards, Kind& events, std::string& 
     if (std::from_chars(size.data(), size.data() + size.size(), r.size).ec != std::errc() ||
         std::from_chars(modified.data(), modified.data() + modified.size(), r.modified).ec != std::errc())
       continue;
-    size_t b = line.find_first_not_of(Blanks);
-    r.file = b == std::string_view::npos ? std::string() : std::string(line.substr(b));
-    r.table = std::strtoull(std::string(t).c_str(), nullptr, 16);
-    r.dir = std::strtoull(std::string(d).c_str(), nullptr, 16);
+    skipBlanks(line);
+    r.file = std::string(line);
+    // As strtoull reads them: the hex digits up to the first other character.
+    std::from_chars(t.data(), t.data() + t.size(), r.table, 16);
+    std::from_chars(d.data(), d.data() + d.size(), r.dir, 16);
     auto& state = (tag == "C" ? cards : events).state;
     state.insert_or_assign(state.end(), std::string(uid), std::move(r));  // written in order
   }
@@ -533,8 +539,12 @@ void Syncer::rememberAll() {
   for (Kind* k : {&cards_, &events_}) {
     if (k->dir.empty()) continue;
     if (k->written) ListPlainFiles(k->dir, k->listed);
-    std::unordered_map<std::string, const StampedFile*> byName;
-    for (const StampedFile& d : k->listed) byName[d.name] = &d;
+    // The listing is sorted by name.
+    auto listedAs = [&](const std::string& name) -> const StampedFile* {
+      auto it = std::lower_bound(k->listed.begin(), k->listed.end(), name,
+                                 [](const StampedFile& f, const std::string& n) { return f.name < n; });
+      return it != k->listed.end() && it->name == name ? &*it : nullptr;
+    };
     std::map<std::string, Remembered> kept;
     for (const std::string& id : refused_)
       if (auto st = k->state.find(id); k->tag == 'C' && st != k->state.end()) kept.insert(*st);
@@ -545,8 +555,9 @@ void Syncer::rememberAll() {
         continue;
       }
       auto f = k->files.find(id);
-      if (f == k->files.end() || !byName.count(f->second.file)) continue;
-      const StampedFile& d = *byName[f->second.file];
+      const StampedFile* listed = f == k->files.end() ? nullptr : listedAs(f->second.file);
+      if (!listed) continue;
+      const StampedFile& d = *listed;
       k->state.insert_or_assign(k->state.end(), id, Remembered{t.hash, f->second.hash, d.size, d.modified, f->second.file});
     }
   }
@@ -554,18 +565,25 @@ void Syncer::rememberAll() {
 
 void Syncer::planAndApply(Kind& k) {
   if (k.dir.empty()) return;
-  // Every identity of the three, in order, each once.
-  auto keys = [](const auto& m) {
-    std::vector<std::string> v;
-    v.reserve(m.size());
-    for (const auto& [id, _] : m) v.push_back(id);
-    return v;
-  };
-  std::vector<std::string> ids, both;
-  {
-    const std::vector<std::string> a = keys(k.state), b = keys(k.table), c = keys(k.files);
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
-    std::set_union(both.begin(), both.end(), c.begin(), c.end(), std::back_inserter(ids));
+  // Every identity of the three, in order, each once; those the three
+  // hold with the hashes of the last sync need nothing and are passed over.
+  std::vector<std::string> ids;
+  auto sAt = k.state.cbegin();
+  auto tAt = k.table.cbegin();
+  auto fAt = k.files.cbegin();
+  while (sAt != k.state.cend() || tAt != k.table.cend() || fAt != k.files.cend()) {
+    const std::string* least = nullptr;
+    if (sAt != k.state.cend()) least = &sAt->first;
+    if (tAt != k.table.cend() && (!least || tAt->first < *least)) least = &tAt->first;
+    if (fAt != k.files.cend() && (!least || fAt->first < *least)) least = &fAt->first;
+    const bool inState = sAt != k.state.cend() && sAt->first == *least;
+    const bool inTable = tAt != k.table.cend() && tAt->first == *least;
+    const bool inDir = fAt != k.files.cend() && fAt->first == *least;
+    if (!(inState && inTable && inDir && tAt->second.hash == sAt->second.table && fAt->second.hash == sAt->second.dir))
+      ids.push_back(*least);
+    if (inState) ++sAt;
+    if (inTable) ++tAt;
+    if (inDir) ++fAt;
   }
   for (const std::string& id : ids) {
     if (failed_) return;
