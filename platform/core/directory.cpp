@@ -38,6 +38,13 @@ bool ListPlainFiles(std::string_view dir, std::vector<StampedFile>& out) {
   return ok;
 }
 
+bool StampOf(std::string_view dir, const std::string& name, StampedFile& out) {
+  struct stat st {};
+  if (::stat((std::string(dir) + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out = {name, uint64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return true;
+}
+
 bool PutFileExactly(const std::string& path, std::string_view bytes) {
   const std::string work = path + ".vx$";
   int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -18,6 +18,9 @@ struct StampedFile {
 // The plain files of a directory (not the subdirectories), sorted by
 // name; false when it cannot be read.
 bool ListPlainFiles(std::string_view dir, std::vector<StampedFile>& out);
+// One plain file of a directory as ListPlainFiles gives it; false when
+// there is none of that name.
+bool StampOf(std::string_view dir, const std::string& name, StampedFile& out);
 // Writes a file of exactly that name (no matching without regard to case:
 // in a directory of thousands of files that would read the directory
 // each time) beside itself and renames it into place, so a reader sees

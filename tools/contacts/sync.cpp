@@ -71,11 +71,29 @@ struct Kind {
   std::map<std::string, InTable> table;
   std::map<std::string, InDir> files;
   std::vector<std::string> foreign;
-  // The directory as the scan found it, listed again after the sync only
-  // when the sync wrote, renamed or removed a file in it.
+  // The directory as the scan found it, and the files the sync wrote,
+  // renamed or removed in it since, looked at again after the sync.
   std::vector<StampedFile> listed;
-  bool written = false;
+  std::set<std::string> written;
 };
+
+// The listing brought up to date for the files the sync wrote.
+void relist(Kind& k) {
+  auto byName = [](const StampedFile& f, const std::string& n) { return f.name < n; };
+  for (const std::string& name : k.written) {
+    auto it = std::lower_bound(k.listed.begin(), k.listed.end(), name, byName);
+    const bool listed = it != k.listed.end() && it->name == name;
+    StampedFile now;
+    if (!StampOf(k.dir, name, now)) {
+      if (listed) k.listed.erase(it);
+    } else if (listed) {
+      *it = std::move(now);
+    } else {
+      k.listed.insert(it, std::move(now));
+    }
+  }
+  k.written.clear();
+}
 
 std::string stateFileOf(const std::string& tablePath) { return ChangeExtension(tablePath, StateExtension); }
 
@@ -390,7 +408,7 @@ bool Syncer::writeFile(Kind& k, const std::string& uid, bool conflict) {
   ++n_.written;
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
-  k.written = true;
+  k.written.insert(name);
   if (conflict && f != k.files.end() &&
       !RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name))))
     return false;
@@ -407,7 +425,7 @@ bool Syncer::removeFile(Kind& k, const std::string& uid, bool conflict) {
   ++n_.written;
   if (conflict) ++n_.conflicts;
   if (o_.dryRun) return true;
-  k.written = true;
+  k.written.insert(name);
   bool ok = conflict ? RenameFile(pathIn(k.dir, name), pathIn(k.dir, conflictName(k.dir, name)))
                      : RemoveFile(pathIn(k.dir, name));
   if (ok) k.files.erase(uid);
@@ -435,7 +453,6 @@ bool Syncer::updateCustomer(const std::string& uid, bool add, bool conflict) {
   }
   if (conflict && recNo && !o_.dryRun) {
     std::string mine = cardOf(recNo);
-    cards_.written = true;
     putFile(pathIn(cards_.dir, conflictName(cards_.dir, f.file)), mine);
   }
   FittedRecord fitted;
@@ -502,7 +519,6 @@ bool Syncer::updateEvent(const std::string& uid, bool clear, bool conflict) {
   if (o_.dryRun) return true;
   if (conflict) {
     Appointment a;
-    events_.written = true;
     if (appointmentOf(recNo, a)) putFile(pathIn(events_.dir, conflictName(events_.dir, file)), eventText(a, stamp_));
   }
   GO(recNo);
@@ -538,7 +554,7 @@ void Syncer::rememberAll() {
   }
   for (Kind* k : {&cards_, &events_}) {
     if (k->dir.empty()) continue;
-    if (k->written) ListPlainFiles(k->dir, k->listed);
+    relist(*k);
     // The listing is sorted by name.
     auto listedAs = [&](const std::string& name) -> const StampedFile* {
       auto it = std::lower_bound(k->listed.begin(), k->listed.end(), name,
