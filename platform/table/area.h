@@ -9,6 +9,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
@@ -22,6 +23,12 @@ namespace vx::detail {
 struct PackMark {
   uint32_t s = 0, k = 0;
 };
+
+// The table's locks (LOCKING.md): bytes far past any record, so that a
+// lock never stands for data.
+constexpr uint64_t OpenLockByte = LockRegion;        // shared by every user, exclusive for a pack
+constexpr uint64_t HeaderLockByte = LockRegion + 1;  // exclusive while the count changes
+constexpr uint64_t RecordLockBase = LockRegion + 16; // + n: record n while it is changed
 
 struct Area {
   File file;  // the DBF, locked while open
@@ -69,6 +76,11 @@ struct Area {
   MoveCallback afterMove;
   bool inCallback = false;
 
+  // Opened with byte-range locks: other programs may have the table open
+  // and change it (off: the whole file is locked, one program alone).
+  bool shared = false;
+  uint32_t lockedRecord = 0;  // the record this program holds locked (0: none)
+
   bool open() const { return file.isOpen(); }
 };
 
@@ -88,6 +100,21 @@ constexpr int InvalidFormat = Err::InvalidFormat;
 
 // The table layer's shared state and helpers, for its source files alone
 // (table.cpp: work areas; table_open.cpp, table_move.cpp, table_write.cpp,
+// table_share.cpp
+// The header's count read again, for a table other programs append to;
+// false after reporting a count the file has no room for.
+bool refreshCount(Area& a);
+// The first lock of a table being opened: with working byte-range locks
+// the header lock (held in `header` until the opening is done), else the
+// whole file's lock of one program alone. False after reporting.
+bool lockForOpening(Area& a, RangeLock& header);
+// The open lock: shared, or exclusive when the table must be had alone
+// (an interrupted pack is finished). False after reporting.
+bool takeOpenLock(Area& a, bool alone);
+// The exclusive open lock of a pack, and back to shared afterwards.
+bool takeTableAlone(Area& a, const char* routine);
+void shareAgain(Area& a);
+
 // table_pack.cpp).
 Area& AreaAt(int area);
 int AreaNumber(const Area& a);
@@ -128,6 +155,21 @@ std::string recordBytes(const Area& a);
 bool needRecord(Area& a, const char* routine);
 bool recordFits(Area& a, const char* routine);
 bool needCurrent(Area& a, const char* routine);
+
+// table_share.cpp
+// The header's count read again, for a table other programs append to;
+// false after reporting a count the file has no room for.
+bool refreshCount(Area& a);
+// The first lock of a table being opened: with working byte-range locks
+// the header lock (held in `header` until the opening is done), else the
+// whole file's lock of one program alone. False after reporting.
+bool lockForOpening(Area& a, RangeLock& header);
+// The open lock: shared, or exclusive when the table must be had alone
+// (an interrupted pack is finished). False after reporting.
+bool takeOpenLock(Area& a, bool alone);
+// The exclusive open lock of a pack, and back to shared afterwards.
+bool takeTableAlone(Area& a, const char* routine);
+void shareAgain(Area& a);
 
 // table_pack.cpp
 // The header's pack mark; false when there is none (or it is not whole).

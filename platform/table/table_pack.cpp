@@ -251,6 +251,14 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
+  // Nobody else may have the table open while its records move, and
+  // nobody may open it until they have.
+  if (!takeTableAlone(a, "Pack")) return;
+  struct SharedAfterwards {
+    Area& area;
+    ~SharedAfterwards() { detail::shareAgain(area); }
+  } sharedAfterwards{a};
+  UnlockRecord();
   if (!movePacked(a, PackMark{1, 0}, false, "Pack")) {
     // Records moved and the count not yet written: the table holds some
     // records twice until the next open finishes the pack.
