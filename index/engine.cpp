@@ -404,6 +404,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
       fail(Err::IndexVersion, "Index file version mismatch: " + name);
     if (got < HeaderInfoSize) fail(Err::CorruptIndex, "Error reading index file: " + name);
     ic->header = Header::decode(head);
+    ic->shared = TableShared();
     ic->keyLen = ic->header.keyLen;
     ic->nodeSize = ic->keyLen + int32_t(NodeOverhead);
     ic->bof = ic->header.firstRec == 0;
@@ -469,7 +470,12 @@ void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order) {
   if (!TableOpen())
     fail(Err::NoDatabase, "Attempt to open " + shown + " index file with no DBF file open. [SET_INDEX_TO" + call);
   closeSlot(order);
-  openIndex(parsed, order, keyMaker);
+  {
+    // No program appends while the index's count is compared with the
+    // table's: appends keep both in step under the table's header lock.
+    AppendsPaused paused;
+    openIndex(parsed, order, keyMaker);
+  }
   captureKeys();
 }
 

@@ -47,6 +47,13 @@ struct IndexControl {
   int64_t backwardRun = 0;
   int openingSlot = 0;
   MemReservation memory;
+  // Other programs may have the file open and change it (the table is
+  // shared): changes are made under the file's exclusive lock, reads
+  // under its shared lock, and the header's change counter tells when
+  // what this program holds in memory is old (share.cpp).
+  bool shared = false;
+  int lockDepth = 0;
+  bool lockedExclusive = false;
 };
 
 struct Area {
@@ -161,6 +168,33 @@ void captureKeys();
 // ---- Maintenance (maintain.cpp) ----
 void appendHook();
 void replaceHook();
+
+// ---- Several programs on one index (share.cpp) ----
+// Holds the index's lock for a scope (nothing when it is not shared) and
+// brings what this program holds in memory up to the file: when the
+// change counter moved, every cached node is dropped and the header read
+// again; moved() says so. An exclusive holder's changes add one to the
+// counter and the header is written when the scope ends.
+class IndexLock {
+ public:
+  IndexLock(IndexControl& ic, int slot, bool exclusive);
+  ~IndexLock();
+  IndexLock(const IndexLock&) = delete;
+  IndexLock& operator=(const IndexLock&) = delete;
+  bool moved() const { return moved_; }
+  // The scope changed the file: the counter goes up as the lock ends.
+  void changed() { changed_ = true; }
+
+ private:
+  IndexControl& ic_;
+  bool outer_ = false;
+  bool moved_ = false;
+  bool changed_ = false;
+};
+// After another program's change: slot 1 put back on the entry of the
+// table's current record (or the nearest one, when that entry is gone),
+// or at its end.
+void resyncAfterChange();
 
 // ---- Opening and closing (engine.cpp) ----
 void closeSlot(int slot);  // the current arrangement's slot

@@ -226,6 +226,8 @@ void appendHook() {
     if (!ic) continue;
     std::string key = makeKey(s);
     if (key.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, key));
+    IndexLock lock(*ic, s, true);
+    lock.changed();
     ++ic->header.entryCount;
     ic->headerDirty = true;
     insertKey(s, key);
@@ -242,6 +244,8 @@ void replaceHook() {
     if (newKey.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, newKey) + " [REPLACE]");
     const std::string oldKey = ic->currentKey;
     if (newKey == oldKey) continue;
+    IndexLock lock(*ic, s, true);
+    lock.changed();
     if (RecCount() == 1) {
       loadNode(s, 1);
       ic->current->setKey(newKey);

@@ -350,6 +350,20 @@ void RefreshFromFile();
 // false when there is no such record or it cannot be read.
 bool StoredRecord(uint32_t recNo, std::string& bytes);
 
+// Holds off other programs' appends to the current table for a scope
+// (the header lock, shared) and reads the count again: the indexes, which
+// follow appends under that lock, agree with the count meanwhile.
+class AppendsPaused {
+ public:
+  AppendsPaused();
+  ~AppendsPaused();
+  AppendsPaused(const AppendsPaused&) = delete;
+  AppendsPaused& operator=(const AppendsPaused&) = delete;
+
+ private:
+  int area_ = 0;
+};
+
 // ---- Reading without the record variable ---------------------------------
 
 // Looks for `text` in the records in record-number order, from record 1

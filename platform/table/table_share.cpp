@@ -155,4 +155,18 @@ bool StoredRecord(uint32_t recNo, std::string& bytes) {
   return got == long(a.recordLen);
 }
 
+AppendsPaused::AppendsPaused() {
+  Area& a = CurArea();
+  if (!a.open() || !a.shared) return;
+  if (LockRange(a.file, HeaderLockByte, 1, LockKind::Shared, true) != 0) return;
+  area_ = CurrentArea();
+  refreshCount(a);
+}
+
+AppendsPaused::~AppendsPaused() {
+  if (area_ == 0) return;
+  Area& a = AreaAt(area_);
+  if (a.open()) UnlockRange(a.file, HeaderLockByte, 1);
+}
+
 }  // namespace vx
