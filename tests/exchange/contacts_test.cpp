@@ -338,18 +338,19 @@ TEST_F(ExchangeTest, ImportsAQuotedPrintableVCard21) {
   EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?");
 }
 
-TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
+TEST_F(ExchangeTest, ImportRunsWhileTheProgramHasTheTable) {
   makeTable(Sample());
   WriteFile("one.csv", "CUSTOMER\r\nNEW ONE\r\n");
-  std::string before = ReadFile("VENDALUX.DBF");
   Record held;
   USE("VENDALUX", held);  // as the running program holds it
   ASSERT_EQ(ErrorCode(), 0);
+  const uint32_t before = RecCount();
   ToolRun r = contacts("import --format csv VENDALUX one.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  GoBottom();  // the running program sees the imported customer at its next move
+  EXPECT_EQ(RecCount(), before + 1);
+  EXPECT_EQ(held.text("CUSTOMER").substr(0, 7), "NEW ONE");
   CloseDatabases();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is in use by another program; nothing was changed"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile("VENDALUX.DBF"), before);
 }
 
 TEST_F(ExchangeTest, AValueThatDoesNotFitStopsTheImportUnlessSkipped) {
