@@ -28,6 +28,7 @@ struct PackMark {
 // lock never stands for data.
 constexpr uint64_t OpenLockByte = LockRegion;        // shared by every user, exclusive for a pack
 constexpr uint64_t HeaderLockByte = LockRegion + 1;  // exclusive while the count changes
+constexpr uint64_t MemoLockByte = LockRegion + 2;    // exclusive while a memo is added
 constexpr uint64_t RecordLockBase = LockRegion + 16; // + n: record n while it is changed
 
 struct Area {

@@ -139,8 +139,15 @@ void RefreshFromFile() {
   refreshCount(a);
   a.readAhead.drop();
   a.lastRead = 0;
-  if (a.eof || a.recNo < 1 || a.recNo > a.count) return;
-  if (!load(a, a.recNo, "RefreshFromFile")) return;
+  if (a.eof || a.recNo < 1 || a.recNo > a.count || !a.record) return;
+  // Read past the read-ahead window, and not counted as the activity of
+  // a walk: it is no step of one.
+  std::string bytes(a.recordLen, ' ');
+  if (readBytes(a.file, bytes.data(), a.recordLen, a.headerLen + uint64_t(a.recNo - 1) * a.recordLen) !=
+      long(a.recordLen))
+    return;  // the next move reports it
+  if (a.record->size() != a.recordLen) a.record->setLayout(a.layout);
+  std::memcpy(a.record->data(), bytes.data(), a.recordLen);
   finishMove(a);
 }
 
