@@ -14,7 +14,7 @@
 // only after that: a crash leaves either the old number or the new one on
 // disk, and a number on disk has never been given to anyone else. Copies
 // of the program on one directory take numbers one at a time, under the
-// LASTINV.DAT lock of VENDALUX.LCK.
+// LASTINV.DAT lock in VENDALUX.DBF.
 #include "purchases/invoice.h"
 
 #include <algorithm>

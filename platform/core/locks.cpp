@@ -85,8 +85,8 @@ void RangeLock::release() {
 SharedFileLock::SharedFileLock(SharedFile which) {
   if (locksDisabled) return;
   const FileFailure before = LastFileFailure();
-  if (file_.open(DirectoryLockFile, FileMode::OpenOrCreate) == 0)
-    lock_.acquire(file_, LockRegion + uint64_t(which), 1, LockKind::Exclusive, true);
+  if (FileExists(DirectoryLockFile) && file_.open(DirectoryLockFile, FileMode::ReadWrite) == 0)
+    lock_.acquire(file_, SharedFileLockBase + uint64_t(which), 1, LockKind::Exclusive, true);
   // A lock that cannot be had is no failure of the caller's own work.
   SetFileFailure(before.code, before.reason);
 }

@@ -68,14 +68,17 @@ class RangeLock {
 
 // The small files every copy writes (LASTINV.DAT, MiniMemo.Dat,
 // CCFILE.CCF) are replaced or appended whole, so their own inode is no
-// place for a lock: each has a byte of VENDALUX.LCK in the working
-// directory, held exclusively while the file is read and written.
+// place for a lock: each has a byte of the customer table VENDALUX.DBF
+// in the working directory (far past its records, beside the table's own
+// locks), held exclusively while the file is read and written.
 enum class SharedFile { LastInvoice = 0, CallMemos = 1, DistributionList = 2 };
-constexpr std::string_view DirectoryLockFile = "VENDALUX.LCK";
+constexpr std::string_view DirectoryLockFile = "VENDALUX.DBF";
+constexpr uint64_t SharedFileLockBase = LockRegion + 8;
 
 // Holds the lock of one shared file for a scope, waiting for it. Where
-// the lock file cannot be made (a read-only directory) or the file system
-// gives no locks, it holds nothing and the work goes on as by one copy.
+// there is no customer table to lock (a directory of the tools alone), it
+// cannot be written, or the file system gives no locks, it holds nothing
+// and the work goes on as by one copy.
 class SharedFileLock {
  public:
   explicit SharedFileLock(SharedFile which);
