@@ -62,6 +62,9 @@ void drawFrameTexts() {
     state.firstForm = true;
   }
   SayAt(StatusCol, StatusRow, StatusLine(RecNo(), RecCount(), TableName()));
+  // Deleted records stay until a pack, which waits while other copies
+  // have the table open: one they deleted says so.
+  if (Deleted()) SayAt(StatusCol + DeletedOffset, StatusRow, "DELETED");
   SayAt(TitleCol, TitleRow, FormTitle);
   PopColors();
 }
