@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index/keys.h"
+#include "platform/core/locks.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
 
@@ -405,6 +406,8 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     if (got < HeaderInfoSize) fail(Err::CorruptIndex, "Error reading index file: " + name);
     ic->header = Header::decode(head);
     ic->shared = TableShared();
+    // Held while the file is open: no build replaces it meanwhile.
+    if (ic->shared) LockRange(ic->file.file(), IndexOpenLockByte, 1, LockKind::Shared, false);
     ic->keyLen = ic->header.keyLen;
     ic->nodeSize = ic->keyLen + int32_t(NodeOverhead);
     ic->bof = ic->header.firstRec == 0;

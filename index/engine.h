@@ -170,6 +170,11 @@ void appendHook();
 void replaceHook();
 
 // ---- Several programs on one index (share.cpp) ----
+// The index file's locks: byte LockRegion is held exclusively by a change
+// and shared by a read; the byte after it shared by every program that
+// has the file open, and exclusively by a build that replaces the file.
+constexpr uint64_t IndexChangeLockByte = uint64_t(1) << 40;
+constexpr uint64_t IndexOpenLockByte = IndexChangeLockByte + 1;
 // Holds the index's lock for a scope (nothing when it is not shared) and
 // brings what this program holds in memory up to the file: when the
 // change counter moved, every cached node is dropped and the header read

@@ -14,7 +14,7 @@ namespace vx::ind {
 
 namespace {
 
-constexpr uint64_t IndexLockByte = LockRegion;
+constexpr uint64_t IndexLockByte = IndexChangeLockByte;
 
 // The header as the file holds it; false when it cannot be read (the next
 // read of a node tells).

@@ -223,6 +223,23 @@ TEST_F(OpenTest, ASharedIndexCountsItsChangesInTheHeader) {
   EXPECT_EQ(f.header.changes, changes + 1);
 }
 
+TEST_F(OpenTest, ABuildWaitsUntilNoOtherProgramHasTheIndexOpen) {
+  MakeNames({"B", "A"});
+  vx::Index_On("NAMES", NameKey());
+  vx::CloseIndexes();
+  const std::string before = ReadFile("NAMES.IND");
+  vx::File other;  // another program with the index open
+  ASSERT_EQ(other.open("NAMES.IND", vx::FileMode::Read), 0);
+  ASSERT_EQ(vx::LockRange(other, vx::ind::IndexOpenLockByte, 1, vx::LockKind::Shared, false), 0);
+  vx::MakeIndex("NAMES", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::FileInUse);
+  EXPECT_NE(vx::ErrorMessage().find("is open in another program"), std::string::npos) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("NAMES.IND"), before);
+  other.close();
+  vx::MakeIndex("NAMES", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+}
+
 TEST_F(OpenTest, ClosingTheTableClosesItsIndexes) {
   MakeNames({"B", "A"});
   vx::Index_On("NAMES", NameKey());
