@@ -292,6 +292,7 @@ static void closeControl(Area& a, IndexControl* ic) {
     e.recycledNode = 0;
     e.recycledOwner = nullptr;
   }
+  dropLease(*ic);
   int headerRc = 0;
   if (ic->headerDirty) {
     std::vector<uint8_t> rec(size_t(ic->nodeSize), 0);

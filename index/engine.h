@@ -54,6 +54,12 @@ struct IndexControl {
   bool shared = false;
   int lockDepth = 0;
   bool lockedExclusive = false;
+  // The shared lock kept after a read for the reads that follow (a walk
+  // takes it once, not once a step), up to LeaseNanoseconds, and let go
+  // before the program waits (ReleaseIdleLocks).
+  bool leased = false;
+  int64_t leaseStart = 0;
+  uint32_t leaseReads = 0;
 };
 
 struct Area {
@@ -196,6 +202,14 @@ class IndexLock {
   bool moved_ = false;
   bool changed_ = false;
 };
+// Reads of slot 1 may go on under the lease; false when it is not held
+// (or has run out) and readUnderLease must take it again.
+bool leaseHeld(IndexControl& ic);
+// Takes the lease (the shared lock) and brings the index up to the file;
+// true when another program had changed it.
+bool takeLease(IndexControl& ic);
+// Lets the lease go (before the file closes, or before a change).
+void dropLease(IndexControl& ic);
 // After another program's change: slot 1 put back on the entry of the
 // table's current record (or the nearest one, when that entry is gone),
 // or at its end.

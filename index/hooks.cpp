@@ -21,9 +21,8 @@ namespace {
 template <class F>
 auto underReadLock(bool goesOn, F f) {
   IndexControl* ic = slotIndex(1);
-  if (!ic || !ic->shared) return f();
-  IndexLock lock(*ic, 1, false);
-  if (goesOn && lock.moved()) resyncAfterChange();
+  if (!ic || !ic->shared || ic->lockDepth > 0 || leaseHeld(*ic)) return f();
+  if (takeLease(*ic) && goesOn) resyncAfterChange();
   return f();
 }
 

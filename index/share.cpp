@@ -4,7 +4,10 @@
 // read under its shared lock. The header's change counter (format.h)
 // tells a program that its cached nodes are older than the file. Lock
 // order: the table's header lock before an index's, never the other way.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "index/engine.h"
 #include "platform/core/locks.h"
@@ -57,7 +60,57 @@ int slotOf(const IndexControl& ic) {
   return 0;
 }
 
+// Long enough that a walk takes the lock a few hundred times a second at
+// most, short enough that another program's change waits no more than a
+// few milliseconds for it.
+constexpr int64_t LeaseNanoseconds = 5'000'000;
+
+int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<IndexControl*>& leases() {
+  static std::vector<IndexControl*> held;
+  return held;
+}
+
+void dropAllLeases() {
+  std::vector<IndexControl*> held;
+  held.swap(leases());
+  for (IndexControl* ic : held) {
+    ic->leased = false;
+    if (ic->lockDepth == 0) UnlockRange(ic->file.file(), IndexLockByte, 1);
+  }
+}
+
 }  // namespace
+
+bool leaseHeld(IndexControl& ic) {
+  if (!ic.leased) return false;
+  // The clock is asked every 64th read: a step of a walk costs less than
+  // asking it.
+  if ((++ic.leaseReads & 63) != 0) return true;
+  return nowNs() - ic.leaseStart < LeaseNanoseconds;
+}
+
+void dropLease(IndexControl& ic) {
+  if (!ic.leased) return;
+  auto& held = leases();
+  held.erase(std::remove(held.begin(), held.end(), &ic), held.end());
+  ic.leased = false;
+  if (ic.lockDepth == 0) UnlockRange(ic.file.file(), IndexLockByte, 1);
+}
+
+bool takeLease(IndexControl& ic) {
+  dropLease(ic);
+  AddIdleRelease(dropAllLeases);
+  if (LockRange(ic.file.file(), IndexLockByte, 1, LockKind::Shared, true) != 0) return false;
+  ic.leased = true;
+  ic.leaseStart = nowNs();
+  leases().push_back(&ic);
+  return catchUp(ic, slotOf(ic));
+}
 
 IndexLock::IndexLock(IndexControl& ic, int slot, bool exclusive) : ic_(ic) {
   if (!ic.shared) return;
@@ -68,6 +121,7 @@ IndexLock::IndexLock(IndexControl& ic, int slot, bool exclusive) : ic_(ic) {
       ic.lockedExclusive = true;
     return;
   }
+  dropLease(ic);
   if (LockRange(ic.file.file(), IndexLockByte, 1, exclusive ? LockKind::Exclusive : LockKind::Shared, true) != 0)
     return;  // no lock to be had: as by one program
   outer_ = true;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/error.h"
 
@@ -30,10 +31,26 @@ int lockFailure(int err) {
   return SetFileFailure(Err::AccessDenied, std::string("no locks on this file system (") + std::strerror(err) + ")");
 }
 
+std::vector<void (*)()>& idleReleases() {
+  static std::vector<void (*)()> releases;
+  return releases;
+}
+
 }  // namespace
+
+void AddIdleRelease(void (*release)()) {
+  for (auto r : idleReleases())
+    if (r == release) return;
+  idleReleases().push_back(release);
+}
+
+void ReleaseIdleLocks() {
+  for (auto r : idleReleases()) r();
+}
 
 int LockRange(File& file, uint64_t start, uint64_t len, LockKind kind, bool wait) {
   if (!file.isOpen()) return SetFileFailure(Err::FileNotOpen, "File not open");
+  if (wait) ReleaseIdleLocks();
   struct flock fl = rangeOf(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, start, len);
   for (;;) {
     if (::fcntl(file.handle(), wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return 0;

@@ -44,6 +44,13 @@ bool RangeLockedElsewhere(File& file, uint64_t start, uint64_t len, LockKind kin
 // second time for the test.
 bool RangeLocksWork(File& file, std::string_view name);
 
+// Locks held past their operation only to spare system calls (a reader's
+// lease on an index) are let go before the program waits: for a key, for
+// a delay, or for any lock (so that two programs never wait for each
+// other's leases). Their owners register how to let them go.
+void AddIdleRelease(void (*release)());
+void ReleaseIdleLocks();
+
 // For tests: the probe says no, as on a file system without locks.
 void SetRangeLocksDisabled(bool disabled);
 
