@@ -44,6 +44,8 @@ void AddIdleRelease(void (*release)()) {
   idleReleases().push_back(release);
 }
 
+uint32_t activityTicks = 0;
+
 void ReleaseIdleLocks() {
   for (auto r : idleReleases()) r();
 }

@@ -81,6 +81,13 @@ struct Area {
   // and change it (off: the whole file is locked, one program alone).
   bool shared = false;
   uint32_t lockedRecord = 0;  // the record this program holds locked (0: none)
+  // The header lock kept after an append for the appends that follow (an
+  // import takes it once, not once a record), for a few milliseconds and
+  // never while the program waits; nobody else appends meanwhile, so the
+  // count needs no reading. busy: an append is using it.
+  bool headerLeased = false;
+  bool headerBusy = false;
+  int64_t headerLeaseStart = 0;
 
   bool open() const { return file.isOpen(); }
 };
@@ -105,6 +112,9 @@ constexpr int InvalidFormat = Err::InvalidFormat;
 // The header's count read again, for a table other programs append to;
 // false after reporting a count the file has no room for.
 bool refreshCount(Area& a);
+// The header lock for an append: the lease when it is held and young,
+// else taken (waiting) and the count read again. False after reporting.
+bool takeHeaderForAppend(Area& a, const char* routine);
 // The first lock of a table being opened: with working byte-range locks
 // the header lock (held in `header` until the opening is done), else the
 // whole file's lock of one program alone. False after reporting.
@@ -161,6 +171,9 @@ bool needCurrent(Area& a, const char* routine);
 // The header's count read again, for a table other programs append to;
 // false after reporting a count the file has no room for.
 bool refreshCount(Area& a);
+// The header lock for an append: the lease when it is held and young,
+// else taken (waiting) and the count read again. False after reporting.
+bool takeHeaderForAppend(Area& a, const char* routine);
 // The first lock of a table being opened: with working byte-range locks
 // the header lock (held in `header` until the opening is done), else the
 // whole file's lock of one program alone. False after reporting.

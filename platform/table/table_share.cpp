@@ -1,6 +1,7 @@
 // Several programs on one table: the opening locks, the header lock of
 // appends, record locks, and reading again what other programs wrote.
 // LOCKING.md at the top of the source tree describes the discipline.
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/error.h"
@@ -17,8 +18,44 @@ using namespace detail;
 
 namespace detail {
 
+namespace {
+
+constexpr int64_t HeaderLeaseNanoseconds = 5'000'000;
+
+int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void dropHeaderLease(Area& a) {
+  if (!a.headerLeased || a.headerBusy) return;
+  a.headerLeased = false;
+  if (a.open()) UnlockRange(a.file, HeaderLockByte, 1);
+}
+
+void dropHeaderLeases() {
+  for (int i = 1; i <= MaxAreas; ++i) dropHeaderLease(AreaAt(i));
+}
+
+}  // namespace
+
+bool takeHeaderForAppend(Area& a, const char* routine) {
+  if (!a.shared) return true;
+  if (a.headerLeased && nowNs() - a.headerLeaseStart < HeaderLeaseNanoseconds) return true;
+  dropHeaderLease(a);
+  AddIdleRelease(dropHeaderLeases);
+  if (LockRange(a.file, HeaderLockByte, 1, LockKind::Exclusive, true) != 0) {
+    detail::FileError("Unable to lock table", a.path, routine);
+    return false;
+  }
+  refreshCount(a);  // before the lease is marked: with it the count is not read
+  a.headerLeased = true;
+  a.headerLeaseStart = nowNs();
+  return true;
+}
+
 bool refreshCount(Area& a) {
-  if (!a.shared || a.damaged) return true;
+  if (!a.shared || a.damaged || a.headerLeased) return true;
   unsigned char b[4];
   if (readBytes(a.file, b, sizeof b, dbf::OffRecCount) != long(sizeof b)) return true;  // the next read tells
   const uint32_t n = dbf::get32(b);
@@ -113,8 +150,10 @@ bool LockRecord(uint32_t recNo) {
   if (a.lockedRecord == recNo) return true;
   UnlockRecord();
   if (recNo < 1) return false;
-  if (LockRange(a.file, RecordLockBase + recNo, 1, a.readOnly ? LockKind::Shared : LockKind::Exclusive, false) != 0)
+  if (LockRange(a.file, RecordLockBase + recNo, 1, a.readOnly ? LockKind::Shared : LockKind::Exclusive, false) != 0) {
+    ReleaseIdleLocks();  // whoever holds it may be waiting for this program's leases
     return false;
+  }
   a.lockedRecord = recNo;
   return true;
 }
@@ -164,7 +203,7 @@ bool StoredRecord(uint32_t recNo, std::string& bytes) {
 
 AppendsPaused::AppendsPaused() {
   Area& a = CurArea();
-  if (!a.open() || !a.shared) return;
+  if (!a.open() || !a.shared || a.headerLeased) return;  // the lease keeps appends out already
   if (LockRange(a.file, HeaderLockByte, 1, LockKind::Shared, true) != 0) return;
   area_ = CurrentArea();
   refreshCount(a);

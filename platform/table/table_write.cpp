@@ -171,13 +171,13 @@ void Append() {
     // Appends of all programs one at a time, each after the count as the
     // header holds it now; the indexes follow under the same lock, so
     // that their entries come in record order.
-    RangeLock header;
+    if (!takeHeaderForAppend(a, "Append")) return;
+    struct Busy {
+      Area& a;
+      explicit Busy(Area& area) : a(area) { a.headerBusy = true; }
+      ~Busy() { a.headerBusy = false; }
+    } busy(a);
     if (a.shared) {
-      if (header.acquire(a.file, HeaderLockByte, 1, LockKind::Exclusive, true) != 0) {
-        detail::FileError("Unable to lock table", a.path, "Append");
-        return;
-      }
-      refreshCount(a);
       if (a.count >= dbf::MaxRecords) {
         RaiseError(Err::BeyondRange, "Table " + a.path + " is full [Append]");
         return;

@@ -222,6 +222,7 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
   std::printf("VENDALUX_SHARE_SEED=%u\n", seed);
   std::fflush(stdout);
 
+  ReleaseIdleLocks();  // the children must not share this program's leases
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
   const pid_t held = ::fork();

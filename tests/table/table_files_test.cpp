@@ -340,6 +340,7 @@ TEST_F(TableTest, AppendsOfAnotherProgramAppearAtTheNextMove) {
     Record theirs;
     // The other program: a second open of the table in this one is
     // refused, so a child process opens it.
+    ReleaseIdleLocks();  // as before a wait: this program waits for the other one
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
