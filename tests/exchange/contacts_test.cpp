@@ -458,5 +458,26 @@ TEST_F(ExchangeTest, IndexesAreCleanAfterAnImport) {
   EXPECT_FALSE(std::filesystem::exists("ZIP.IND")) << "an index that was not there is not made";
 }
 
+// While the program has the table open the index files cannot be
+// replaced: the import keeps them up to date as it appends.
+TEST_F(ExchangeTest, AnImportBesideTheRunningProgramKeepsTheIndexesUpToDate) {
+  makeTable(Sample());
+  const std::string index = Tool("vendalux-index");
+  ASSERT_EQ(run(index + " build VENDALUX CUSTOMER VENDALUX.IND").status, 0);
+  ASSERT_EQ(run(index + " build VENDALUX CITY CITY.IND").status, 0);
+  WriteFile("more.csv", "CUSTOMER,CITY\r\nAARDVARK,NEW YORK\r\nMIDDLE,BOSTON\r\n");
+  Record held;
+  USE("VENDALUX", held);  // as the running program holds it
+  ASSERT_EQ(ErrorCode(), 0);
+  ToolRun r = contacts("import --format csv VENDALUX more.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("rebuilt"), std::string::npos) << r.err;
+  CloseDatabases();
+  for (const char* check : {" check VENDALUX.IND VENDALUX CUSTOMER", " check CITY.IND VENDALUX CITY"}) {
+    ToolRun c = run(index + check);
+    EXPECT_EQ(c.status, 0) << check << ": " << c.out;
+  }
+}
+
 }  // namespace
 }  // namespace vx::exchangetest

@@ -324,8 +324,17 @@ int importFile(const Arguments& a) {
   int replaced = 0;
   for (const Entry& e : entries) replaced += e.fitted.replaced;
   if (!a.dryRun) {
+    // While copies of the program have the table open, the customers are
+    // appended as their Add appends (the index files kept up to date, no
+    // rebuild), and a failure cannot put the table back: they may have
+    // appended since.
+    const bool others = vx::TableOpenElsewhere();
+    if (others && !OpenCustomerIndexes()) {
+      failedWithError();
+      return failed("the index files cannot be opened while VENDALUX has the table open; nothing was imported");
+    }
     FileBefore table, memos;
-    if (!table.take(vx::TableFileName()) || !memos.take(vx::MemoFileName()))
+    if (!others && (!table.take(vx::TableFileName()) || !memos.take(vx::MemoFileName())))
       return failed("cannot read " + vx::TableFileName() + "; nothing was imported");
     vx::Record* rec = vx::CurrentRecord();
     size_t done = 0;
@@ -343,7 +352,7 @@ int importFile(const Arguments& a) {
         failedWithError();
         vx::CloseDatabases();
         vx::ClearError();
-        if (table.putBack() && memos.putBack())
+        if (!others && table.putBack() && memos.putBack())
           return failed("nothing was imported: the table is as it was (the failure came at " + std::string(unit) +
                         " " + std::to_string(e.origin) + ")");
         return failed(std::to_string(done) + " imported before the failure, at " + unit + " " +
@@ -351,7 +360,7 @@ int importFile(const Arguments& a) {
       }
       ++done;
     }
-    std::vector<std::string> rebuilt = RebuildCustomerIndexes();
+    std::vector<std::string> rebuilt = others ? std::vector<std::string>{} : RebuildCustomerIndexes();
     if (vx::ErrorCode() != 0) {
       failedWithError();
       return failed("the records are imported; start VENDALUX to rebuild the index files");
