@@ -399,6 +399,10 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     ic->descending = spec.descending;
 
     if (int rc = openFile(ic->file)) fail(rc, "Error opening index file: " + name);
+    // Another program's change is not read half-done: the header and the
+    // first nodes are read under the shared lock.
+    ic->shared = TableShared();
+    if (ic->shared) takeLease(*ic);
     uint8_t head[HeaderInfoSize];
     size_t got = 0;
     if (int rc = ic->file.readAt(0, head, HeaderInfoSize, &got)) fail(rc, "Error reading index file: " + name);
@@ -406,7 +410,6 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
       fail(Err::IndexVersion, "Index file version mismatch: " + name);
     if (got < HeaderInfoSize) fail(Err::CorruptIndex, "Error reading index file: " + name);
     ic->header = Header::decode(head);
-    ic->shared = TableShared();
     // Held while the file is open: no build replaces it meanwhile.
     if (ic->shared) LockRange(ic->file.file(), IndexOpenLockByte, 1, LockKind::Shared, false);
     ic->keyLen = ic->header.keyLen;
@@ -521,6 +524,8 @@ void setOrderTo(int order) {
     for (int n = 0; n < CacheEntries; ++n) a.cache[size_t(n)] = Node{};
 
   IndexControl& ic = *a.current[1];
+  // Its walk below reads what other programs may have changed.
+  if (ic.shared && !leaseHeld(ic) && takeLease(ic)) ic.current = &ic.nodeBuffer;
   if (RecCount() == 0) {
     captureKeys();
   } else if (atEnd) {
