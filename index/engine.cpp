@@ -449,6 +449,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     if (key.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, key) + " [Set_Index_To]");
     ic->currentKey = key;
   } catch (const Abandon&) {
+    dropLease(*ic);
     if (a.opening[size_t(slot)].get() == ic) {
       owned = std::move(a.opening[size_t(slot)]);
       a.current[size_t(slot)] = nullptr;
