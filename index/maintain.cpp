@@ -51,7 +51,8 @@ bool relink(Node& parent, int32_t from, int32_t to) {
 void insertKey(int slot, const std::string& key) {
   IndexControl& ic = needIndex(slot);
   const int32_t recNo = int32_t(RecNo());
-  if (RecCount() == 1) {
+  // The first entry (the caller has counted it) takes the placeholder root.
+  if (ic.header.entryCount == 1) {
     ic.bof = ic.eof = false;
     ic.header.firstRec = 1;
     ic.header.lastRec = 1;
@@ -220,6 +221,23 @@ void removeEntry(int slot) {
 
 }  // namespace
 
+// Keys of records before the one appended that the index lacks: another
+// program stopped (killed) after it counted its record and before it
+// wrote the record's keys. They go in first, in record order, as its
+// append would have put them. The appended record is current again after.
+void catchUpAppends(int slot, IndexControl& ic) {
+  const uint32_t appended = RecNo();
+  if (ic.header.entryCount < 0 || uint32_t(ic.header.entryCount) + 1 >= appended) return;
+  while (uint32_t(ic.header.entryCount) + 1 < appended) {
+    engineLoad(uint32_t(ic.header.entryCount) + 1);
+    std::string key = makeKey(slot);
+    if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key));
+    ++ic.header.entryCount;
+    insertKey(slot, key);
+  }
+  engineLoad(appended);
+}
+
 void appendHook() {
   for (int s = 1; s <= MaxIndexSlots; ++s) {
     IndexControl* ic = slotIndex(s);
@@ -228,6 +246,7 @@ void appendHook() {
     if (key.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, key));
     IndexLock lock(*ic, s, true);
     lock.changed();
+    if (ic->shared) catchUpAppends(s, *ic);
     ++ic->header.entryCount;
     ic->headerDirty = true;
     insertKey(s, key);

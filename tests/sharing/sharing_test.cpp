@@ -24,6 +24,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/locks.h"
+#include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "purchases/invoice.h"
 #include "tests/support/files.h"
@@ -315,6 +316,49 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
   EXPECT_EQ(CheckIndexFile("NAME.IND", nameKey), std::vector<std::string>{});
   EXPECT_EQ(CheckIndexFile("OWNER.IND", ownerKey), std::vector<std::string>{});
   CloseDatabases();
+}
+
+// A copy killed after it counted its record and before it wrote the
+// record's keys: the next append of another copy puts them in first.
+TEST(Sharing, TheNextAppendPutsInTheKeysACopyThatDiedLeftOut) {
+  ScratchDir dir("vxshare");
+  SetErrorDisplay(false);
+  InitIndexEngine();
+  makeFiles();
+  openShared();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  ReleaseIdleLocks();
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    // As far as the stopped copy got: the record and the count, no keys.
+    Record mine;
+    SetIndexHooks(nullptr);
+    Select(2);
+    CloseDatabases();
+    USE("VENDALUX", mine);
+    mine.setText("CUSTOMER", "LEFT OUT");
+    mine.setInteger("OWNER", 7);
+    mine.setInteger("COUNT", 0);
+    Append();
+    ::_exit(ErrorCode() == 0 ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ClearRecord();
+  rec.setText("CUSTOMER", "NEXT");
+  rec.setInteger("OWNER", 8);
+  rec.setInteger("COUNT", 0);
+  Append();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecNo(), HotRecords + 2);
+  FIND("LEFT OUT");
+  EXPECT_TRUE(Found()) << "the stopped copy's customer is found by name";
+  EXPECT_EQ(CheckIndex(1), std::vector<std::string>{});
+  EXPECT_EQ(CheckIndex(2), std::vector<std::string>{});
+  CloseDatabases();
+  EXPECT_EQ(CheckIndexFile("NAME.IND", nameKey), std::vector<std::string>{});
 }
 
 }  // namespace
