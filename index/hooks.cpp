@@ -163,8 +163,6 @@ void CloseIndexes() { closeAll(areaNumber()); }
 
 void CloseAllIndexes() { closeEverything(); }
 
-void SetIndexFlush() { engine().writeThrough = true; }
-
 void Index_On(const std::string& spec, KeyMaker keyMaker) {
   ClearError();
   guarded([&] {
@@ -191,6 +189,16 @@ void RemoveBuildLeftovers(const std::string& spec) {
 void REINDEX() {
   ClearError();
   guarded([] { reindex(); });
+}
+
+void ReindexControlling() {
+  ClearError();
+  guarded([] { reindexControlling(true); });
+}
+
+void ReindexOutOfStep() {
+  ClearError();
+  guarded([] { reindexControlling(false); });
 }
 
 void ReindexFromOpenIndexes() {

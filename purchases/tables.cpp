@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
 #include "platform/toolkit/message.h"
@@ -52,11 +53,14 @@ void OpenOrRebuildIndex(std::string_view spec, const KeyMaker& keys, std::string
     if (ErrorCode() == 0) return;
   }
   ClearError();
+  // A read-only table's index cannot be built: it is shown in record order.
+  if (TableReadOnly()) return;
   buildIndex(rebuildMessage, spec, keys);
   Set_Index_To(std::string(spec), keys, 1);
 }
 
 void ReindexUnderScale(std::string_view message) {
+  if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ProgressBox box(message);
   if (CurrentOrder() != 0) REINDEX();
 }
@@ -65,12 +69,9 @@ namespace {
 
 void makeOpeningSettings() {
   ToolkitSettings& s = Settings();
-  s.tableFlush = true;
   SetWriteThrough(true);
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
-  s.indexFlush = true;
-  SetIndexFlush();
   if (TheConsole().colour()) {
     s.scaleText = Attr(7, 0);
     s.scaleBar = Attr(4, 0);
@@ -175,20 +176,7 @@ std::string NationalUpper(std::string_view text) {
       out += "SS";
       continue;
     }
-    uint8_t u = c;
-    if (c >= 'a' && c <= 'z') u = uint8_t(c - 'a' + 'A');
-    switch (c) {
-      case 129: u = 154; break;  // u umlaut
-      case 130: u = 144; break;  // e acute
-      case 132: u = 142; break;  // a umlaut
-      case 134: u = 143; break;  // a ring
-      case 135: u = 128; break;  // c cedilla
-      case 145: u = 146; break;  // ae
-      case 148: u = 153; break;  // o umlaut
-      case 164: u = 165; break;  // n tilde
-      default: break;
-    }
-    out += char(u);
+    out += char(UpperCp437Char(c));
   }
   return out;
 }
@@ -251,9 +239,9 @@ void OpenPurchaseFiles() {
 
   if (!FileExists(ItemIndexFile)) {
     AreaScope items(ItemArea);
-    buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
+    if (!TableReadOnly()) buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
   }
-  if (!FileExists(PurchaseIndexFile)) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  if (!FileExists(PurchaseIndexFile) && !TableReadOnly()) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
   {
     AreaScope items(ItemArea);
     OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");

@@ -85,7 +85,8 @@ struct ReportEnvironment {
   // run asks nothing: no pause, no "more" or end prompt, no message, no
   // wait windows (a printer not ready or a file error abandons the report
   // after telling `notice` why; so does a print job the printer did not
-  // take whole, found when it is handed over at the end).
+  // take whole, with what the print command said). Interactive runs tell
+  // a lost print job in a message box.
   std::function<void(std::string_view)> screenOut;
   std::function<void(std::string_view)> notice;
   // ReportForm takes both from the table layer's country settings.

@@ -80,6 +80,12 @@ bool FileExists(std::string_view name) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  struct stat st;
+  return ::lstat(ResolveFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ValidFileName(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
   return CanCreateFile(name);
@@ -152,11 +158,31 @@ int lastError() { return failed(errno); }
 
 const FileFailure& LastFileFailure() { return lastFailure; }
 
+void ClearFileFailure() { lastFailure = FileFailure{}; }
+void SetFileFailure(const FileFailure& failure) { lastFailure = failure; }
+
+int File::noted(int rc) const {
+  if (rc != 0) lastFailure.file = path_;
+  return rc;
+}
+
 int SetFileFailure(int code, std::string reason) {
   lastFailure.code = code;
   lastFailure.reason = std::move(reason);
+  lastFailure.file.clear();
   return code;
 }
+
+// ---- events ----
+
+namespace {
+
+FileEvents* events = nullptr;
+int lastFileId = 0;
+
+}  // namespace
+
+void SetFileEvents(FileEvents* e) { events = e; }
 
 // ---- File ----
 
@@ -205,6 +231,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    id_ = other.id_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -215,17 +243,23 @@ int File::open(std::string_view name, FileMode mode, unsigned permissions) {
   if (name.empty() || name.find('\0') != std::string_view::npos)
     return SetFileFailure(Err::FileNotFound, "No such file or directory");
   std::string path = mode == FileMode::Create ? std::string(name) : ResolveFileName(name);
+  path_ = path;
   if (mode == FileMode::Create)
-    if (int rc = clearWorkName(path)) return rc;
+    if (int rc = clearWorkName(path)) return noted(rc);
+  const bool existed = events && mode == FileMode::OpenOrCreate && ::access(path.c_str(), F_OK) == 0;
   fd_ = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
-  return fd_ < 0 ? lastError() : 0;
+  if (fd_ < 0) return noted(lastError());
+  id_ = ++lastFileId;
+  if (events)
+    events->opened(id_, AbsoluteName(path), mode == FileMode::Create || (mode == FileMode::OpenOrCreate && !existed));
+  return 0;
 }
 
 int File::close() {
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : lastError();
+  return rc == 0 ? 0 : noted(lastError());
 }
 
 int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
@@ -236,7 +270,7 @@ int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
     ssize_t n = ::pread(fd_, p + *got, len - *got, static_cast<off_t>(offset + *got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return lastError();
+      return noted(lastError());
     }
     if (n == 0) break;
     *got += size_t(n);
@@ -246,13 +280,17 @@ int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
 
 int File::writeAt(uint64_t offset, const void* buf, size_t len) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
-  return writeAll(fd_, buf, len, offset);
+  const int rc = writeAll(fd_, buf, len, offset);
+  // A failed write may have written a part: it is told as written, and
+  // the replay drops it or keeps it as any write not yet flushed.
+  if (events) events->wrote(id_, offset, std::string_view(static_cast<const char*>(buf), len));
+  return noted(rc);
 }
 
 int File::size(uint64_t* bytes) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return lastError();
+  if (::fstat(fd_, &st) != 0) return noted(lastError());
   *bytes = uint64_t(st.st_size);
   return 0;
 }
@@ -260,8 +298,11 @@ int File::size(uint64_t* bytes) {
 int File::truncate(uint64_t bytes) {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   for (;;) {
-    if (::ftruncate(fd_, off_t(bytes)) == 0) return 0;
-    if (errno != EINTR) return lastError();
+    if (::ftruncate(fd_, off_t(bytes)) == 0) {
+      if (events) events->truncated(id_, bytes);
+      return 0;
+    }
+    if (errno != EINTR) return noted(lastError());
   }
 }
 
@@ -273,15 +314,18 @@ bool File::writeProtected() {
 int File::flush() {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   // Some file systems and devices cannot sync; that is no write failure.
-  if (::fdatasync(fd_) == 0 || errno == EINVAL || errno == EROFS) return 0;
-  return lastError();
+  if (::fdatasync(fd_) == 0 || errno == EINVAL || errno == EROFS) {
+    if (events) events->flushed(id_);
+    return 0;
+  }
+  return noted(lastError());
 }
 
 int File::lock() {
   if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
-  if (errno == EWOULDBLOCK) return SetFileFailure(Err::FileInUse, "in use by another program");
-  return lastError();
+  if (errno == EWOULDBLOCK) return noted(SetFileFailure(Err::FileInUse, "in use by another program"));
+  return noted(lastError());
 }
 
 // ---- buffered reading and writing ----
@@ -424,8 +468,9 @@ int PutInPlace(std::string_view work, std::string_view target, bool removeOldFir
   const std::string from(work);
   const std::string to = ResolveFileName(target);
   copyMode(to, from);
-  if (removeOldFirst) ::unlink(to.c_str());
+  if (removeOldFirst && ::unlink(to.c_str()) == 0 && events) events->removed(AbsoluteName(to));
   if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+  if (events) events->renamed(AbsoluteName(from), AbsoluteName(to));
   flushDirectory(directoryOf(to));
   return 0;
 }
@@ -440,14 +485,18 @@ bool ReplaceFileContent(std::string_view name, std::string_view bytes, std::stri
   if (int closed = f.close(); rc == 0) rc = closed;
   if (rc == 0 && !modeOf.empty()) {
     copyMode(ResolveFileName(modeOf), work);
-    if (::rename(work.c_str(), path.c_str()) != 0) rc = lastError();
-    else flushDirectory(directoryOf(path));
+    if (::rename(work.c_str(), path.c_str()) != 0) {
+      rc = lastError();
+    } else {
+      if (events) events->renamed(AbsoluteName(work), AbsoluteName(path));
+      flushDirectory(directoryOf(path));
+    }
   } else if (rc == 0) {
     rc = PutInPlace(work, path);
   }
   if (rc == 0) return true;
   const FileFailure kept = lastFailure;
-  ::unlink(work.c_str());
+  if (::unlink(work.c_str()) == 0 && events) events->removed(AbsoluteName(work));
   lastFailure = kept;
   return false;
 }
@@ -474,13 +523,17 @@ bool AppendToFile(std::string_view name, std::string_view bytes) {
 
 bool RemoveFile(std::string_view name) {
   std::string path = ResolveFileName(name);
-  return ::unlink(path.c_str()) == 0 || (lastError(), false);
+  if (::unlink(path.c_str()) != 0) return lastError(), false;
+  if (events) events->removed(AbsoluteName(path));
+  return true;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
   std::string a = ResolveFileName(from);
   std::string b = ResolveFileName(to);
-  return ::rename(a.c_str(), b.c_str()) == 0 || (lastError(), false);
+  if (::rename(a.c_str(), b.c_str()) != 0) return lastError(), false;
+  if (events) events->renamed(AbsoluteName(a), AbsoluteName(b));
+  return true;
 }
 
 bool ListDirectory(std::string_view directory, std::vector<DirectoryEntry>& out) {

@@ -26,6 +26,11 @@ std::string ResolveFileName(std::string_view name);
 // to case. Directories do not count.
 bool FileExists(std::string_view name);
 
+// A regular file of that name exists (matched without regard to case),
+// not reached through a symbolic link: what a stop may leave of a work
+// file, and may be removed.
+bool IsRegularFile(std::string_view name);
+
 // A non-empty name without NUL or "/" that can be created in the working
 // directory (an existing file of that name is valid; a missing one is
 // created and removed again to find out).
@@ -38,10 +43,34 @@ bool ValidFileName(std::string_view name);
 struct FileFailure {
   int code = 0;
   std::string reason;
+  std::string file;  // the file it happened to, as opened ("" when not known)
 };
 const FileFailure& LastFileFailure();
-// Sets it, for failures found above the system (a refused symlink).
+// Sets it, for failures found above the system (a refused symlink); the
+// file is cleared.
 int SetFileFailure(int code, std::string reason);
+// Puts back a failure kept while later steps (undoing a write) ran.
+void SetFileFailure(const FileFailure& failure);
+// Forgets the last failure (before a step whose own failure is wanted).
+void ClearFileFailure();
+
+// What this layer changes on the disk, told in the order it happens to a
+// watcher that tests install (the power-cut tests replay it, dropping
+// writes that were not yet flushed). Files are told by absolute name;
+// `file` numbers one open file from its open to its close.
+class FileEvents {
+ public:
+  virtual ~FileEvents() = default;
+  // created: the open made the file (new and empty).
+  virtual void opened(int file, const std::string& path, bool created) = 0;
+  virtual void wrote(int file, uint64_t offset, std::string_view bytes) = 0;
+  virtual void truncated(int file, uint64_t size) = 0;
+  virtual void flushed(int file) = 0;
+  virtual void renamed(const std::string& from, const std::string& to) = 0;
+  virtual void removed(const std::string& path) = 0;
+};
+// nullptr: none (the default).
+void SetFileEvents(FileEvents* events);
 
 // How File::open opens a file.
 enum class FileMode {
@@ -62,7 +91,7 @@ class File {
  public:
   File() = default;
   ~File() { close(); }
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), id_(other.id_), path_(std::move(other.path_)) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -95,7 +124,11 @@ class File {
   int handle() const { return fd_; }
 
  private:
+  // rc, the file's name kept with the last failure when it is one.
+  int noted(int rc) const;
   int fd_ = -1;
+  int id_ = 0;  // for FileEvents
+  std::string path_;
 };
 
 // Reads a file from its start in pieces of 64 KiB, a byte at a time for

@@ -1,6 +1,7 @@
 #include "platform/core/locks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,13 @@ bool RangeLocksWork(File& file, std::string_view name) {
   bool works = other.open(name, FileMode::Read) == 0 && RangeLockedElsewhere(other, ProbeByte, 1, LockKind::Exclusive);
   UnlockRange(file, ProbeByte, 1);
   return works;
+}
+
+bool StillNamed(File& file, std::string_view name) {
+  struct stat open {}, named {};
+  if (!file.isOpen() || ::fstat(file.handle(), &open) != 0) return false;
+  if (::stat(ResolveFileName(name).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 void SetRangeLocksDisabled(bool disabled) { locksDisabled = disabled; }

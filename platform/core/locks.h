@@ -51,6 +51,10 @@ bool RangeLocksWork(File& file, std::string_view name);
 void AddIdleRelease(void (*release)());
 void ReleaseIdleLocks();
 
+// The open file is still the one the name stands for (a file put in its
+// place by rename, as a pack does, is another one).
+bool StillNamed(File& file, std::string_view name);
+
 // For tests: the probe says no, as on a file system without locks.
 void SetRangeLocksDisabled(bool disabled);
 

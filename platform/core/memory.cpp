@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -80,5 +81,20 @@ void MemGive(size_t bytes) {
 void SetMemoryBudget(size_t bytes) { budget().total = bytes; }
 void ResetMemoryBudget() { budget().total = budgetFromEnvironment(); }
 size_t MemTaken() { return budget().taken; }
+
+LargeBlock::LargeBlock(size_t bytes) { data_ = new (std::nothrow) uint8_t[bytes ? bytes : 1]; }
+
+LargeBlock& LargeBlock::operator=(LargeBlock&& o) noexcept {
+  if (this != &o) {
+    release();
+    data_ = std::exchange(o.data_, nullptr);
+  }
+  return *this;
+}
+
+void LargeBlock::release() {
+  delete[] data_;
+  data_ = nullptr;
+}
 
 }  // namespace vx

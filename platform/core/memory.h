@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace vx {
 
@@ -50,6 +51,29 @@ class MemReservation {
  private:
   size_t bytes_ = 0;
   bool ok_ = false;
+};
+
+// Uninitialised bytes for a large working array that is written whole
+// before it is read (an index build's sort items, their order, the image
+// of the file it writes, a read cache's blocks): nothing is spent
+// clearing bytes that are written next anyway. Not counted in the
+// budget: pair it with a MemReservation. ok() is false when the memory
+// was refused.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  explicit LargeBlock(size_t bytes);
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
+  LargeBlock(LargeBlock&& o) noexcept { *this = std::move(o); }
+  LargeBlock& operator=(LargeBlock&& o) noexcept;
+  ~LargeBlock() { release(); }
+  bool ok() const { return data_ != nullptr; }
+  uint8_t* data() const { return data_; }
+  void release();
+
+ private:
+  uint8_t* data_ = nullptr;
 };
 
 }  // namespace vx

@@ -185,7 +185,7 @@ uint32_t WriteMemoText(std::string_view text) {
     a->memo.truncate(uint64_t(size));
     a->memo.writeAt(dbf::MemoOffNextFree, oldHead, sizeof oldHead);
     a->memo.flush();
-    SetFileFailure(reported.code, reported.reason);
+    SetFileFailure(reported);
     return 0u;
   };
   if (a->memo.writeAt(next * dbf::MemoBlock, bytes.data(), bytes.size()) != 0) {

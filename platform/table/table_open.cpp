@@ -151,7 +151,7 @@ bool readHeader(Area& a) {
 bool inspectTail(Area& a) {
   if (a.damaged) return true;
   // A journal without a mark is left by a pack stopped after its count.
-  if (!a.readOnly && !a.packInterrupted && FileExists(journalPath(a))) RemoveFile(ResolveFileName(journalPath(a)));
+  if (!a.readOnly && !a.packInterrupted && IsRegularFile(journalPath(a))) RemoveFile(journalPath(a));
   int64_t size = sizeOf(a.file);
   if (size < 0) return fail(LastFileFailure().code, a.path, "cannot read its size");
   const uint64_t end = a.headerLen + uint64_t(a.count) * a.recordLen;
@@ -264,10 +264,19 @@ void USE(std::string_view name, Record& record) {
     // The header lock is held while the header is read and what lies past
     // the records is mended: nobody appends meanwhile.
     RangeLock header;
-    if (!lockForOpening(a, header) || !readHeader(a) || !takeOpenLock(a, a.packInterrupted) ||
-        (a.layout->hasMemo() && !openMemo(a))) {
-      return;  // the files close with a, which releases their locks
+    if (!lockForOpening(a, header) || !readHeader(a) || !takeOpenLock(a, a.packInterrupted)) return;
+    // A pack of another program put a new file in the table's place
+    // after this one was opened: the new one is opened instead.
+    static int reopened = 0;
+    if (a.shared && !StillNamed(a.file, a.path) && reopened < 3) {
+      header.release();
+      a = Area{};
+      ++reopened;
+      USE(name, record);
+      --reopened;
+      return;
     }
+    if (a.layout->hasMemo() && !openMemo(a)) return;  // the files close with a, which releases their locks
     const bool finishing = a.packInterrupted;
     if ((a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) return;
     if (finishing) shareAgain(a);
@@ -403,7 +412,7 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     if (!ok) {
       const FileFailure why = LastFileFailure();
       giveUp();
-      SetFileFailure(why.code, why.reason);
+      SetFileFailure(why);
       detail::FileError("Error writing", memoPath, "CreateDbf");
       return;
     }

@@ -135,13 +135,14 @@ bool finishPack(Area& a, uint32_t kept, const char* routine) {
   return true;
 }
 
-// Moves the live records of S..count to K+1.. a block at a time and
-// finishes the pack. A block is read whole before the kept records of it
-// are written, always at or before where it was read; where the write
-// would cover records of the block not yet read back, they are saved in
-// the journal first, so that a stop at any moment leaves the mark and
-// records from which the pack can go on.
-bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
+// Goes on with a pack in place that an older release left half-done (the
+// mark in the header): moves the live records of S..count to K+1.. a
+// block at a time and finishes it. A block is read whole before the kept
+// records of it are written, always at or before where it was read; where
+// the write would cover records of the block not yet read back, they are
+// saved in the journal first, so that a stop at any moment leaves the
+// mark and records from which the pack can go on.
+bool movePacked(Area& a, PackMark m, const char* routine) {
   if (a.readAhead.holding()) a.readAhead.drop();
   const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
   std::vector<char> block(size_t(perBlock) * a.recordLen);
@@ -174,17 +175,6 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     ActivityTick();
     ActivityRecordRead(m.s + n - 1, a.count);
     const PackMark next{m.s + n, m.k + out};
-    if (!marked && m.k + 1 == m.s && out == n) {  // the leading run stays where it is
-      m = next;
-      continue;
-    }
-    if (!marked && !openJournal()) return false;
-    if (!marked && !writeMark(a, &m, false, routine)) {
-      journal.close();
-      RemoveFile(ResolveFileName(journalPath(a)));
-      return false;
-    }
-    marked = true;
     a.packInterrupted = true;
     if (out > 0) {
       // Records of this block the write lands on: the write covers places
@@ -205,7 +195,6 @@ bool movePacked(Area& a, PackMark m, bool marked, const char* routine) {
     m = next;
     if (!writeMark(a, &m, false, routine)) return false;
   }
-  if (!marked) return true;  // nothing was deleted
   journal.close();
   return finishPack(a, m.k, routine);
 }
@@ -240,35 +229,119 @@ bool finishInterruptedPack(Area& a, const PackMark& m) {
     RaiseError(InvalidFormat, "Table " + a.path + ": the mark of an interrupted pack is impossible [USE]");
     return false;
   }
-  if (!replayJournal(a, m) || !movePacked(a, m, true, "USE")) return false;
+  if (!replayJournal(a, m) || !movePacked(a, m, "USE")) return false;
   Notices().push_back("A pack of " + file + " that was interrupted has been finished.");
   return true;
 }
 
 }  // namespace detail
 
+namespace {
+
+// The packed table written beside the old one and renamed over it (the
+// layout's PACK paragraph): the file the area has open is then the new
+// one, locked again. False after reporting; on a failure before the
+// rename the table is as it was and no work file is left.
+bool copyPacked(Area& a, const char* routine) {
+  if (a.readAhead.holding()) a.readAhead.drop();
+  const std::string work = journalPath(a);
+  std::string head(a.headerLen, '\0');
+  if (readBytes(a.file, head.data(), head.size(), 0) != long(head.size())) {
+    detail::FileError("Error reading table", a.path, routine);
+    return false;
+  }
+  File out;
+  if (out.open(work, FileMode::Create) != 0) {
+    detail::FileError("Error writing the packed table", work, routine);
+    return false;
+  }
+  auto giveUp = [&](const char* what, const std::string& file) {
+    const FileFailure why = LastFileFailure();
+    out.close();
+    RemoveFile(work);
+    SetFileFailure(why);
+    detail::FileError(what, file, routine);
+    return false;
+  };
+  const uint32_t perBlock = std::max<uint32_t>(1, uint32_t(PackBlockBytes / a.recordLen));
+  std::vector<char> block(size_t(perBlock) * a.recordLen);
+  uint32_t kept = 0;
+  bool anyDeleted = false;
+  for (uint32_t s = 1; s <= a.count;) {
+    const uint32_t n = std::min(perBlock, a.count - s + 1);
+    if (!readRecords(a, s, n, block.data())) {
+      out.close();
+      RemoveFile(work);
+      return false;
+    }
+    uint32_t w = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const char* rec = block.data() + size_t(i) * a.recordLen;
+      if (rec[0] == dbf::DeletedMark) {
+        anyDeleted = true;
+        continue;
+      }
+      if (w != i) std::memmove(block.data() + size_t(w) * a.recordLen, rec, a.recordLen);
+      ++w;
+    }
+    if (w > 0 && out.writeAt(a.headerLen + uint64_t(kept) * a.recordLen, block.data(), size_t(w) * a.recordLen) != 0)
+      return giveUp("Error writing the packed table", work);
+    kept += w;
+    s += n;
+    ActivityTick();
+    ActivityRecordRead(s - 1, a.count);
+  }
+  if (!anyDeleted) {  // nothing to pack: the table stays as it is
+    out.close();
+    RemoveFile(work);
+    return true;
+  }
+  auto* h = reinterpret_cast<unsigned char*>(head.data());
+  todayBytes(h + dbf::OffDate);
+  dbf::put32(h + dbf::OffRecCount, kept);
+  std::memset(h + dbf::OffPackMark, 0, dbf::PackMarkSize);
+  const char eofMark = static_cast<char>(dbf::FileEnd);
+  // The packed file whole on the disk before it takes the table's name.
+  if (out.writeAt(a.headerLen + uint64_t(kept) * a.recordLen, &eofMark, 1) != 0 ||
+      out.writeAt(0, head.data(), head.size()) != 0 || out.flush() != 0 || out.close() != 0)
+    return giveUp("Error writing the packed table", work);
+  if (PutInPlace(work, a.path) != 0) return giveUp("Error replacing table", a.path);
+  // The area goes on with the packed file, locked as the old one was.
+  File packed;
+  int rc = packed.open(a.path, FileMode::ReadWrite);
+  // Shared, the packed file is had alone again at once (its indexes are
+  // rebuilt next); a copy that opened it in between keeps it shared.
+  if (rc == 0 && a.shared && LockRange(packed, OpenLockByte, 1, LockKind::Exclusive, false) != 0)
+    rc = LockRange(packed, OpenLockByte, 1, LockKind::Shared, false);
+  else if (rc == 0 && !a.shared)
+    rc = packed.lock();
+  if (rc != 0) {
+    a.damaged = true;  // nothing more is written through the old file
+    detail::FileError("Unable to open the packed table", a.path, routine);
+    return false;
+  }
+  a.file = std::move(packed);
+  a.count = kept;
+  a.lastRead = 0;
+  a.dateWritten = true;
+  return true;
+}
+
+}  // namespace
+
 void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
-  // Nobody else may have the table open while its records move, and
-  // nobody may open it until they have.
+  // Nobody else may have the table open while it is packed, and nobody
+  // may open it until the pack is done.
   if (!takeTableAlone(a, "Pack")) return;
   struct SharedAfterwards {
     Area& area;
     ~SharedAfterwards() { detail::shareAgain(area); }
   } sharedAfterwards{a};
   UnlockRecord();
-  if (!movePacked(a, PackMark{1, 0}, false, "Pack")) {
-    // Records moved and the count not yet written: the table holds some
-    // records twice until the next open finishes the pack.
-    if (a.packInterrupted) {
-      a.damaged = true;
-      a.readOnly = true;
-      a.readOnlyWhy = "its pack was interrupted and is finished at the next open";
-    }
-    return;
-  }
+  if (!copyPacked(a, "Pack")) return;
   a.recNo = 0;
   a.eof = true;
   if (IndexHooks* h = anyIndex()) h->reindex();

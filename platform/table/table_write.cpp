@@ -156,7 +156,7 @@ void restoreBytes(Area& a, const SavedBytes& s, bool withCount = true) {
   if (!s.bytes.empty()) a.file.writeAt(s.pos, s.bytes.data(), s.bytes.size());
   a.file.writeAt(dbf::OffDate, s.head, withCount || !a.shared ? sizeof s.head : 3);
   a.file.flush();
-  SetFileFailure(reported.code, reported.reason);
+  SetFileFailure(reported);
 }
 
 }  // namespace

@@ -167,18 +167,26 @@ std::string BoxLines(std::string_view text, size_t width) {
   return out;
 }
 
+std::string WriteFailureText(std::string_view what) {
+  const FileFailure& f = LastFileFailure();
+  const bool ofAFile = f.code != 0 && f.code == ErrorCode() && !f.file.empty();
+  std::string text = ofAFile ? FileFailureText(f.file.substr(f.file.rfind('/') + 1), "written")
+                             : "Sorry. The " + std::string(what) + " could not be saved.;" +
+                                   BoxLines(FailureText(ErrorMessage()), 70);
+  return text + ";;The " + std::string(what) + " was not saved and the files are as they were.";
+}
+
 bool WriteShown(std::string_view what, const std::function<void()>& write) {
   ClearError();
+  ClearFileFailure();
   {
     QuietErrors quiet;
     write();
   }
   if (ErrorCode() == 0) return true;
-  const std::string why = FailureText(ErrorMessage());
+  const std::string text = WriteFailureText(what);
   ClearError();
-  MessageBox("The " + std::string(what) + " could not be saved:;" + BoxLines(why, 70) +
-             ";;The files are as they were. Make room on the disk, then;accept again, or leave with Esc." +
-             std::string(";;Press any key..."));
+  MessageBox(text + ";Make room on the disk, then accept again, or leave with Esc.;;Press any key...");
   return false;
 }
 

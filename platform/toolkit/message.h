@@ -44,6 +44,12 @@ std::string BoxLines(std::string_view text, size_t width = 60);
 // "deletion", "item"), and the error cleared. The table layer has put the
 // files back as they were, so the caller can let the user try again.
 bool WriteShown(std::string_view what, const std::function<void()>& write);
+// The box lines WriteShown shows for the failure the reporter holds:
+// FileFailureText's when a file's write failed ("Sorry. VENDALUX.DBF
+// could not be written.;No space left on device."), the message
+// otherwise, then that the WHAT was not saved and the files are as they
+// were.
+std::string WriteFailureText(std::string_view what);
 
 // The lines of a box about a file that could not be read or written,
 // worded the same everywhere: "Sorry. NAME could not be DOING.;REASON."

@@ -33,8 +33,9 @@ TEST_F(MainScreen, AddThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
   });
   keys("<Ctrl-End>");
   check([&] {
-    EXPECT_TRUE(screenHas("The record could not be saved:")) << row(11);
-    EXPECT_TRUE(screenHas("VENDALUX.DBF (File too large)"));
+    EXPECT_TRUE(screenHas("Sorry. VENDALUX.DBF could not be written.")) << row(11);
+    EXPECT_TRUE(screenHas("File too large."));
+    EXPECT_TRUE(screenHas("The record was not saved and the files are as they were."));
     EXPECT_EQ(ReadFile("VENDALUX.DBF"), before);
   });
   keys("x");

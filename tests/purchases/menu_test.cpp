@@ -2,13 +2,16 @@
 // reports, the printed item list, and the customer table left as it was
 // also when an error ends the work.
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/core/settings.h"
 #include "platform/browse/browse.h"
 #include "purchases/menu.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/mounts.h"
 
 namespace vx::purchases::test {
 namespace {
@@ -56,8 +59,9 @@ TEST_F(Menu, AnItemThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
   });
   keys("2.5<Enter>");
   check([&] {
-    EXPECT_TRUE(screenHas("The item could not be saved:"));
-    EXPECT_TRUE(screenHas("ITEM.DBF (File too large)"));
+    EXPECT_TRUE(screenHas("Sorry. ITEM.DBF could not be written."));
+    EXPECT_TRUE(screenHas("File too large."));
+    EXPECT_TRUE(screenHas("The item was not saved and the files are as they were."));
     EXPECT_EQ(vxtest::ReadFile("ITEM.DBF"), before);
   });
   keys(" ");
@@ -93,6 +97,48 @@ TEST_F(Menu, ADamagedItemOrPurchaseTableIsToldWhenTheMenuOpens) {
     runMenu();
     EXPECT_EQ(vxtest::ReadFile(table), before);
   }
+}
+
+TEST_F(Menu, AnItemsFirstLetterChoosesItAndASharedOneMovesToTheNext) {
+  keys("a");  // Add Items alone starts with A
+  check([&] { EXPECT_EQ(at(5, 20, 14), "PART NUMBER : "); });
+  keys("<Esc>");
+  // E: Edit Items, Edit/View Purchases and Enter Purchases; the menu
+  // starts on its first line again, and the next E is Edit Items.
+  keys("e");
+  check([&] { EXPECT_EQ(TheConsole().cell(46, 11).attr, Settings().pickBar) << "Edit Items highlighted"; });
+  keys("<Esc>");
+  runMenu();
+}
+
+// A read-only data directory: the purchases menu opens, its lists show,
+// and adding or deleting an item is refused with a message; no file
+// changes.
+TEST_F(Menu, InAReadOnlyDirectoryTheItemsShowAndChangesAreRefused) {
+  items({{"A-1", "ANCHOR", 1}, {"B-2", "BOLT", 2}});
+  purchases({{"ZULU TRADING", "A-1", 1, ""}});
+  std::map<std::string, std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(".")) before[e.path().filename()] = vxtest::ReadFile(e.path());
+  vxtest::ReadOnlyMount readOnly(scratch_.str());
+  if (!readOnly.ok()) GTEST_SKIP() << "a read-only bind mount cannot be made here";
+  check([&] { EXPECT_TRUE(screenHas("is opened read-only")); });
+  keys(" ");
+  check([&] { EXPECT_TRUE(screenHas("is opened read-only")); });
+  keys(" ");
+  keys(menuItem(AddItemsItem));
+  keys("c-3<Enter>cleat<Enter>3<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("The item was not saved")); });
+  keys(" ");
+  keys("<Esc>");
+  keys(menuItem(DeleteItemsItem));
+  keys("<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("The deletion was not saved")); });
+  keys(" ");
+  keys("<Esc>");
+  runMenu();
+  std::map<std::string, std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(".")) after[e.path().filename()] = vxtest::ReadFile(e.path());
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {

@@ -39,6 +39,21 @@ TEST(SpoolText, IsUtf8OfTheGlyphsWithOnlyLineEndsAndFormFeeds) {
   EXPECT_EQ(out, "") << "every byte of a printer-code string is left out, feeds and line ends too";
 }
 
+TEST(PrinterFailureMessage, WrapsTheReasonInTheBoxAndKeepsItsLinesApart) {
+  const std::string longLine =
+      "lp: Error - the scheduler at printhost.example.com port 631 did not answer; try again later";
+  EXPECT_EQ(PrinterFailureMessage(longLine + "\nsecond"),
+            "The printer did not take the print job:;"
+            "lp: Error - the scheduler at printhost.example.com port 631 did;"
+            "not answer, try again later;second;;Press any key...")
+      << "cut at a blank within 66 columns; a ';' of the reason is no line break";
+  std::string many;
+  for (int i = 1; i <= 9; ++i) many += "line " + std::to_string(i) + "\n";
+  std::string shown = PrinterFailureMessage(many);
+  EXPECT_NE(shown.find(";line 6;"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("line 7"), std::string::npos) << "at most six lines of it";
+}
+
 class SpoolTest : public ReportTest {
  protected:
   void SetUp() override {
