@@ -13,6 +13,7 @@
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
 #include "platform/core/text.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx {
@@ -24,6 +25,7 @@ namespace detail {
 void closeArea(Area& a) {
   if (!a.open()) return;
   if (Hooks()) Hooks()->closeIndexes();
+  IdentitiesClosed(AreaNumber(a));
   a = Area{};  // closes the files, which releases the lock
 }
 
@@ -228,6 +230,17 @@ void USE(std::string_view name) {
   closeArea(CurArea());
 }
 
+namespace {
+// An import that never committed adds nothing: undone before the table's
+// end is looked at, so its last record is not taken for a stopped append.
+bool undoUnfinishedBatch(Area& a) {
+  std::string notice;
+  if (!detail::UndoUnfinishedBatch(a, notice)) return false;
+  if (!notice.empty()) Notices().push_back(notice);
+  return true;
+}
+}  // namespace
+
 void USE(std::string_view name, Record& record) {
   std::string n(name);
   while (!n.empty() && n.back() == ' ') n.pop_back();
@@ -262,7 +275,8 @@ void USE(std::string_view name, Record& record) {
   }
   {
     // The header lock is held while the header is read and what lies past
-    // the records is mended: nobody appends meanwhile.
+    // the records is mended: nobody appends meanwhile (and an import's
+    // batch, which holds it to its end, is either done or abandoned).
     RangeLock header;
     if (!lockForOpening(a, header) || !readHeader(a) || !takeOpenLock(a, a.packInterrupted)) return;
     // A pack of another program put a new file in the table's place
@@ -278,7 +292,9 @@ void USE(std::string_view name, Record& record) {
     }
     if (a.layout->hasMemo() && !openMemo(a)) return;  // the files close with a, which releases their locks
     const bool finishing = a.packInterrupted;
-    if ((a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) return;
+    if ((a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !undoUnfinishedBatch(a) ||
+        !inspectTail(a))
+      return;
     if (finishing) shareAgain(a);
   }
   if (record.declaredSize() != 0 && record.declaredSize() != a.recordLen) {
@@ -291,6 +307,8 @@ void USE(std::string_view name, Record& record) {
   record.setLayout(a.layout);
   a.record = &record;
   CurArea() = std::move(a);
+  if (std::string notice = detail::IdentitiesOpened(CurrentArea(), CurArea()); !notice.empty())
+    Notices().push_back(notice);
   GoTop();
 }
 

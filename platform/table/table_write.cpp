@@ -10,6 +10,7 @@
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx {
@@ -174,8 +175,9 @@ void Append() {
     if (!takeHeaderForAppend(a, "Append")) return;
     struct Busy {
       Area& a;
-      explicit Busy(Area& area) : a(area) { a.headerBusy = true; }
-      ~Busy() { a.headerBusy = false; }
+      bool was;
+      explicit Busy(Area& area) : a(area), was(area.headerBusy) { a.headerBusy = true; }
+      ~Busy() { a.headerBusy = was; }
     } busy(a);
     if (a.shared) {
       if (a.count >= dbf::MaxRecords) {
@@ -200,6 +202,7 @@ void Append() {
     a.recNo = n;
     a.eof = a.bof = false;
     std::memcpy(a.record->data(), bytes.data(), a.recordLen);
+    detail::IdentityAppended(CurrentArea(), a);
     if (IndexHooks* h = anyIndex()) h->appendHook();
   }
   finishMove(a);
