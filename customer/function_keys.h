@@ -41,4 +41,10 @@ void DrawFilterIndicator();
 bool SalesPersonFilter();
 bool ContactWindowFilter(int days);
 
+// F2 once its date is picked: the customers of the current order and
+// filter whose next contact is `day` (a date as shown) become the
+// appointment list, under the progress box; the table is left at its
+// first record. Returns how many, at most 74 (the list is full).
+int CollectDayAppointments(const std::string& day);
+
 }  // namespace vx::customer

@@ -223,7 +223,7 @@ void writeNodeImage(int slot, const Node& node) {
   if (int rc = ic.file.writeAt(uint64_t(n) * uint64_t(ic.nodeSize), buf, size_t(ic.nodeSize)))
     fail(rc, "Error writing index file: " + ic.name);
   if (n == ic.fileRecords) ++ic.fileRecords;
-  if (engine().writeThrough) {
+  if (WriteThrough()) {
     if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
   }
   ic.headerDirty = true;
@@ -235,7 +235,7 @@ void writeHeader(IndexControl& ic) {
   std::vector<uint8_t> rec(size_t(ic.nodeSize), 0);
   ic.header.encode(rec.data());
   if (int rc = ic.file.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + ic.name);
-  if (engine().writeThrough) {
+  if (WriteThrough()) {
     if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
   }
   ic.headerDirty = false;
@@ -243,7 +243,7 @@ void writeHeader(IndexControl& ic) {
 
 void headerChanged(IndexControl& ic) {
   ic.headerDirty = true;
-  if (engine().writeThrough) writeHeader(ic);
+  if (WriteThrough()) writeHeader(ic);
 }
 
 void cycleError(const IndexControl& ic) {

@@ -4,6 +4,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 
 namespace vx::letters {
 
@@ -22,18 +23,6 @@ constexpr size_t ExtensionLength = 3;
 constexpr std::string_view BinaryExtensions[] = {"COM", "EXE", "SYS"};
 
 bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
-}
 
 void addBlankLines(std::vector<std::string>& lines, int count, const std::string& text = HeadingBlank) {
   lines.insert(lines.end(), size_t(count), text);
@@ -59,7 +48,7 @@ std::string_view KindExtension(LetterKind kind) {
 std::string TypedLetterName(std::string_view typed, LetterKind kind) {
   // The editor trims its command text, so blanks kept here would have the
   // heading written into another file than the one edited.
-  std::string name = trimmed(typed);
+  std::string name(Trim(typed));
   if (name.empty()) return name;
   return name + std::string(KindExtension(kind));
 }
@@ -67,7 +56,7 @@ std::string TypedLetterName(std::string_view typed, LetterKind kind) {
 bool IsBinaryFileName(std::string_view picked) {
   const size_t dot = picked.find('.');
   std::string_view ext = dot == std::string_view::npos ? picked : picked.substr(dot + 1);
-  const std::string up = upper(std::string(ext.substr(0, ExtensionLength)));
+  const std::string up = UpperAscii(ext.substr(0, ExtensionLength));
   for (std::string_view binary : BinaryExtensions)
     if (up == binary) return true;
   return false;
@@ -87,7 +76,7 @@ constexpr std::string_view WorkFileMark = ".~VX";  // NAME.~vx<pid>, NAME.~vxrpt
 }  // namespace
 
 bool IsProgramFileName(std::string_view name) {
-  const std::string up = upper(std::string(name.substr(std::min(name.rfind('/') + 1, name.size()))));
+  const std::string up = UpperAscii(name.substr(std::min(name.rfind('/') + 1, name.size())));
   for (std::string_view own : ProgramFileNames)
     if (up == own) return true;
   if (up.find(WorkFileMark) != std::string::npos) return true;

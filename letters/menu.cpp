@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/invoke.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -183,7 +182,7 @@ std::string fileNameFor(LetterKind kind, const std::string& typed) {
 // heading must go there too.
 std::string editedFile(const std::string& name) {
   if (name.find_first_of("?*") != std::string::npos) return name;
-  return editor::DocumentNameFor(name);
+  return DocumentNameFor(name);
 }
 
 // --- editing ---------------------------------------------------------------
@@ -330,7 +329,7 @@ void LettersMenu(const LetterTexts& texts) {
     setEditorWindow();
     SetPickListArea(KindListLeft, KindListTop, KindListRight, KindListBottom, Frame::Single);
     const int item = PickList(int(std::size(KindItems)), [](int i) { return std::string(KindItems[i - 1]); },
-                              PickOptions{.first = 1});
+                              PickOptions{.first = 1, .letterChooses = true});
     if (item == 0) break;
     switch (item) {
       case RegularItem: regularLetter(); break;

@@ -61,7 +61,7 @@ bool WriteOrAskAgain(std::string_view fileName, const std::function<bool()>& wri
 // The set-up screen of the Options menu.
 void DialerSetup();
 
-// --- dialing (dial.cpp, modem.cpp) ---------------------------------------
+// --- dialing (dial.cpp) -----------------------------------------------
 
 // What must be dialed for a customer number (area code, exchange, line
 // number: 10 characters) from the local area and exchanges.

@@ -53,7 +53,7 @@ int runChoice(const Choice& c) {
   if (c.box) DrawBox(52, 12, 72, 21, BoxFrame);
   SayAt(55, 19, std::string(13, ' '));
   return PickList(54, 14, 70, 19, Frame::Single, c.title, int(c.items.size()),
-                  [&](int i) { return std::string(c.items[size_t(i - 1)]); }, PickOptions{c.first});
+                  [&](int i) { return std::string(c.items[size_t(i - 1)]); }, PickOptions{.first = c.first, .letterChooses = true});
 }
 
 void chooseBaudRate(DialerSettings& s) {
@@ -118,7 +118,8 @@ void DialerSetup() {
     SayAt(CurrentlyCol, CurrentlyRow + 1,
           "BAUD: " + std::to_string(s.baudRate) + " COM: " + std::to_string(s.comPort) + " ");
     const int n = PickList(59, 9, 75, 14, Frame::Single, {}, int(SetupItems.size()),
-                           [](int i) { return std::string(SetupItems[size_t(i - 1)]); });
+                           [](int i) { return std::string(SetupItems[size_t(i - 1)]); },
+                           PickOptions{.letterChooses = true});
     if (n == 0) break;
     for (size_t i = 0; i < SetupItemNames.size(); ++i) SayAt(ItemNamesCol, ItemNamesRow + int(i), SetupItemNames[i]);
     Dialogues[n - 1](s);

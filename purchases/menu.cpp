@@ -151,7 +151,8 @@ void PurchasesMenu(std::string_view customer, std::string_view street, std::stri
     DrawBox(MenuBoxLeft, MenuBoxTop, MenuBoxRight, MenuBoxBottom, Frame::Single);
     const int chosen = PickList(MenuListLeft, MenuListTop, MenuListRight, MenuListBottom, Frame::Single, "",
                                 int(PurchaseMenuItems.size()),
-                                [](int i) { return std::string(PurchaseMenuItems[size_t(i - 1)].text); });
+                                [](int i) { return std::string(PurchaseMenuItems[size_t(i - 1)].text); },
+                                PickOptions{.letterChooses = true});
     if (chosen < 1 || chosen > int(PurchaseMenuItems.size())) break;
     carryOut(PurchaseMenuItems[size_t(chosen - 1)].action, customer, street, city, state);
   }

@@ -8,6 +8,7 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
 #include "platform/toolkit/message.h"
@@ -68,12 +69,9 @@ namespace {
 
 void makeOpeningSettings() {
   ToolkitSettings& s = Settings();
-  s.tableFlush = true;
   SetWriteThrough(true);
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
-  s.indexFlush = true;
-  SetIndexFlush();
   if (TheConsole().colour()) {
     s.scaleText = Attr(7, 0);
     s.scaleBar = Attr(4, 0);
@@ -178,20 +176,7 @@ std::string NationalUpper(std::string_view text) {
       out += "SS";
       continue;
     }
-    uint8_t u = c;
-    if (c >= 'a' && c <= 'z') u = uint8_t(c - 'a' + 'A');
-    switch (c) {
-      case 129: u = 154; break;  // u umlaut
-      case 130: u = 144; break;  // e acute
-      case 132: u = 142; break;  // a umlaut
-      case 134: u = 143; break;  // a ring
-      case 135: u = 128; break;  // c cedilla
-      case 145: u = 146; break;  // ae
-      case 148: u = 153; break;  // o umlaut
-      case 164: u = 165; break;  // n tilde
-      default: break;
-    }
-    out += char(u);
+    out += char(UpperCp437Char(c));
   }
   return out;
 }

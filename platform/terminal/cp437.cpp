@@ -135,9 +135,14 @@ int DecodeUtf8(std::string_view s, char32_t& u) {
   return len;
 }
 
-std::string Cp437ToUtf8(std::string_view cp437) {
+std::string Cp437ToUtf8(std::string_view cp437, std::string_view keep) {
   std::string out;
-  for (char c : cp437) AppendUtf8(out, Glyphs[uint8_t(c)]);
+  for (char c : cp437) {
+    if (uint8_t(c) < 0x80 && keep.find(c) != std::string_view::npos)
+      out += c;
+    else
+      AppendUtf8(out, Glyphs[uint8_t(c)]);
+  }
   return out;
 }
 
@@ -211,6 +216,30 @@ std::string Utf8ToCp437(std::string_view utf8, char unknown) {
     auto c = GlyphToCp437(u);
     out += c ? char(*c) : unknown;
     utf8.remove_prefix(size_t(n));
+  }
+  return out;
+}
+
+std::string ImportedUtf8ToCp437(std::string_view utf8, std::string_view keep, char unknown, int& replaced) {
+  std::string out;
+  while (!utf8.empty()) {
+    char32_t u = 0;
+    const int n = DecodeUtf8(utf8, u);
+    if (n <= 0) {
+      out += unknown;
+      ++replaced;
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(size_t(n));
+    if (u < 0x80 && keep.find(char(u)) != std::string_view::npos) {
+      out += char(u);
+    } else if (auto c = UnicodeToCp437(u)) {
+      out += char(*c);
+    } else {
+      out += unknown;
+      ++replaced;
+    }
   }
   return out;
 }

@@ -53,7 +53,7 @@ class ListView {
   bool usable() const { return width_ > 0 && rows_ > 0; }
 
   // Returns the chosen entry, 0 after Esc.
-  int run(bool letterJump) {
+  int run(const PickOptions& options) {
     Console& con = TheConsole();
     for (;;) {
       draw();
@@ -61,7 +61,14 @@ class ListView {
       if (!k.extended()) {
         if (k.ch == Ch::Enter) return cur_;
         if (k.ch == Ch::Esc) return 0;
-        if (letterJump && std::isalnum(k.ch)) jump(char(std::toupper(k.ch)));
+        if (k.ch < 0x80 && std::isalnum(k.ch)) {
+          const char letter = char(std::toupper(k.ch));
+          if (options.letterChooses && startingWith(letter) == 1) {
+            jump(letter);
+            return cur_;
+          }
+          if (options.letterChooses || options.letterJump) jump(letter);
+        }
         continue;
       }
       switch (k.scan) {
@@ -79,6 +86,12 @@ class ListView {
   int highlighted() const { return cur_; }
 
  private:
+  int startingWith(char letter) const {
+    int n = 0;
+    for (int i = 1; i <= count_; ++i) n += firstLetter(item_(i)) == letter;
+    return n;
+  }
+
   void jump(char letter) {
     for (int step = 1; step <= count_; ++step) {
       int i = (cur_ - 1 + step) % count_ + 1;
@@ -116,7 +129,7 @@ int RunPickList(int count, const PickItem& item, const PickOptions& options, int
   int shadow = (a.frame & Frame::Shadow) ? 2 : 0;
   toolkit::Snapshot under(a.left, a.top, a.right + shadow, a.bottom + shadow / 2);
   ListView view(count, item, options.first);
-  int chosen = view.usable() ? view.run(options.letterJump) : 0;
+  int chosen = view.usable() ? view.run(options) : 0;
   if (highlighted) *highlighted = view.highlighted();
   under.restore();
   return chosen;

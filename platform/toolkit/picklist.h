@@ -13,7 +13,10 @@
 // first / last entry; Enter chooses; Esc ends with 0. With letterJump a
 // typed letter or digit highlights the next entry (after the highlighted
 // one, wrapping) whose first non-blank character is that letter in either
-// case; without it letters are ignored.
+// case; without it letters are ignored. With letterChooses (menus) a
+// letter or digit that starts one entry only chooses it at once, as Enter
+// would; one that starts several highlights the next of them, as with
+// letterJump, and Enter chooses.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,7 @@ void SetPickListColors(uint8_t text, uint8_t bar);
 struct PickOptions {
   int first = 1;           // entry highlighted first (item mode)
   bool letterJump = false;
+  bool letterChooses = false;
 };
 
 // Item mode: count entries, entry i (1-based) given by item(i). Returns

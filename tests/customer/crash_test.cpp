@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -39,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int WaitMs = 8000;  // every wait is bounded by this
+constexpr int WaitMs = 30000;  // every wait is bounded by this (generous: suites may run side by side)
 
 struct Customer {
   std::string city, memo;
@@ -355,9 +356,13 @@ TEST(CrashTest, KillAtARandomMomentLosesNothingTheScreenConfirmed) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   const uint32_t seed = uint32_t(envNumber("VENDALUX_CRASH_SEED", int(std::random_device{}() & 0x7FFFFFFF)));
   const int trials = envNumber("VENDALUX_CRASH_TRIALS", 30);
-  std::printf("crash test: VENDALUX_CRASH_SEED=%u, %d kills\n", seed, trials);
+  // On standard error, unbuffered: shown also when the run is killed or
+  // stopped by a sanitizer, and in every failure message.
+  const std::string repeat = "VENDALUX_CRASH_SEED=" + std::to_string(seed) +
+                             " VENDALUX_CRASH_TRIALS=" + std::to_string(trials);
+  std::fprintf(stderr, "crash test: %s (%d kills)\n", repeat.c_str(), trials);
   RecordProperty("seed", std::to_string(seed));
-  SCOPED_TRACE("VENDALUX_CRASH_SEED=" + std::to_string(seed));
+  SCOPED_TRACE("to repeat this run: " + repeat + " " + VX_BINARY_DIR + "/tests/customer/customer_crash_test");
   InitIndexEngine();
   vxtest::ScratchDir work("vx_crash", vxtest::ScratchDir::Enter::No);
   Crash crash(work.path().string(), seed);

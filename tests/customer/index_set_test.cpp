@@ -65,7 +65,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ADAMS"}}, {{"CUSTOMER", "ZED"}}});
   startUnits();
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     EXPECT_EQ(watch.boxes, StartUpMessages) << "VENDALUX.IND is built without a box";
   }
@@ -85,7 +85,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
     CloseDatabases();
   }
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     EXPECT_EQ(watch.boxes, (std::vector<std::string>{"INDEXING CO DATE...", "INDEXING VENDALUX..."}));
   }
@@ -117,7 +117,7 @@ TEST_F(IndexSet, AnOperatingSystemErrorAtStartUpIsNotRebuiltAndEndsTheProgram) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
   fs::create_directory("VENDALUX.IND");
   startUnits();
-  ScaleWatcher watch;
+  ProgressBoxes watch;
   check([&] { EXPECT_TRUE(screenHas("The index VENDALUX.IND could not be built:")); });
   keys("<Esc>");  // leave the program
   try {
@@ -228,7 +228,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
   startUnits();
   OpenCustomerTable();
   GO(1);
-  ScaleWatcher watch;
+  ProgressBoxes watch;
   ReindexActive();
   EXPECT_EQ(watch.boxes, std::vector<std::string>{"Re-indexing active index..."});
   EXPECT_EQ(RecNo(), 1u);
@@ -242,7 +242,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
 
 TEST_F(IndexSet, AddReindexesAtOnceAndAgainAtTheNextEditSrchOnly) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ZED"}}});
-  std::optional<ScaleWatcher> watch;
+  std::optional<ProgressBoxes> watch;
   check([&] { watch.emplace(); });  // once the program has started the toolkit
   keys("A");
   keys("nash<Ctrl-End>");

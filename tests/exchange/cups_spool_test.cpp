@@ -21,7 +21,7 @@
 #include <functional>
 #include <thread>
 
-#include "customer/customer_table.h"
+#include "schema/customer_fields.h"
 #include "editor/commands.h"
 #include "files_fixture.h"
 #include "platform/printer/printer.h"

@@ -4,9 +4,7 @@
 // a report and an editor document, and with VENDALUX_PRINT_CHARSET=cp437
 // the file must hold exactly the bytes that a file printer gets.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +14,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "customer/customer_table.h"
 #include "editor/commands.h"
 #include "files_fixture.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
+#include "tests/support/dbfread.h"
+#include "tests/support/readiness.h"
 
 namespace vx::editortest {
 namespace {
@@ -29,22 +29,10 @@ using editor::PrintDocument;
 
 constexpr const char* Cupsd = "/usr/sbin/cupsd";
 constexpr auto PollEvery = std::chrono::milliseconds(50);
-constexpr int ReadyPolls = 400;  // 20 s for cupsd to answer
 constexpr int JobPolls = 600;    // 30 s for a job to reach its file
-
-int FreeLocalPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
+// Another process may take the free port before cupsd binds it: cupsd
+// then ends, and the next try has another port.
+constexpr int StartTries = 3;
 
 int Shell(const std::string& command) {
   int st = std::system(command.c_str());
@@ -91,12 +79,28 @@ class CupsPrintTest : public FilesTest {
               "[ $# -eq 0 ] && { echo 'direct vxfile \"Unknown\" \"VENDALUX test file\"'; exit 0; }\n"
               "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >> '" + path("printed.out") + "'\n");
     chmod(backend.c_str(), 0700);  // run as the server's own user
-    int port = FreeLocalPort();
-    ASSERT_NE(port, 0);
     WriteFile(c + "/cups-files.conf", "ServerRoot " + c + "\nServerBin " + c + "/serverbin\nRequestRoot " + c +
                                           "/spool\nCacheDir " + c + "/cache\nStateDir " + c + "/state\nTempDir " + c +
                                           "/tmp\nErrorLog " + c + "/log/error_log\nAccessLog " + c +
                                           "/log/access_log\nPageLog " + c + "/log/page_log\nFileDevice Yes\n");
+    std::string failure;
+    for (int attempt = 1; attempt <= StartTries; ++attempt) {
+      bool ended = false;
+      failure = tryCupsd(c, &ended);
+      if (failure.empty() || !ended) break;
+    }
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(Shell("lpadmin -p vxq -v vxfile:/ -E >/dev/null 2>&1 && lpadmin -d vxq"), 0)
+        << ReadFile(c + "/log/error_log");
+  }
+
+  // Starts cupsd on a free port and waits until it answers: its port
+  // takes connections and `lpstat -r` says "scheduler is running" (lpstat
+  // exits 0 also when no scheduler answers). "" when it is ready, else
+  // why not with the server's log; *ended when cupsd ended by itself.
+  std::string tryCupsd(const std::string& c, bool* ended) {
+    int port = vxtest::FreeLocalPort();
+    if (port == 0) return "no free port on 127.0.0.1";
     WriteFile(c + "/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) +
                                      "\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                      "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
@@ -107,16 +111,18 @@ class CupsPrintTest : public FilesTest {
       execl(Cupsd, Cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    ASSERT_GT(pid_, 0);
-    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    bool ready = false;
-    for (int i = 0; i < ReadyPolls && !ready; ++i) {
-      ready = Shell("lpstat -r >/dev/null 2>&1") == 0;
-      if (!ready) std::this_thread::sleep_for(PollEvery);
-    }
-    ASSERT_TRUE(ready) << "cupsd did not answer:\n" << ReadFile(c + "/log/error_log");
-    ASSERT_EQ(Shell("lpadmin -p vxq -v vxfile:/ -E >/dev/null 2>&1 && lpadmin -d vxq"), 0)
-        << ReadFile(c + "/log/error_log");
+    if (pid_ < 0) return "cannot start cupsd";
+    const std::string server = "127.0.0.1:" + std::to_string(port);
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    std::string failure = vxtest::WaitUntilReady(
+        "cupsd on " + server, pid_, c + "/log/error_log",
+        [&] {
+          return vxtest::PortAnswers(port) &&
+                 vxtest::RunCommand("lpstat -h " + server + " -r 2>&1").find("is running") != std::string::npos;
+        },
+        vxtest::ServerStartTimeout, ended);
+    if (*ended) pid_ = -1;
+    return failure;
   }
 
   // The printed file once it holds `size` bytes (or what it holds after

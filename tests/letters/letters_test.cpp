@@ -106,6 +106,16 @@ class Letters : public ::testing::Test {
   vxtest::ScratchDir scratch_{"vx-letters"};
 };
 
+TEST_F(Letters, AKindsFirstLetterChoosesIt) {
+  keys("mSMITH<Enter>");
+  check([] { EXPECT_TRUE(screenShows("MEMORANDUM")) << "the memorandum's editor, without Enter"; });
+  keys("<Esc>aJONES<Enter>");
+  keys("<Esc><Esc>");
+  run();
+  EXPECT_EQ(ReadFile("SMITH.MEM"), memorandumHeading(false));
+  EXPECT_EQ(ReadFile("JONES.AHD"), addressHeading(false));
+}
+
 TEST_F(Letters, ATypedNameGetsTheKindsExtensionAndTheEditorOpensIt) {
   keys(Regular + "SMITH<Enter>");
   check([] {

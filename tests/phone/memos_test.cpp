@@ -76,12 +76,22 @@ TEST_F(CallMemos, EscAfterDialingAndAFailedDialWriteNothing) {
 }
 
 TEST_F(CallMemos, APortThatCannotBeOpenedStillLeadsToTheMemo) {
-  setenv("VENDALUX_COM1", (dir_.str() + "/ttyS9").c_str(), 1);
-  type("x");      // the receiver is up
-  type("x");      // the message about the port
-  type("<Ctrl-End>");
+  const std::string port = dir_.str() + "/ttyS9";
+  setenv("VENDALUX_COM1", port.c_str(), 1);
+  int waits = 0;
+  bool told = false;
+  line_->onIdle = [&] {
+    if (++waits == 1) {  // the message about the port
+      told = screenShows("Cannot open " + port + ": No such file or directory.");
+      type("x");
+    } else if (waits == 2) {  // the memo screen
+      type("<Ctrl-End>");
+    }
+  };
+  type("x");  // the receiver is up
   OutgoingCall("3035550123", Customer);
-  EXPECT_EQ(line_->keysLeft(), 0u);
+  EXPECT_TRUE(told) << "the message names the port and why it did not open";
+  EXPECT_EQ(waits, 2);
   EXPECT_NE(read("MiniMemo.Dat").find(Customer + "13035550123\r\n"), std::string::npos);
 }
 

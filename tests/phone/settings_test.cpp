@@ -100,6 +100,25 @@ TEST_F(SetupScreen, EachChoiceRewritesItsFileAtOnce) {
   EXPECT_EQ(read("TONE.PAR"), "2\r\n");
 }
 
+TEST_F(SetupScreen, AnItemsFirstLetterChoosesIt) {
+  // B: BAUD RATE, 3: 300; C: COM PORT, where both entries start with C:
+  // the next one highlighted, Enter chooses; T: TONE/PULSE, P: pulse.
+  type("b3");
+  type("cc<Enter>");
+  type("tp");
+  bool looked = false;
+  line_->onIdle = [&] {
+    if (looked) return;
+    looked = true;
+    EXPECT_EQ(at(59, 16, 17), "BAUD: 300 COM: 2 ");
+    type("<Esc>");
+  };
+  DialerSetup();
+  EXPECT_EQ(read("BAUD.PAR"), "300\r\n");
+  EXPECT_EQ(read("COMNUM.PAR"), "2\r\n");
+  EXPECT_EQ(read("TONE.PAR"), "2\r\n");
+}
+
 TEST_F(SetupScreen, EscInAChoiceRewritesTheValueTheFileHeld) {
   struct Case {
     const char* file;

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/core/settings.h"
 #include "platform/browse/browse.h"
 #include "purchases/menu.h"
 #include "tests/support/file_size_limit.h"
@@ -96,6 +97,18 @@ TEST_F(Menu, ADamagedItemOrPurchaseTableIsToldWhenTheMenuOpens) {
     runMenu();
     EXPECT_EQ(vxtest::ReadFile(table), before);
   }
+}
+
+TEST_F(Menu, AnItemsFirstLetterChoosesItAndASharedOneMovesToTheNext) {
+  keys("a");  // Add Items alone starts with A
+  check([&] { EXPECT_EQ(at(5, 20, 14), "PART NUMBER : "); });
+  keys("<Esc>");
+  // E: Edit Items, Edit/View Purchases and Enter Purchases; the menu
+  // starts on its first line again, and the next E is Edit Items.
+  keys("e");
+  check([&] { EXPECT_EQ(TheConsole().cell(46, 11).attr, Settings().pickBar) << "Edit Items highlighted"; });
+  keys("<Esc>");
+  runMenu();
 }
 
 // A read-only data directory: the purchases menu opens, its lists show,

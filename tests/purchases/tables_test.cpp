@@ -78,9 +78,9 @@ TEST_F(Tables, AMissingOrDamagedIndexIsRebuiltWhenTheSideOpens) {
   vxtest::WriteFile(ResolveFileName("Purchase.ind"), "not an index at all");
   ASSERT_EQ(vxtest::ReadFile(ResolveFileName("Purchase.ind")), "not an index at all");
   {
-    ProgressTexts progress;
+    ProgressBoxes progress;
     PurchaseFiles files;
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{"INDEXING ITEMS...", "INDEXING Purchases..."}));
+    EXPECT_EQ(progress.messages(), (std::vector<std::string>{"INDEXING ITEMS...", "INDEXING Purchases..."}));
     EXPECT_EQ(RecCount(), 2u);
     EXPECT_TRUE(CheckIndex(1).empty());
     AreaScope in(ItemArea);

@@ -68,6 +68,26 @@ TEST_F(PickListTest, LetterJumpFindsTheNextEntryStartingWithTheLetter) {
   for (const Case& c : cases) EXPECT_EQ(pick(c.keys, {1, true}), c.result) << c.keys;
 }
 
+TEST_F(PickListTest, InAMenuALetterOfOneEntryChoosesItAndOfSeveralMovesToTheNext) {
+  SetPickListArea(10, 5, 30, 11, Frame::Single);
+  struct Case {
+    const char* keys;
+    int result;
+  } cases[] = {
+      {"d", 8},           // Dunn alone starts with D: chosen without Enter
+      {"H", 12},          // either case, and off the window
+      {"a<Enter>", 4},    // three start with A: the next of them is highlighted
+      {"aad", 8},         // moving on, then a single one chooses
+      {"b<Enter>", 2},    // " baker": the leading blank does not count
+      {"z<Enter>", 1},    // no such entry: nothing happens
+      {"<Esc>", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pick(c.keys, {.letterChooses = true}), c.result) << c.keys;
+    EXPECT_EQ(backend->keysLeft(), 0u) << c.keys << ": the choice takes no more keys than typed";
+  }
+}
+
 TEST_F(PickListTest, EntriesAreCutToTheWidthAndAnUnframedListFillsItsArea) {
   SetPickListArea(1, 1, 4, 2, Frame::None);
   backend->onIdle = [&] {

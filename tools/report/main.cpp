@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   vx::UseScriptedConsole();
   vx::InitDates();
   vx::InitIndexEngine();
-  vx::SetIndexFlush();  // an index built here is written through, as the program writes it
+  vx::SetWriteThrough(true);  // an index built here is written through, as the program writes it
   vx::Select(1);
   vx::Record record;
   vx::USE(table, record);
