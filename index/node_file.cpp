@@ -39,7 +39,8 @@ int RawFile::close() {
 
 void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   forgetLastView();
-  slots = std::min(slots, fileBytes / CacheBlockBytes + 1);
+  // Room for the file as it is and for what Adds put after it.
+  slots = std::min(slots, fileBytes / CacheBlockBytes + 1 + GrowthBlocks);
   size_t avail = MemAvail();
   // At most a quarter of what is free beyond keepFree: the cache only
   // saves time, and the budget's other users decide by what is free.

@@ -61,6 +61,7 @@ class RawFile {
 
  private:
   static constexpr size_t CacheBlockBytes = 32768;
+  static constexpr size_t GrowthBlocks = 64;
 
   struct Block {
     int64_t number = -1;
