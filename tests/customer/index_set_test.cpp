@@ -5,6 +5,7 @@
 
 #include "customer/index_set.h"
 #include "platform/entry/dates.h"
+#include "platform/table/identity.h"
 #include "tests/customer/main_screen_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -104,6 +105,12 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
 // program goes on.
 TEST_F(IndexSet, AFullDiskAtStartUpIsToldAndTheBuildCanBeTriedAgain) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  {  // the customers' identities are there before the disk fills
+    KeepIdentitiesFor("VENDALUX");
+    Record rec;
+    USE("VENDALUX", rec);
+    CloseDatabases();
+  }
   startUnits();
   std::optional<vxtest::FileSizeLimit> full(std::in_place, 40);
   check([&] {

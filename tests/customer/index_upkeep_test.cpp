@@ -262,5 +262,28 @@ TEST_F(IndexUpkeep, KeysAddedInOrderKeepTheTreesShallow) {
   }
 }
 
+// An edit made in the table browser moves the customer in the kept files
+// as an Edit does: the city is changed there, and CITY.IND, not open
+// while the browser runs in customer order, has the new city.
+TEST_F(MainScreen, ABrowseEditMovesTheKeyInTheKeptFiles) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}, {"CITY", "ZURICH"}}, {{"CUSTOMER", "BOLT INC"}, {"CITY", "MADRID"}}});
+  keys("E");
+  keys("F");
+  check([&] { EXPECT_EQ(at(3, 4, 9), "ACME CORP"); });
+  keys("<Right><Right><Enter><Ctrl-Y>aachen<Enter>");
+  keys("<Esc>");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  Record rec;
+  USE("VENDALUX", rec);
+  for (const char* file : {"VENDALUX.IND", "PHONE.IND", "LAST.IND", "NALAST.IND", "STATE.IND", "DATE.IND",
+                           "NADATE.IND", "CITY.IND"})
+    EXPECT_EQ(CheckIndexFile(file, IndexFileNamed(file)->keyMaker), std::vector<std::string>{}) << file;
+  Set_Index_To("CITY.IND", KeyCity, 1);
+  GoTop();
+  EXPECT_EQ(rec.text("CITY").substr(0, 6), "aachen") << "ACME CORP's new city sorts first (keys are upper case)";
+  CloseDatabases();
+}
+
 }  // namespace
 }  // namespace vx::customer
