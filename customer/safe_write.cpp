@@ -54,7 +54,7 @@ void DeleteAndPack() {
   // customer stays marked deleted (they show it so) until a Del made
   // with the table alone packs it away.
   if (TableOpenElsewhere()) return;
-  if (WriteShown("deletion", Pack)) return;
+  if (WriteShown("pack", Pack)) return;  // the customer stays marked until a pack succeeds
   if (TableReadOnly())
     RaiseError(Err::DiskWrite, "The pack of " + TableFileName() +
                                    " stopped part-way; it is finished when the program starts again [Pack]");
