@@ -52,7 +52,7 @@ void openShared() {
 }
 
 void makeFiles() {
-  CreateDbf("VENDALUX", {{"CUSTOMER", 'C', 20, 0}, {"OWNER", 'N', 3, 0}, {"COUNT", 'N', 8, 0}});
+  CreateDbf("VENDALUX", {{"CUSTOMER", 'C', 20, 0}, {"OWNER", 'N', 3, 0}, {"COUNT", 'N', 8, 0}, {"MEMO", 'M', 10, 0}});
   USE("VENDALUX", rec);
   for (uint32_t h = 1; h <= HotRecords; ++h) {
     ClearRecord();
@@ -142,6 +142,8 @@ bool lockWithRetries(uint32_t recNo) {
       const std::string name = "W" + std::to_string(id) + "-" + std::to_string(i) + "N";
       rec.setText("CUSTOMER", name);  // moves in both indexes
       rec.setInteger("COUNT", rec.integer("COUNT") + 1);
+      // Memos of all copies go to the end of one memo file.
+      rec.setMemo("MEMO", WriteMemoText("memo of " + name + std::string(size_t(rng() % 1500), '.')));
       Replace();
       UnlockRecord();
       failed("edit");
@@ -305,6 +307,8 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
     name.erase(name.find_last_not_of(' ') + 1);
     ++seen[name];
     EXPECT_EQ(name, names[r]) << "record " << r;
+    if (name.back() == 'N')
+      EXPECT_EQ(ReadMemoText(rec.memo("MEMO")).substr(0, 8 + name.size()), "memo of " + name) << "record " << r;
     EXPECT_EQ(rec.deleted(), deleted.count(r) == 1) << "record " << r;
   }
   for (const auto& [name, n] : seen) EXPECT_EQ(n, 1) << name;
