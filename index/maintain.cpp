@@ -344,17 +344,33 @@ void replaceHook() {
     }
     std::string notFound = "Stored Key " + oldKey + " not found. " + ic->name + " [REPLACE]";
     if (oldKey.size() != size_t(ic->keyLen)) fail(Err::Internal, notFound);
-    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
-    if (!e.found) fail(Err::Internal, notFound);
     const uint32_t recNo = RecNo();
-    long steps = 0;
-    while (currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) != recNo &&
-           ic->current->recordNo != ic->header.lastRec) {
-      skipNext(s);
-      guardSteps(*ic, ++steps);
+    // Beside other programs the record's entry may hold an older key than
+    // the record: a program stopped (killed) after it wrote the record and
+    // before its keys. The entry is then found by its record number.
+    auto entryOfRecord = [&] {
+      if (!ic->shared) return false;
+      goTop(s, "[REPLACE]");
+      long walked = 0;
+      while (!ic->eof && uint32_t(ic->current->recordNo) != recNo) {
+        skipNext(s);
+        guardSteps(*ic, ++walked);
+      }
+      return !ic->eof && uint32_t(ic->current->recordNo) == recNo;
+    };
+    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
+    bool onEntry = false;
+    if (e.found) {
+      long steps = 0;
+      while (currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) != recNo &&
+             ic->current->recordNo != ic->header.lastRec) {
+        skipNext(s);
+        guardSteps(*ic, ++steps);
+      }
+      onEntry = currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) == recNo;
     }
     // Removing another record's entry would only spread the damage.
-    if (currentKey(*ic) != oldKey || uint32_t(ic->current->recordNo) != recNo) fail(Err::Internal, notFound);
+    if (!onEntry && !entryOfRecord()) fail(Err::Internal, notFound);
     removeEntry(s);
     insertKey(s, newKey);
     ic->currentKey = newKey;

@@ -365,5 +365,48 @@ TEST(Sharing, TheNextAppendPutsInTheKeysACopyThatDiedLeftOut) {
   EXPECT_EQ(CheckIndexFile("NAME.IND", nameKey), std::vector<std::string>{});
 }
 
+// A copy killed after it wrote a changed record and before its keys: the
+// next change of that record by another copy finds the record's entry.
+TEST(Sharing, AChangeAfterACopyDiedBeforeItsKeysFindsTheRecordsEntry) {
+  ScratchDir dir("vxshare");
+  SetErrorDisplay(false);
+  InitIndexEngine();
+  makeFiles();
+  openShared();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  GO(2);  // this copy shows the record the other one is about to change
+  ReleaseIdleLocks();
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    Record mine;
+    SetIndexHooks(nullptr);
+    CloseDatabases();
+    USE("VENDALUX", mine);
+    GO(2);
+    mine.setText("CUSTOMER", "HALF DONE");
+    Replace();  // the record, no keys
+    ::_exit(ErrorCode() == 0 ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Its Edit: the record locked and read again, then written.
+  ASSERT_TRUE(LockRecord(2));
+  RefreshFromFile();
+  ASSERT_EQ(rec.text("CUSTOMER").substr(0, 9), "HALF DONE");
+  rec.setText("CUSTOMER", "FINISHED");
+  rec.setInteger("COUNT", 5);
+  Replace();
+  UnlockRecord();
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(CheckIndex(1), std::vector<std::string>{});
+  EXPECT_EQ(CheckIndex(2), std::vector<std::string>{});
+  FIND("FINISHED");
+  EXPECT_TRUE(Found());
+  EXPECT_EQ(RecNo(), 2u);
+  CloseDatabases();
+}
+
 }  // namespace
 }  // namespace vxtest
