@@ -307,8 +307,9 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
     name.erase(name.find_last_not_of(' ') + 1);
     ++seen[name];
     EXPECT_EQ(name, names[r]) << "record " << r;
-    if (name.back() == 'N')
+    if (name.back() == 'N') {
       EXPECT_EQ(ReadMemoText(rec.memo("MEMO")).substr(0, 8 + name.size()), "memo of " + name) << "record " << r;
+    }
     EXPECT_EQ(rec.deleted(), deleted.count(r) == 1) << "record " << r;
   }
   for (const auto& [name, n] : seen) EXPECT_EQ(n, 1) << name;
