@@ -8,6 +8,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/locks.h"
+#include "platform/table/append_batch.h"
 #include <sys/wait.h>
 #include "tests/support/file_size_limit.h"
 #include "tests/table/table_fixture.h"
@@ -642,3 +643,61 @@ TEST_F(TableTest, APackThatCannotBeWrittenLeavesTheTableAsItWas) {
   GO(2);
   EXPECT_EQ(rec.text("NAME").substr(0, 1), "C");
 }
+
+namespace vxtest {
+
+// Appends with memos in a batch, alone with the table (the memos held
+// back and written in pieces, the count at the commit) or beside working
+// locks (each memo written as it comes): the files come out the same,
+// and an abandoned batch leaves them as they were.
+TEST_F(TableTest, AnAppendBatchAloneWritesTheSameFilesAndIsUndoneWhole) {
+  auto bytesOf = [](const std::string& path) {
+    std::string b;
+    EXPECT_TRUE(vx::ReadWholeFile(path, b)) << path;
+    return b;
+  };
+  auto batchInto = [&](const std::string& file, bool alone, bool commit) {
+    MakePeople({"A"}, file);
+    vx::CloseDatabases();
+    vx::SetRangeLocksDisabled(alone);
+    vx::USE(file, rec);
+    vx::SetRangeLocksDisabled(false);
+    EXPECT_EQ(vx::TableShared(), !alone);
+    ASSERT_TRUE(vx::BeginAppendBatch());
+    for (int i = 0; i < 4; ++i) {
+      vx::ClearRecord();
+      rec.setText("NAME", "N" + std::to_string(i));
+      const std::string memo = i == 1 ? std::string(1500, 'x') : "memo " + std::to_string(i);
+      rec.setMemo(rec.fieldNo("NOTE"), vx::WriteMemoText(memo));
+      vx::Append();
+      ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+      // A read within the batch sees the memos held back.
+      if (i == 1) {
+        EXPECT_EQ(vx::ReadMemoText(rec.memo(rec.fieldNo("NOTE"))), memo);
+      }
+    }
+    EXPECT_EQ(vx::RecCount(), 5u);
+    EXPECT_TRUE(commit ? vx::CommitAppendBatch() : vx::AbandonAppendBatch());
+    vx::CloseDatabases();
+  };
+  batchInto("SHARED", false, true);
+  batchInto("ALONE", true, true);
+  EXPECT_EQ(bytesOf("ALONE.DBF"), bytesOf("SHARED.DBF"));
+  EXPECT_EQ(bytesOf("ALONE.DBT"), bytesOf("SHARED.DBT"));
+  vx::USE("ALONE", rec);
+  EXPECT_EQ(vx::RecCount(), 5u);
+  vx::GO(5);
+  EXPECT_EQ(vx::ReadMemoText(rec.memo(rec.fieldNo("NOTE"))), "memo 3");
+  vx::CloseDatabases();
+
+  MakePeople({"A"}, "UNDONE");
+  vx::CloseDatabases();
+  const std::string table = bytesOf("UNDONE.DBF"), memos = bytesOf("UNDONE.DBT");
+  std::filesystem::remove("UNDONE.DBF");
+  std::filesystem::remove("UNDONE.DBT");
+  batchInto("UNDONE", true, false);
+  EXPECT_EQ(bytesOf("UNDONE.DBF"), table);
+  EXPECT_EQ(bytesOf("UNDONE.DBT"), memos);
+}
+
+}  // namespace vxtest
