@@ -646,24 +646,27 @@ TEST_F(TableTest, APackThatCannotBeWrittenLeavesTheTableAsItWas) {
 
 namespace vxtest {
 
-// Appends with memos in a batch, alone with the table (the memos held
-// back and written in pieces, the count at the commit) or beside working
-// locks (each memo written as it comes): the files come out the same,
-// and an abandoned batch leaves them as they were.
+// Appends with memos in a batch (the memos held back and written in
+// pieces, the count at the commit), alone with the table or beside
+// working locks, and the same appends one by one outside a batch: the
+// files come out the same, and an abandoned batch leaves them as they were.
 TEST_F(TableTest, AnAppendBatchAloneWritesTheSameFilesAndIsUndoneWhole) {
   auto bytesOf = [](const std::string& path) {
     std::string b;
     EXPECT_TRUE(vx::ReadWholeFile(path, b)) << path;
     return b;
   };
-  auto batchInto = [&](const std::string& file, bool alone, bool commit) {
+  enum End { Commit, Abandon, NoBatch };
+  auto batchInto = [&](const std::string& file, bool alone, End end) {
     MakePeople({"A"}, file);
     vx::CloseDatabases();
     vx::SetRangeLocksDisabled(alone);
     vx::USE(file, rec);
     vx::SetRangeLocksDisabled(false);
     EXPECT_EQ(vx::TableShared(), !alone);
-    ASSERT_TRUE(vx::BeginAppendBatch());
+    if (end != NoBatch) {
+      ASSERT_TRUE(vx::BeginAppendBatch());
+    }
     for (int i = 0; i < 4; ++i) {
       vx::ClearRecord();
       rec.setText("NAME", "N" + std::to_string(i));
@@ -677,13 +680,18 @@ TEST_F(TableTest, AnAppendBatchAloneWritesTheSameFilesAndIsUndoneWhole) {
       }
     }
     EXPECT_EQ(vx::RecCount(), 5u);
-    EXPECT_TRUE(commit ? vx::CommitAppendBatch() : vx::AbandonAppendBatch());
+    if (end != NoBatch) {
+      EXPECT_TRUE(end == Commit ? vx::CommitAppendBatch() : vx::AbandonAppendBatch());
+    }
     vx::CloseDatabases();
   };
-  batchInto("SHARED", false, true);
-  batchInto("ALONE", true, true);
-  EXPECT_EQ(bytesOf("ALONE.DBF"), bytesOf("SHARED.DBF"));
-  EXPECT_EQ(bytesOf("ALONE.DBT"), bytesOf("SHARED.DBT"));
+  batchInto("PLAIN", false, NoBatch);
+  batchInto("SHARED", false, Commit);
+  batchInto("ALONE", true, Commit);
+  for (const char* file : {"SHARED", "ALONE"}) {
+    EXPECT_EQ(bytesOf(file + std::string(".DBF")), bytesOf("PLAIN.DBF")) << file;
+    EXPECT_EQ(bytesOf(file + std::string(".DBT")), bytesOf("PLAIN.DBT")) << file;
+  }
   vx::USE("ALONE", rec);
   EXPECT_EQ(vx::RecCount(), 5u);
   vx::GO(5);
@@ -695,7 +703,7 @@ TEST_F(TableTest, AnAppendBatchAloneWritesTheSameFilesAndIsUndoneWhole) {
   const std::string table = bytesOf("UNDONE.DBF"), memos = bytesOf("UNDONE.DBT");
   std::filesystem::remove("UNDONE.DBF");
   std::filesystem::remove("UNDONE.DBT");
-  batchInto("UNDONE", true, false);
+  batchInto("UNDONE", true, Abandon);
   EXPECT_EQ(bytesOf("UNDONE.DBF"), table);
   EXPECT_EQ(bytesOf("UNDONE.DBT"), memos);
 }
