@@ -8,8 +8,9 @@
 // Until the commit, the next open of the table (in this program or any
 // other of ours) and AbandonAppendBatch put the table, its memo file and
 // its identity file back as they were at the start. Other dBase programs
-// know nothing of the journal: they see the appends at the commit, when
-// the header's count is written.
+// know nothing of the journal: alone with the table the batch writes the
+// header's count at its commit; beside other copies of this program each
+// append is counted as it is made.
 #pragma once
 
 namespace vx {

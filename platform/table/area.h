@@ -63,8 +63,8 @@ struct Area {
   uint64_t memoCacheBlock = UINT64_MAX;
   std::string memoCache;
 
-  // Within an append batch (append_batch.h) the journal puts everything
-  // back, so appends are not written one by one: the header's count and
+  // Within an append batch (append_batch.h) alone with the table the
+  // journal puts everything back, so appends are not written one by one: the header's count and
   // date wait for the commit (countPending), and new memos gather in
   // memoPending, to be written from memoPendingAt on in large pieces
   // before anything reads the memo file, with the header's next free

@@ -162,23 +162,11 @@ uint64_t memoBlocks(std::string_view text, std::string& bytes) {
 // Memos gathered this long are written.
 constexpr size_t PendingMemoBytes = size_t(1) << 20;
 
-// Beside other programs a batch holds the lock of adding memos from its
-// first memo to its end: nobody else adds one at the end of the file
-// while its own wait there. (The batch holds the header lock already, and
-// a memo is added before the append that names it, so the two locks are
-// always taken in the same order.)
-RangeLock batchMemoLock[MaxAreas + 1];
-
 // A new memo within an append batch: placed after the file's last block
 // (as WriteMemoText places it) and held back; the journal undoes it with
 // the rest of the batch.
 uint32_t batchMemo(Area& a, std::string_view text) {
   if (!a.memoEndKnown) {
-    RangeLock& held = batchMemoLock[detail::AreaNumber(a)];
-    if (a.shared && !held.held() && held.acquire(a.file, detail::MemoLockByte, 1, LockKind::Exclusive, true) != 0) {
-      detail::FileError("Unable to lock table", a.path, "WriteMemoText");
-      return 0;
-    }
     unsigned char head[4];
     if (readBytes(a.memo, head, sizeof head, dbf::MemoOffNextFree) != 4) {
       RaiseError(InvalidFormat, "Memo file " + a.memoPath + " has no header [WriteMemoText]");
@@ -229,7 +217,6 @@ bool writePendingMemos(Area& a) {
 }
 
 void dropPendingMemos(Area& a) {
-  batchMemoLock[AreaNumber(a)].release();
   a.memoPending.clear();
   a.memoEndKnown = false;
   a.memoEnd = a.memoPendingAt = 0;
@@ -251,8 +238,11 @@ uint32_t WriteMemoText(std::string_view text) {
                                   " is not a dBase III memo file and is not written [WriteMemoText]");
     return 0;
   }
-  // A batch's memos wait and go in large pieces.
-  if (AppendBatchOpen()) return batchMemo(*a, text);
+  // Alone with the table, a batch's memos wait and go in large pieces.
+  // Beside other programs each is written before the record that names
+  // it, as outside a batch: a batch stopped there is kept as far as it
+  // got, so its counted records must find their memos.
+  if (AppendBatchOpen() && !a->shared) return batchMemo(*a, text);
   // Memos of all programs are added one at a time: each goes after the
   // file's last block as it is then.
   RangeLock adding;

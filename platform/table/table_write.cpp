@@ -190,9 +190,11 @@ void Append() {
     std::string bytes = recordBytes(a);
     bytes += static_cast<char>(dbf::FileEnd);
     uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
-    if (AppendBatchOpen()) {
-      // The batch holds the header lock to its end, its journal undoes a
-      // failed write, and its commit writes the count.
+    if (AppendBatchOpen() && !a.shared) {
+      // Alone with the table the batch's journal undoes a failed write
+      // and a stopped batch, and its commit writes the count. (Beside
+      // other programs a stopped batch is kept as far as it got: each
+      // record is counted as it is written.)
       if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append")) return;
       a.countPending = true;
     } else {

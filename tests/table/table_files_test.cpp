@@ -646,10 +646,11 @@ TEST_F(TableTest, APackThatCannotBeWrittenLeavesTheTableAsItWas) {
 
 namespace vxtest {
 
-// Appends with memos in a batch (the memos held back and written in
-// pieces, the count at the commit), alone with the table or beside
-// working locks, and the same appends one by one outside a batch: the
-// files come out the same, and an abandoned batch leaves them as they were.
+// Appends with memos in a batch alone with the table (the memos held
+// back and written in pieces, the count at the commit), in one beside
+// working locks (each append and memo written as it comes) and one by
+// one outside a batch: the files come out the same, and an abandoned
+// batch leaves them as they were.
 TEST_F(TableTest, AnAppendBatchAloneWritesTheSameFilesAndIsUndoneWhole) {
   auto bytesOf = [](const std::string& path) {
     std::string b;
