@@ -50,7 +50,11 @@ void ReindexShown(const std::function<void()>& reindex) {
 
 void DeleteAndPack() {
   if (!WriteShown("deletion", DeleteRec)) return;
-  if (WriteShown("deletion", Pack)) return;
+  // While other copies have the table open it cannot be packed: the
+  // customer stays marked deleted (they show it so) until a Del made
+  // with the table alone packs it away.
+  if (TableOpenElsewhere()) return;
+  if (WriteShown("pack", Pack)) return;  // the customer stays marked until a pack succeeds
   if (TableReadOnly())
     RaiseError(Err::DiskWrite, "The pack of " + TableFileName() +
                                    " stopped part-way; it is finished when the program starts again [Pack]");
