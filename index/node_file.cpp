@@ -186,6 +186,7 @@ void RawFile::dropReadCache() {
   for (Block& b : blocks_) b.number = -1, b.referenced = false;
   std::fill(slotOf_.begin(), slotOf_.end(), -1);
   forgetLastView();
+  emptyWindows();
 }
 
 int RawFile::flush() { return file_.flush(); }
