@@ -13,7 +13,6 @@
 #include <random>
 #include <string>
 
-#include "customer/index_set.h"
 #include "index/index.h"
 #include "platform/browse/browse.h"
 #include "platform/core/error.h"
@@ -21,10 +20,12 @@
 #include "platform/core/scripted.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
+#include "schema/customer_keys.h"
 
 namespace {
 
 constexpr int KeysPerRun = 200;
+constexpr int PagesPerBrowse = 40;
 constexpr const char* Table = "BROWSE";
 constexpr const char* IndexFile = "BROWSE.IND";
 
@@ -54,14 +55,21 @@ void makeTable(uint32_t n) {
   vx::MakeIndex(std::string(IndexFile) + " NOCACHE", key);
 }
 
-double msPerKey(vx::ScriptedBackend& con, void (*position)(), const std::string& keyName) {
-  position();
-  std::string script;
-  for (int i = 0; i < KeysPerRun; ++i) script += keyName;
-  con.type(script + "<Esc>");
-  const auto start = std::chrono::steady_clock::now();
-  vx::BROWSE(" ");
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// KeysPerRun keys in browses of `perBrowse` keys each, every browse
+// started from `position`: the page moves stay inside the small table
+// (40 pages of 1,000 records), so that both tables time the same moves
+// and neither the bell at its end.
+double msPerKey(vx::ScriptedBackend& con, void (*position)(), const std::string& keyName, int perBrowse) {
+  double s = 0;
+  for (int done = 0; done < KeysPerRun; done += perBrowse) {
+    position();
+    std::string script;
+    for (int i = 0; i < perBrowse; ++i) script += keyName;
+    con.type(script + "<Esc>");
+    const auto start = std::chrono::steady_clock::now();
+    vx::BROWSE(" ");
+    s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   return s * 1000 / KeysPerRun;
 }
 
@@ -87,10 +95,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("records %u\n", n);
-  std::printf("pgdn %.4f\n", msPerKey(con, vx::GoTop, "<PgDn>"));
-  std::printf("pgup %.4f\n", msPerKey(con, vx::GoBottom, "<PgUp>"));
-  std::printf("down %.4f\n", msPerKey(con, vx::GoTop, "<Down>"));
-  std::printf("ends %.4f\n", msPerKey(con, vx::GoTop, "<Ctrl-End><Ctrl-Home>"));
+  std::printf("pgdn %.4f\n", msPerKey(con, vx::GoTop, "<PgDn>", PagesPerBrowse));
+  std::printf("pgup %.4f\n", msPerKey(con, vx::GoBottom, "<PgUp>", PagesPerBrowse));
+  std::printf("down %.4f\n", msPerKey(con, vx::GoTop, "<Down>", KeysPerRun));
+  std::printf("ends %.4f\n", msPerKey(con, vx::GoTop, "<Ctrl-End><Ctrl-Home>", KeysPerRun));
   vx::CloseDatabases();
   return 0;
 }

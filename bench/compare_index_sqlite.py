@@ -1,54 +1,57 @@
 #!/usr/bin/env python3
-"""Index benchmark beside sqlite3's CREATE INDEX on the same keys.
+"""The index engine in detail, beside sqlite3 on the same keys.
 
-    bench/compare_index_sqlite.py [--records N] [--bench PATH] [--keep DIR]
+    bench/compare_index_sqlite.py [--records N] [--build DIR] [--cpus LIST] [--keep DIR]
 
-Makes a table of N records (default 1,000,000) with 19-character keys (13
-characters of a name and the record number), then in separate processes:
-builds our index (and, apart, times only the table reads and key making a
-build does), walks it with SkipNext beside a sequential read of the
-index file, runs 10,000 FIND calls and the integrity check; and has sqlite3
-import the same keys and CREATE INDEX on them. Prints each time, the peak
-memory of each process and the ratios against the goals (build no slower
-than sqlite3's, full walk within 2x a sequential read of the file).
+Makes the program's customer table of N customers (default 999,999, the
+most an index holds) with vx_table_bench, then, medians of 5 runs taken in
+turn:
+  - vendalux-index build of VENDALUX.IND as a whole process, beside sqlite3
+    CREATE INDEX on the same keys as a whole process (the keys loaded
+    before); apart, the table reads and key making a build does, timed
+    inside vx_index_bench;
+  - a full in-order walk of VENDALUX.IND with SkipNext beside a sequential
+    read of the same file, both inside one vx_index_bench process;
+  - 10,000 FIND and the integrity check (times and peak memory).
+Prints each ratio beside its goal with a verdict (build at most 0.35 of
+sqlite3's, the walk at most 2 sequential reads); exit status 1 when one is
+not met. --cpus runs every command under taskset -c LIST.
 """
 import argparse
 import os
-import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+RUNS = 5
+BUILD_GOAL = 0.35
+WALK_GOAL = 2.0
 
-def run(cmd, **kw):
-    """Runs cmd in a process of its own: (wall seconds, peak KiB, stdout).
 
-    The peak is the largest of all children so far (getrusage cannot tell
-    one child from another); timed() uses GNU time for exact peaks."""
-    start = time.monotonic()
-    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
-    wall = time.monotonic() - start
+def run(cmd, pin, **kw):
+    proc = subprocess.run(pin + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
     if proc.returncode != 0:
         sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return wall, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, proc.stdout
+    return proc.stdout
 
 
-def timed(cmd, **kw):
-    """(wall seconds, peak KiB, stdout) measured with GNU time when present."""
-    gnu_time = "/usr/bin/time"
-    if os.path.exists(gnu_time):
-        fd, path = tempfile.mkstemp()
-        os.close(fd)
-        try:
-            wall, _, out = run([gnu_time, "-f", "%e %M", "-o", path] + cmd, **kw)
-            with open(path) as f:
-                secs, kib = f.read().split()[-2:]
-            return float(secs), int(kib), out
-        finally:
-            os.unlink(path)
-    return run(cmd, **kw)
+def timed(cmd, pin, **kw):
+    """(wall seconds, peak KiB, stdout) of the whole process: the time by
+    the clock, the peak by GNU time."""
+    fd, path = tempfile.mkstemp()
+    os.close(fd)
+    try:
+        start = time.monotonic()
+        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, pin, **kw)
+        wall = time.monotonic() - start
+        with open(path) as f:
+            kib = int(f.read().split()[-1])
+        return wall, kib, out
+    finally:
+        os.unlink(path)
 
 
 def values(out):
@@ -63,67 +66,105 @@ def values(out):
     return got
 
 
+def medians(*steps):
+    """Each step RUNS times, the steps in turn, each after a sync; the
+    median of every figure a step returns (a tuple of numbers)."""
+    got = [[] for _ in steps]
+    for _ in range(RUNS):
+        for g, step in zip(got, steps):
+            subprocess.run(["sync"])
+            g.append(step())
+    return [tuple(statistics.median(x) for x in zip(*g)) for g in got]
+
+
+def verdict(ratio, goal):
+    return "met" if ratio <= goal else "NOT MET"
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--records", type=int, default=1000000)
-    ap.add_argument("--bench", default=os.path.join(here, "..", "build", "bench", "vx_index_bench"))
+    ap.add_argument("--records", type=int, default=999999)
+    ap.add_argument("--build", default=os.path.join(here, "..", "build"),
+                    help="a build of the project (without the state checks, as for every benchmark)")
+    ap.add_argument("--cpus", help="run every command under taskset -c CPUS")
     ap.add_argument("--keep", help="work in this directory and leave the files there")
     args = ap.parse_args()
-    bench = os.path.abspath(args.bench)
-    if not os.path.exists(bench):
-        sys.exit("no benchmark binary at %s (build the target vx_index_bench, or pass --bench)" % bench)
-    if not shutil.which("sqlite3"):
-        sys.exit("sqlite3 is not installed")
+    build = os.path.abspath(args.build)
+    bench = os.path.join(build, "bench", "vx_index_bench")
+    table = os.path.join(build, "bench", "vx_table_bench")
+    tool = os.path.join(build, "tools", "index", "vendalux-index")
+    for path in (bench, table, tool):
+        if not os.path.exists(path):
+            sys.exit("%s is missing: build the project first (or pass --build)" % path)
+    for name in ["sqlite3"] + (["taskset"] if args.cpus else []):
+        if not shutil.which(name):
+            sys.exit("%s is not installed" % name)
+    if not os.path.exists("/usr/bin/time"):
+        sys.exit("GNU time (/usr/bin/time) is not installed")
+    pin = ["taskset", "-c", args.cpus] if args.cpus else []
 
     work = args.keep or tempfile.mkdtemp(prefix="vxbench-")
     os.makedirs(work, exist_ok=True)
     try:
-        print("records: %d   directory: %s" % (args.records, work))
-        t, _, _ = timed([bench, "make", work, str(args.records)])
-        print("table and key file made in %.2f s" % t)
-
-        build_t, build_kib, out = timed([bench, "build", work])
-        inner = values(out)
-        _, _, out = timed([bench, "keys", work])
-        keys = values(out)
-        walk_t, walk_kib, out = timed([bench, "walk", work, "engine"])
-        walk = values(out)
-        find_t, find_kib, out = timed([bench, "find", work])
-        find = values(out)
-        check_t, check_kib, out = timed([bench, "check", work])
-
+        print("records: %d   directory: %s   %s   load average %s" %
+              (args.records, work, "cpus " + args.cpus if args.cpus else "cpus not pinned",
+               " ".join(open("/proc/loadavg").read().split()[:3])))
+        if not os.path.exists(os.path.join(work, "customer_keys.txt")):
+            run([table, "customers", work, str(args.records)], pin)
         db = os.path.join(work, "bench.db")
         if os.path.exists(db):
             os.unlink(db)
-        subprocess.run(["sqlite3", db, "CREATE TABLE t(key TEXT);"], check=True)
-        subprocess.run(["sqlite3", db, ".mode csv", ".import %s t" % os.path.join(work, "bench.csv")], check=True)
-        sql_t, sql_kib, _ = timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"])
+        run(["sqlite3", db, "CREATE TABLE t(key TEXT);", ".mode csv",
+             ".import %s t" % os.path.join(work, "customer_keys.txt")], pin)
+
+        def ours():
+            t, kib, _ = timed([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], pin, cwd=work)
+            return t, kib
+
+        def sqlite_index():
+            run(["sqlite3", db, "DROP INDEX IF EXISTS ix;"], pin)
+            subprocess.run(["sync"])
+            t, kib, _ = timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"], pin)
+            return t, kib
+
+        def walk():
+            w = values(run([bench, "walk", work, "engine"], pin))
+            return w["walk"], w["sequential_read"], w["record_read"]
+
+        def inside(step):
+            """The step's own time inside vx_index_bench, and the process's peak."""
+            _, kib, out = timed([bench, step, work], pin)
+            return values(out)[step], kib
+
+        (build_t, build_kib), (sql_t, sql_kib), (keys_t, _), (walk_t, seq_t, rec_t) = medians(
+            ours, sqlite_index, lambda: inside("keys"), walk)
+        (find_t, find_kib), (check_t, check_kib) = medians(lambda: inside("find"), lambda: inside("check"))
 
         print()
-        print("%-34s %10s %12s" % ("step", "seconds", "peak MiB"))
-        print("%-34s %10.3f %12.1f" % ("our build (MakeIndex)", inner.get("build", build_t), build_kib / 1024))
-        print("%-34s %10.3f %12s" % ("  of it: table reads and keys", keys["keys"], ""))
-        print("%-34s %10.3f %12.1f" % ("sqlite3 CREATE INDEX", sql_t, sql_kib / 1024))
-        print("%-34s %10.3f %12.1f" % ("full walk with SkipNext", walk["walk"], walk_kib / 1024))
-        print("%-34s %10.3f %12s" % ("sequential read of the index file", walk["sequential_read"], ""))
-        print("%-34s %10.3f %12s" % ("  the same, one record per read", walk["record_read"], ""))
-        print("%-34s %10.3f %12.1f" % ("10,000 FIND", find["find"], find_kib / 1024))
-        print("%-34s %10.3f %12.1f" % ("integrity check", values(out).get("check", check_t), check_kib / 1024))
+        print("%-40s %10s %12s" % ("step", "seconds", "peak MiB"))
+        print("%-40s %10.3f %12.1f" % ("vendalux-index build (whole process)", build_t, build_kib / 1024))
+        print("%-40s %10.3f %12s" % ("  of it: table reads and keys", keys_t, ""))
+        print("%-40s %10.3f %12.1f" % ("sqlite3 CREATE INDEX (whole process)", sql_t, sql_kib / 1024))
+        print("%-40s %10.3f %12s" % ("full walk with SkipNext", walk_t, ""))
+        print("%-40s %10.3f %12s" % ("sequential read of the index file", seq_t, ""))
+        print("%-40s %10.3f %12s" % ("  the same, one record per read", rec_t, ""))
+        print("%-40s %10.3f %12.1f" % ("10,000 FIND", find_t, find_kib / 1024))
+        print("%-40s %10.3f %12.1f" % ("integrity check", check_t, check_kib / 1024))
         print()
-        # GNU time measures in hundredths: a small run can take "0.00".
-        sql_t = max(sql_t, 1e-9)
-        build_ratio = inner.get("build", build_t) / sql_t
-        walk_ratio = walk["walk"] / max(walk["sequential_read"], 1e-9)
-        print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most 1)" % build_ratio)
-        print("  without the table reads:    %.2f" % ((inner.get("build", build_t) - keys["keys"]) / sql_t))
-        print("walk / sequential read:       %.2f  (goal: at most 2)" % walk_ratio)
-        print("walk / record-by-record read: %.2f" % (walk["walk"] / max(walk["record_read"], 1e-9)))
+        build_ratio = build_t / max(sql_t, 1e-9)
+        walk_ratio = walk_t / max(seq_t, 1e-9)
+        print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most %g, %s)" %
+              (build_ratio, BUILD_GOAL, verdict(build_ratio, BUILD_GOAL)))
+        print("walk / sequential read:       %.2f  (goal: at most %g, %s)" %
+              (walk_ratio, WALK_GOAL, verdict(walk_ratio, WALK_GOAL)))
+        print("walk / record-by-record read: %.2f" % (walk_t / max(rec_t, 1e-9)))
         print("peak memory, ours / sqlite3:  %.2f" % (build_kib / max(sql_kib, 1)))
+        return 0 if build_ratio <= BUILD_GOAL and walk_ratio <= WALK_GOAL else 1
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

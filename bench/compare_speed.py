@@ -2,32 +2,41 @@
 """The engines beside their peers, each pair in one run, medians of 5.
 
     bench/compare_speed.py [--records N] [--customers N] [--only NAME ...]
-                           [--build DIR] [--keep DIR]
+                           [--cpus LIST] [--build DIR] [--keep DIR]
 
 Builds the project without the tests' state checks in build-bench/ (or
---build DIR) first.
+--build DIR) first. Every figure is over the program's own customer table
+(VENDALUX.DBF, 332-byte records, made by vx_table_bench); ours and the
+peer take turns, each timed as a whole process unless said otherwise.
 
-Measures, and prints each ratio with its goal:
-  build   vendalux-index's build (MakeIndex) over N names beside sqlite3's
-          CREATE INDEX on the same keys (the table loaded, only the CREATE
-          INDEX timed) and beside GNU sort of the same 19-character keys
-          (LC_ALL=C, its default threads)
+Measures, and prints each ratio beside its goal with a verdict:
+  build   vendalux-index build of VENDALUX.IND over N customers beside
+          sqlite3 CREATE INDEX on the same keys (the table loaded before,
+          only the CREATE INDEX timed), beside GNU sort of the same keys
+          (LC_ALL=C, its default threads) and beside cat of the table to
+          /dev/null
   find    10,000 FIND of existing keys and prefixes beside the same lookups
-          in sqlite3 through one prepared statement (vx_sqlite_peer)
-  check   the peak memory of the integrity check beside the build's
+          in sqlite3 through one prepared statement (vx_sqlite_peer), both
+          timed inside their processes
+  check   the peak memory of vendalux-index check beside its build's
   report  vendalux-report REPORT1 of the customers TO FILE beside an awk
-          script formatting the same fields into the same page layout
+          script that writes the same bytes (the date-time line of each
+          page aside: checked before anything is timed)
   pack    Pack of the customers with one deleted beside rewriting the same
-          file in place with dd conv=notrunc,fsync
+          file in place with dd conv=notrunc,fsync, each on a fresh copy of
+          the table synced to the disk before the run
   startup the program started in an 80x25 tmux window until the command
           bar shows, over 1,000 customers and over the customers of
           --startup-customers, their index files present
 
+--cpus runs every command, ours and the peers, under taskset -c LIST.
+Exit status 1 when a goal is not met.
 Needs sqlite3, GNU time, awk, dd and tmux; vx_sqlite_peer needs
 libsqlite3-dev when the project is configured.
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -36,23 +45,25 @@ import tempfile
 import time
 
 RUNS = 5
+PIN = []  # taskset -c LIST, for every command alike
+MISSED = []
 
 
-def run(cmd, cwd=None, env=None):
-    proc = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run(cmd, cwd=None, env=None, stdout=subprocess.PIPE):
+    proc = subprocess.run(PIN + cmd, cwd=cwd, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True)
     if proc.returncode != 0:
         sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
     return proc.stdout
 
 
-def timed(cmd, cwd=None, env=None):
+def timed(cmd, cwd=None, env=None, stdout=subprocess.PIPE):
     """(wall seconds, peak KiB, stdout) of one run: the peak by GNU time,
     the time by the clock (GNU time counts hundredths only)."""
     fd, path = tempfile.mkstemp()
     os.close(fd)
     try:
         start = time.monotonic()
-        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd, env=env)
+        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd, env=env, stdout=stdout)
         wall = time.monotonic() - start
         with open(path) as f:
             kib = f.read().split()[-1]
@@ -73,106 +84,181 @@ def median(f):
     return statistics.median(f() for _ in range(RUNS))
 
 
-def medians_alternating(ours, peer):
-    """Medians of RUNS runs each, ours and the peer in turn, so that what
-    the machine does meanwhile (writing back the files just made) weighs
-    on both alike."""
-    a, b = [], []
+def medians_alternating(*steps):
+    """Medians of RUNS runs of each step, the steps in turn, each after a
+    sync, so that what the machine does meanwhile (writing back the files
+    just made) weighs on all alike."""
+    times = [[] for _ in steps]
     for _ in range(RUNS):
-        a.append(ours())
-        b.append(peer())
-    return statistics.median(a), statistics.median(b)
+        for t, step in zip(times, steps):
+            run(["sync"])
+            t.append(step())
+    return [statistics.median(t) for t in times]
+
+
+def verdict(ok, what):
+    if not ok:
+        MISSED.append(what)
+    return "met" if ok else "NOT MET"
 
 
 def ratio_line(label, ours, peer, goal, unit="s"):
     r = ours / max(peer, 1e-9)
-    verdict = "met" if r <= goal else "NOT MET"
-    print("%-44s ours %9.3f %s  peer %9.3f %s  ratio %.2f  (goal: at most %.1f, %s)"
-          % (label, ours, unit, peer, unit, r, goal, verdict))
+    print("%-44s ours %9.3f %s  peer %9.3f %s  ratio %.2f  (goal: at most %g, %s)"
+          % (label, ours, unit, peer, unit, r, goal, verdict(r <= goal, label)))
+
+
+def make_customers(tools, work, customers):
+    """VENDALUX.DBF with its keys (customer_keys.txt) and the report's
+    fields (customers.tsv), made once per directory."""
+    if not os.path.exists(os.path.join(work, "customer_keys.txt")):
+        run([os.path.join(tools, "bench", "vx_table_bench"), "customers", work, str(customers)])
 
 
 def bench_index(tools, work, records):
-    bench = os.path.join(tools, "bench", "vx_index_bench")
-    run([bench, "make", work, str(records)])
-    build = median(lambda: value(run([bench, "build", work]), "build"))
+    tool = os.path.join(tools, "tools", "index", "vendalux-index")
+    make_customers(tools, work, records)
     db = os.path.join(work, "bench.db")
     if os.path.exists(db):
         os.unlink(db)
-    run(["sqlite3", db, "CREATE TABLE t(key TEXT);", ".mode csv", ".import %s t" % os.path.join(work, "bench.csv")])
+    run(["sqlite3", db, "CREATE TABLE t(key TEXT);", ".mode csv", ".import %s t" % os.path.join(work, "customer_keys.txt")])
+
+    def ours():
+        return timed([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=work)[0]
 
     def sqlite_index():
         run(["sqlite3", db, "DROP INDEX IF EXISTS ix;"])
+        run(["sync"])
         return timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"])[0]
-    sql = median(sqlite_index)
+
     env = dict(os.environ, LC_ALL="C")
-    sort = median(lambda: timed(["sh", "-c", "sort bench.csv > sorted.txt"], cwd=work, env=env)[0])
-    ratio_line("index build / sqlite3 CREATE INDEX", build, sql, 0.5)
-    ratio_line("index build / GNU sort of the keys", build, sort, 1.0)
-    return bench, db
+    build, sql, sort, cat = medians_alternating(
+        ours, sqlite_index,
+        lambda: timed(["sort", "customer_keys.txt", "-o", "sorted.txt"], cwd=work, env=env)[0],
+        lambda: timed(["cat", "VENDALUX.DBF"], cwd=work, stdout=subprocess.DEVNULL)[0])
+    ratio_line("index build / sqlite3 CREATE INDEX", build, sql, 0.35)
+    ratio_line("index build / GNU sort of the keys", build, sort, 0.6)
+    ratio_line("index build / cat of the table", build, cat, 6)
+    return db
 
 
-def bench_find(tools, work, bench, db):
+def bench_find(tools, work, db):
     peer = os.path.join(tools, "bench", "vx_sqlite_peer")
     if not os.path.exists(peer):
         print("find: no %s (install libsqlite3-dev and configure again)" % peer)
         return
-    ours = median(lambda: value(run([bench, "find", work]), "find"))
+    bench = os.path.join(tools, "bench", "vx_index_bench")
     keys = os.path.join(work, "find_keys.txt")
-    theirs = median(lambda: value(run([peer, "find", db, keys]), "sqlite_find"))
+    run([bench, "find", work])  # writes the keys for the peer
+    ours, theirs = medians_alternating(lambda: value(run([bench, "find", work]), "find"),
+                                       lambda: value(run([peer, "find", db, keys]), "sqlite_find"))
     ratio_line("10,000 FIND / sqlite3 prepared lookups", ours, theirs, 1.0)
 
 
-def bench_check(work, bench):
-    build_kib = median(lambda: timed([bench, "build", work])[1])
-    check_kib = median(lambda: timed([bench, "check", work])[1])
+def bench_check(tools, work):
+    tool = os.path.join(tools, "tools", "index", "vendalux-index")
+    build_kib, check_kib = medians_alternating(
+        lambda: timed([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=work)[1],
+        lambda: timed([tool, "check", "VENDALUX.IND", "VENDALUX", "CUSTOMER"], cwd=work)[1])
     ratio_line("check peak memory / build peak memory", check_kib / 1024, build_kib / 1024, 1.0, "MiB")
-    print("%-44s %.1f MiB (goal: at most 33 MiB)" % ("check peak memory", check_kib / 1024))
+    print("%-44s %.1f MiB (goal: at most 33 MiB, %s)" % ("check peak memory", check_kib / 1024,
+                                                          verdict(check_kib / 1024 <= 33, "check peak memory")))
 
 
+# The address book (forms/REPORT1) as the report writes it: 49 customers
+# a page under an 11-line heading, CR LF line ends, a form feed before
+# every page but the first and after the last.
 AWK = r'''
 BEGIN { FS = "\t"; line = 0; page = 0 }
 function heading() {
   page++
   if (page > 1) printf "\f"
-  printf "\r\n\r\nPage No. %5d\r\n%s\r\n\r\n%50s\r\n\r\n", page, date, "CUSTOMER ADDRESS BOOK"
-  printf "%-20s %-18s %-14s %-2s %-10s %-8s\r\n", "Customer", "Street", "City", "St", "Zip", "First"
-  printf "%-20s %-18s %-14s %-2s %-10s %-8s\r\n", "--------", "------", "----", "--", "---", "-----"
-  line = 10
+  printf "\r\n\r\nPage No. %d\r\n%s\r\n\r\n%29s%s\r\n\r\n", page, date, "", "CUSTOMER ADDRESS BOOK"
+  printf "  %-20s %-18s %-14s %-2s %-10s %-8s\r\n", "Customer", "Street", "City", "St", "Zip", "First"
+  printf "%71s%-8s\r\n", "", "contact"
+  printf "  %s %s %s %s %s %s\r\n\r\n", "--------------------", "------------------", "--------------", "--", \
+         "----------", "--------"
+  line = 0
 }
 {
-  if (line == 0 || line >= 60) heading()
-  printf "%-20.20s %-18.18s %-14.14s %-2.2s %-10.10s %-8.8s\r\n", $1, $2, $3, $4, $5, $6
+  if (line == 0 || line >= 49) heading()
+  printf "  %-20.20s %-18.18s %-14.14s %-2.2s %-10.10s %-8.8s\r\n", $1, $2, $3, $4, $5, $6
   line++
 }
 END { printf "\f" }
 '''
 
+# The date-time line under each page number, the one line the two differ in.
+DATE_LINE = re.compile(rb"(Page No\. \d+\r\n)[^\r\n]*\r\n")
+
+
+def same_report(ours, peer):
+    with open(ours, "rb") as f:
+        a = DATE_LINE.sub(rb"\1\r\n", f.read())
+    with open(peer, "rb") as f:
+        b = DATE_LINE.sub(rb"\1\r\n", f.read())
+    if a == b:
+        return None
+    at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+    return "the awk peer's file differs from the report's at byte %d (%d and %d bytes): %r against %r" % (
+        at, len(b), len(a), b[max(0, at - 40):at + 40], a[max(0, at - 40):at + 40])
+
 
 def bench_report(tools, work, customers):
     report = os.path.join(tools, "tools", "report", "vendalux-report")
-    table = os.path.join(tools, "bench", "vx_table_bench")
-    run([table, "customers", work, str(customers)])
+    make_customers(tools, work, customers)
     shutil.copy(os.path.join(tools, "forms", "REPORT1.rpt"), work)
     awk = os.path.join(work, "report.awk")
     with open(awk, "w") as f:
         f.write(AWK)
-    run(["sync"])
-    ours, peer = medians_alternating(
-        lambda: timed([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0],
-        lambda: timed(["sh", "-c", "awk -v date=12/22/26 -f report.awk customers.tsv > AWK.TXT"], cwd=work)[0])
-    ratio_line("REPORT1 TO FILE / awk", ours, peer, 1.0)
+    date = time.strftime("%m/%d/%y %H:%M:%S")
+
+    def ours():
+        return timed([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0]
+
+    def peer():
+        with open(os.path.join(work, "AWK.TXT"), "w") as out:
+            return timed(["awk", "-v", "date=" + date, "-f", "report.awk", "customers.tsv"], cwd=work, stdout=out)[0]
+    ours()
+    peer()
+    differs = same_report(os.path.join(work, "OUT.TXT"), os.path.join(work, "AWK.TXT"))
+    if differs:
+        sys.exit(differs)
+    print("%-44s %d bytes each, the same but for the date-time lines" %
+          ("REPORT1 TO FILE and awk", os.path.getsize(os.path.join(work, "OUT.TXT"))))
+    ours_t, peer_t = medians_alternating(ours, peer)
+    ratio_line("REPORT1 TO FILE / awk", ours_t, peer_t, 1.0)
 
 
 def bench_pack(tools, work, customers):
+    """Pack of the customers with one deleted, and dd rewriting the same
+    file in place, each on a fresh copy of the table made and synced to
+    the disk just before the run (a file packed again and again, or just
+    written, would measure the cache)."""
     table = os.path.join(tools, "bench", "vx_table_bench")
-    if not os.path.exists(os.path.join(work, "VENDALUX.DBF")):
-        run([table, "customers", work, str(customers)])
-    run(["sync"])
-    ours, peer = medians_alternating(
-        lambda: value(run([table, "pack", work]), "pack"),
-        lambda: timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
-                      cwd=work)[0])
-    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours, peer, 1.5)
+    master = os.path.join(work, "master")
+    os.makedirs(master, exist_ok=True)
+    if not os.path.exists(os.path.join(master, "VENDALUX.DBF")):
+        run([table, "customers", master, str(customers)])
+    fresh = os.path.join(work, "run")
+
+    def fresh_copy():
+        shutil.rmtree(fresh, ignore_errors=True)
+        os.makedirs(fresh)
+        for name in ("VENDALUX.DBF", "VENDALUX.DBT"):
+            shutil.copyfile(os.path.join(master, name), os.path.join(fresh, name))
+        run(["sync"])
+
+    def ours():
+        fresh_copy()
+        return value(run([table, "pack", fresh]), "pack")
+
+    def peer():
+        fresh_copy()
+        return timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
+                     cwd=fresh)[0]
+    ours_s, peer_s = medians_alternating(ours, peer)
+    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours_s, peer_s, 1.3)
 
 
 STARTS = [0]
@@ -205,8 +291,8 @@ def bench_startup(tools, work, customers):
         run([table, "customers", d, str(n)])
         start_time(program, d)  # the first start builds the index files
         t = median(lambda: start_time(program, d))
-        print("%-44s %9.3f s  (goal: at most 0.5 s, %s)" % ("start-up to the command bar, %d customers" % n, t,
-                                                             "met" if t <= 0.5 else "NOT MET"))
+        what = "start-up to the command bar, %d customers" % n
+        print("%-44s %9.3f s  (goal: at most 0.5 s, %s)" % (what, t, verdict(t <= 0.5, what)))
 
 
 def main():
@@ -217,6 +303,7 @@ def main():
     ap.add_argument("--pack-customers", type=int, default=1000000)
     ap.add_argument("--startup-customers", type=int, default=999999)
     ap.add_argument("--only", nargs="*", default=["build", "find", "check", "report", "pack", "startup"])
+    ap.add_argument("--cpus", help="run every command under taskset -c CPUS (for example 8-11)")
     ap.add_argument("--build", default=os.path.join(here, "..", "build-bench"),
                     help="a build without the tests' state checks; made when missing")
     ap.add_argument("--keep", help="work in this directory and leave the files there")
@@ -231,18 +318,24 @@ def main():
             sys.exit("%s is not installed" % tool)
     if not os.path.exists("/usr/bin/time"):
         sys.exit("GNU time (/usr/bin/time) is not installed")
+    if args.cpus:
+        if not shutil.which("taskset"):
+            sys.exit("taskset is not installed")
+        PIN[:] = ["taskset", "-c", args.cpus]
     work = args.keep or tempfile.mkdtemp(prefix="vxspeed-")
     os.makedirs(work, exist_ok=True)
     try:
-        print("medians of %d runs; work directory %s" % (RUNS, work))
+        print("medians of %d runs; %s; work directory %s; load average %s" %
+              (RUNS, "cpus " + args.cpus if args.cpus else "cpus not pinned", work,
+               " ".join(open("/proc/loadavg").read().split()[:3])))
         if set(args.only) & {"build", "find", "check"}:
             idx = os.path.join(work, "index")
             os.makedirs(idx, exist_ok=True)
-            bench, db = bench_index(tools, idx, args.records)
+            db = bench_index(tools, idx, args.records)
             if "find" in args.only:
-                bench_find(tools, idx, bench, db)
+                bench_find(tools, idx, db)
             if "check" in args.only:
-                bench_check(idx, bench)
+                bench_check(tools, idx)
         if "report" in args.only:
             d = os.path.join(work, "report")
             os.makedirs(d, exist_ok=True)
@@ -253,10 +346,13 @@ def main():
             bench_pack(tools, d, args.pack_customers)
         if "startup" in args.only:
             bench_startup(tools, work, args.startup_customers)
+        if MISSED:
+            print("goals not met: " + "; ".join(MISSED))
+        return 1 if MISSED else 0
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

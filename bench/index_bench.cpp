@@ -1,9 +1,11 @@
-// The index benchmark, one measured step per run so that a script can
+// The index benchmark over the customer table that vx_table_bench makes
+// (VENDALUX.DBF, 332-byte records) and its name index VENDALUX.IND, keyed
+// as the program keys it; one measured step per run so that a script can
 // take each step's time and peak memory on its own:
 //
-//   vx_index_bench make DIR N   BENCH.DBF with N names, and bench.csv with
-//                               the same 19-character keys for sqlite3
-//   vx_index_bench build DIR    MakeIndex over the table
+//   vx_index_bench build DIR    MakeIndex of VENDALUX.IND over the table
+//                               (the scripts time vendalux-index build
+//                               as the whole process; this is its inside)
 //   vx_index_bench keys DIR     only the record reads and keys of a build
 //   vx_index_bench walk DIR [engine]
 //                               a full SkipNext walk, beside a sequential
@@ -28,32 +30,17 @@
 #include "platform/core/files.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
-#include "customer/index_set.h"
+#include "schema/customer_keys.h"
 
 namespace {
 
 constexpr int FindCalls = 10000;
-constexpr const char* Table = "BENCH";
-constexpr const char* IndexSpec = "BENCH.IND NOCACHE";
-
-// The program's keys (customer/index_set.h) stop at record
-// 999,999, where the number outgrows its 6 characters; the benchmark's
-// millionth record wraps to 0 so that every key keeps 19 characters.
-std::string benchKey(const std::string& name, uint32_t recNo) { return vx::customer::IndexKey(name, recNo % 1000000); }
+constexpr const char* Table = "VENDALUX";
+constexpr const char* IndexFile = "VENDALUX.IND";
+constexpr const char* IndexSpec = "VENDALUX.IND NOCACHE";
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Surnames from syllables: many distinct, some shared, lengths 4 to 18.
-std::string makeName(std::mt19937& rng) {
-  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
-                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
-  std::string s;
-  int parts = 2 + int(rng() % 5);
-  for (int i = 0; i < parts; ++i) s += syl[rng() % 24];
-  s[0] = char(s[0] - 32);
-  return s;
 }
 
 void fail(const char* what) {
@@ -61,30 +48,10 @@ void fail(const char* what) {
   std::exit(1);
 }
 
-int make(uint32_t n) {
-  vx::CreateDbf(Table, {{"NAME", 'C', 20, 0}, {"CITY", 'C', 12, 0}});
-  vx::Record rec;
-  vx::USE(Table, rec);
-  std::FILE* csv = std::fopen("bench.csv", "w");
-  std::mt19937 rng(1991);
-  auto start = std::chrono::steady_clock::now();
-  for (uint32_t r = 1; r <= n; ++r) {
-    vx::ClearRecord();
-    std::string name = makeName(rng);
-    rec.setText("NAME", name);
-    vx::Append();
-    std::fprintf(csv, "%s\n", benchKey(rec.text("NAME"), r).c_str());
-  }
-  std::fclose(csv);
-  if (vx::ErrorCode()) fail("make");
-  std::printf("make %.3f\n", seconds(start));
-  return 0;
-}
-
 vx::KeyMaker openTable(vx::Record& rec) {
   vx::USE(Table, rec);
   if (vx::ErrorCode()) fail("USE");
-  return [] { return benchKey(vx::CurrentRecord()->text("NAME"), vx::RecNo()); };
+  return vx::customer::KeyCustomer;
 }
 
 // What a build spends in the table layer: every record read with
@@ -115,7 +82,7 @@ int build() {
 // Opens the bench's index file and reads its header.
 bool readHead(vx::File& file, uint8_t (&head)[vx::ind::HeaderInfoSize]) {
   size_t got = 0;
-  return file.open("BENCH.IND", vx::FileMode::Read) == 0 && file.readAt(0, head, sizeof head, &got) == 0 &&
+  return file.open(IndexFile, vx::FileMode::Read) == 0 && file.readAt(0, head, sizeof head, &got) == 0 &&
          got == sizeof head;
 }
 
@@ -164,7 +131,7 @@ double recordByRecordRead() {
 int walk(bool tableToo) {
   vx::Record rec;
   vx::KeyMaker km = openTable(rec);
-  vx::Set_Index_To("BENCH.IND", km, 1);
+  vx::Set_Index_To(IndexFile, km, 1);
   if (vx::ErrorCode()) fail("Set_Index_To");
   vx::IndexHooks* hooks = vx::GetIndexHooks();
   long nodes = 0;
@@ -198,14 +165,14 @@ int walk(bool tableToo) {
 int find() {
   vx::Record rec;
   vx::KeyMaker km = openTable(rec);
-  vx::Set_Index_To("BENCH.IND", km, 1);
+  vx::Set_Index_To(IndexFile, km, 1);
   if (vx::ErrorCode()) fail("Set_Index_To");
   std::mt19937 rng(7);
   std::vector<std::string> keys;
   uint32_t n = vx::RecCount();
   for (int i = 0; i < FindCalls; ++i) {
     uint32_t r = 1 + rng() % n;
-    std::string key = benchKey(vx::Peek(1, r), r);
+    std::string key = vx::customer::IndexKey(vx::Peek(1, r), r);
     keys.push_back(i % 2 ? key : key.substr(0, 4 + rng() % 9));  // whole keys and prefixes
   }
   // The same keys for the sqlite3 peer (vx_sqlite_peer find).
@@ -232,7 +199,7 @@ int check() {
   vx::Record rec;
   vx::KeyMaker km = openTable(rec);
   auto start = std::chrono::steady_clock::now();
-  auto findings = vx::CheckIndexFile("BENCH.IND", km);
+  auto findings = vx::CheckIndexFile(IndexFile, km);
   std::printf("check %.3f\n", seconds(start));
   for (auto& f : findings) std::printf("finding: %s\n", f.c_str());
   return findings.empty() ? 0 : 1;
@@ -242,7 +209,7 @@ int check() {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: vx_index_bench make|build|walk|find|check DIR [N]\n");
+    std::fprintf(stderr, "usage: vx_index_bench build|keys|walk|find|check DIR\n");
     return 2;
   }
   std::string step = argv[1];
@@ -253,7 +220,6 @@ int main(int argc, char** argv) {
   vx::SetErrorDisplay(false);
   vx::InitIndexEngine();
   int rc = 2;
-  if (step == "make") rc = make(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 1000000);
   if (step == "build") rc = build();
   if (step == "keys") rc = keys();
   if (step == "walk") rc = walk(argc <= 3 || std::string(argv[3]) != "engine");

@@ -9,6 +9,15 @@
 //                                 reading there
 //   vx_startup_bench add DIR      after start-up, one accepted Add: the
 //                                 append and the re-index of the open index
+//   vx_startup_bench appointments DIR DAY
+//                                 after start-up, in the order it leaves
+//                                 (customer names): F2's scan for the
+//                                 appointments of DAY (as shown, 03/15/95),
+//                                 its fixed wait on the scripted console's
+//                                 clock and so not counted; then F3's
+//                                 search of the same table for a text no
+//                                 record holds; prints "appointments",
+//                                 "found" (how many) and "search"
 //
 // Each step prints "step seconds" on standard output.
 #include <unistd.h>
@@ -22,6 +31,7 @@
 
 #include "customer/app.h"
 #include "customer/customer_table.h"
+#include "customer/function_keys.h"
 #include "customer/index_set.h"
 #include "index/index.h"
 #include "platform/core/error.h"
@@ -129,11 +139,25 @@ int add() {
   return 0;
 }
 
+int appointments(const std::string& day) {
+  runToTheBar([&] {
+    auto t0 = Clock::now();
+    const int found = vx::customer::CollectDayAppointments(day);
+    const double scan = seconds(t0);
+    t0 = Clock::now();
+    const bool hit = vx::Search("NO CUSTOMER HAS THIS", true);
+    const double search = seconds(t0);
+    if (hit) fail("the search found a text no customer holds");
+    std::printf("appointments %.6f\nfound %d\nsearch %.6f\n", scan, found, search);
+  });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: vx_startup_bench make|start|add DIR [N]\n");
+    std::fprintf(stderr, "usage: vx_startup_bench make|start|add|appointments DIR [N|DAY]\n");
     return 2;
   }
   const std::string step = argv[1];
@@ -147,6 +171,7 @@ int main(int argc, char** argv) {
   }
   if (step == "start") return start();
   if (step == "add") return add();
+  if (step == "appointments" && argc > 3) return appointments(argv[3]);
   std::fprintf(stderr, "vx_startup_bench: unknown step %s\n", step.c_str());
   return 2;
 }

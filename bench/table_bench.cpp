@@ -3,7 +3,10 @@
 //   vx_table_bench customers DIR N   VENDALUX.DBF with N customers in the
 //                                    program's own layout, and
 //                                    customers.tsv with the fields of the
-//                                    address book report for the awk peer
+//                                    address book report for the awk peer,
+//                                    and customer_keys.txt with the keys
+//                                    of VENDALUX.IND, one a line, for the
+//                                    peers of the index benchmarks
 //   vx_table_bench pack DIR          the first record deleted, then Pack
 //                                    with write-through, as the program
 //                                    packs; prints "pack seconds"
@@ -14,10 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
+#include "schema/customer_keys.h"
 
 namespace {
 
@@ -54,6 +58,8 @@ int customers(uint32_t n) {
   vx::USE("VENDALUX", rec);
   if (vx::ErrorCode()) fail("USE");
   std::FILE* tsv = std::fopen("customers.tsv", "w");
+  std::FILE* keys = std::fopen("customer_keys.txt", "w");
+  if (!tsv || !keys) fail("customers.tsv");
   std::mt19937 rng(1991);
   static const char* states[] = {"CO", "NY", "CA", "TX", "MA", "WA"};
   for (uint32_t r = 1; r <= n; ++r) {
@@ -72,8 +78,10 @@ int customers(uint32_t n) {
     std::fprintf(tsv, "%s\t%s\t%s\t%s\t%s\t%s\n", rec.text("CUSTOMER").c_str(), rec.text("STREET").c_str(),
                  rec.text("CITY").c_str(), rec.text("STATE").c_str(), rec.text("ZIP").c_str(),
                  rec.date("FIRSTCDATE").c_str());
+    std::fprintf(keys, "%s\n", vx::customer::KeyCustomer().c_str());
   }
   std::fclose(tsv);
+  std::fclose(keys);
   if (vx::ErrorCode()) fail("customers");
   return 0;
 }

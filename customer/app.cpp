@@ -66,10 +66,7 @@ void makeLoadingSettings() {
     s.scaleBar = Attr(15, 0);
   }
   s.explodeDelayMs = ExplodeStepMs;
-  s.tableFlush = true;
-  s.indexFlush = true;
   SetWriteThrough(true);
-  SetIndexFlush();  // the index engine keeps its own write-through switch
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
 }
@@ -222,7 +219,6 @@ void StartUp() {
   InitIndexEngine();
   InitEditor();
   InitDates();
-  ReloadDateFormat();
   MainState& state = Main();
   state.suppressAdd = false;
   state.lastCommand = ' ';
@@ -240,6 +236,7 @@ bool CommandPass() {
   drawIndexLine();
   drawMemoWindow();
   CustomerForm(FormMode::Display);
+  DrawFilterIndicator();
   SayAt(BarLeft, BarRow, CommandBar);
   const int preset = PresetItem(state.lastCommand);
   if (dEOF()) GoBottom();

@@ -10,14 +10,6 @@ namespace vx::customer {
 
 Record CustomerRecord{CustomerRecordSize};
 
-std::vector<FieldSpec> CustomerFieldSpecs() {
-  std::vector<FieldSpec> specs;
-  specs.reserve(CustomerFieldDefs.size());
-  for (const CustomerFieldDef& f : CustomerFieldDefs)
-    specs.push_back(FieldSpec{std::string(f.name).substr(0, MaxFieldNameLen), f.type, f.length, 0});
-  return specs;
-}
-
 void OpenCustomerTable() {
   const std::string dbf = std::string(CustomerTableName) + ".DBF";
   if (!FileExists(dbf)) CreateDbf(dbf, CustomerFieldSpecs());

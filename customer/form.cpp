@@ -11,6 +11,7 @@
 #include "platform/core/settings.h"
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 #include "platform/toolkit/window.h"
 
 namespace vx::customer {

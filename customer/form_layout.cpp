@@ -12,12 +12,17 @@ std::string rightAligned(uint32_t n, size_t width) {
 
 }  // namespace
 
+// Numbers wider than their three columns take their room from the gap
+// before "File: ", so that the line still ends within the screen.
 std::string StatusLine(uint32_t recNo, uint32_t recCount, std::string_view tableName) {
+  constexpr size_t NumberWidth = 3, Gap = 41, LeastGap = 1;
   std::string line = "Record # :";
-  line += rightAligned(recNo, 3);
+  const std::string number = rightAligned(recNo, NumberWidth), count = rightAligned(recCount, NumberWidth);
+  line += number;
   line += " of";
-  line += rightAligned(recCount, 3);
-  line += std::string(41, ' ');
+  line += count;
+  const size_t wider = number.size() + count.size() - 2 * NumberWidth;
+  line += std::string(wider + LeastGap < Gap ? Gap - wider : LeastGap, ' ');
   line += "File: ";
   line += tableName;
   line += ".dbf";

@@ -1,7 +1,8 @@
-// The customer form's picture: where each label and field goes, how wide
-// the field is and which picture it takes, in the order the cursor moves
-// through them. The form draws from this table and nothing else, so the
-// screen and the entry order can be read in one place.
+// The customer form's picture: where each label and field goes, in the
+// order the cursor moves through them, with the width and picture the
+// customer schema gives the field (schema/customer_fields.h). The form
+// draws from this table and nothing else, so the screen and the entry
+// order can be read in one place.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/entry/entry.h"
+#include "schema/customer_fields.h"
 
 namespace vx::customer {
 
@@ -23,35 +25,43 @@ struct FormField {
   const char* picture;  // nullptr: no picture (text as typed; dates and times: the toolkit's own)
 };
 
+// A form field at its place, entered by the schema's rule for the field.
+consteval FormField Place(int row, int col, const char* label, const char* field) {
+  const int i = FieldEntryIndex(field);
+  if (i < 0) throw "the customer schema has no such field";
+  const FieldEntry& e = FieldEntries[size_t(i)];
+  return {row, col, label, e.field, e.kind, e.width, e.picture};
+}
+
 constexpr int FormFieldCount = 24;
 
 // The fields in entry order: the left column of the address block, the
 // phone and contact column beside it, then the lower block.
 inline constexpr std::array<FormField, FormFieldCount> FormFields{{
-    {5, 7, "CUSTOMER : ", "CUSTOMER", FieldKind::Text, 20, "@!"},
-    {6, 7, "STREET   : ", "STREET", FieldKind::Text, 20, "@!"},
-    {7, 7, "CITY     : ", "CITY", FieldKind::Text, 20, "@!"},
-    {8, 7, "STATE    : ", "STATE", FieldKind::Text, 2, "@!"},
-    {9, 7, "ZIP CODE : ", "ZIP", FieldKind::Text, 10, "@!"},
-    {10, 7, "SALESREP : ", "SALESPERSO", FieldKind::Text, 20, "@!"},
-    {5, 40, "MAIN   PHONE #     : ", "MAINPHONE", FieldKind::Text, 14, "(999) 999-9999"},
-    {6, 40, "SECOND PHONE #     : ", "SECPHONE", FieldKind::Text, 14, "(999) 999-9999"},
-    {7, 40, "1-st CONTACT NAME  : ", "CONTACT1", FieldKind::Text, 20, "@!"},
-    {8, 40, "1-st CONTACT PHONE : ", "CONT1PHONE", FieldKind::Text, 14, "(999) 999-9999"},
-    {9, 40, "2-nd CONTACT NAME  : ", "CONTACT2", FieldKind::Text, 20, "@!"},
-    {10, 40, "2-nd CONTACT PHONE : ", "CONT2PHONE", FieldKind::Text, 14, "(999) 999-9999"},
-    {11, 40, "LAST SALE LIT SENT : ", "LASTSALESL", FieldKind::Date, 0, nullptr},
-    {13, 7, "CREDIT TERMS    :", "CREDITTERM", FieldKind::Text, 8, "@!"},
-    {14, 7, "CUSTOMER #      :", "CUSTNUMBER", FieldKind::Text, 15, "@!"},
-    {15, 7, "CUSTOMER TYPE   :", "CUSTTYPE", FieldKind::Text, 20, "@!"},
-    {16, 7, "FIRST CONT DATE :", "FIRSTCDATE", FieldKind::Date, 0, nullptr},
-    {17, 7, "LAST  CONT DATE :", "LASTCDATE", FieldKind::Date, 0, nullptr},
-    {18, 7, "SALES POTENTIAL :", "SALESPOTEN", FieldKind::Text, 10, "@!"},
-    {19, 7, "FREQUENCY       :", "FREQ", FieldKind::Text, 10, nullptr},
-    {20, 7, "NEXT CONTACT    :", "NEXTCONTAC", FieldKind::Date, 0, nullptr},
-    {21, 7, "NEXT CONT TIME  :", "NEXTCONTTI", FieldKind::Time, 8, "99:99:99"},
-    {22, 7, "LAST SALE       :", "LASTSALE", FieldKind::Date, 0, nullptr},
-    {23, 7, "EXTRA INFO 1    :", "EXTRA2", FieldKind::Text, 20, "@!"},
+    Place(5, 7, "CUSTOMER : ", "CUSTOMER"),
+    Place(6, 7, "STREET   : ", "STREET"),
+    Place(7, 7, "CITY     : ", "CITY"),
+    Place(8, 7, "STATE    : ", "STATE"),
+    Place(9, 7, "ZIP CODE : ", "ZIP"),
+    Place(10, 7, "SALESREP : ", "SALESPERSO"),
+    Place(5, 40, "MAIN   PHONE #     : ", "MAINPHONE"),
+    Place(6, 40, "SECOND PHONE #     : ", "SECPHONE"),
+    Place(7, 40, "1-st CONTACT NAME  : ", "CONTACT1"),
+    Place(8, 40, "1-st CONTACT PHONE : ", "CONT1PHONE"),
+    Place(9, 40, "2-nd CONTACT NAME  : ", "CONTACT2"),
+    Place(10, 40, "2-nd CONTACT PHONE : ", "CONT2PHONE"),
+    Place(11, 40, "LAST SALE LIT SENT : ", "LASTSALESL"),
+    Place(13, 7, "CREDIT TERMS    :", "CREDITTERM"),
+    Place(14, 7, "CUSTOMER #      :", "CUSTNUMBER"),
+    Place(15, 7, "CUSTOMER TYPE   :", "CUSTTYPE"),
+    Place(16, 7, "FIRST CONT DATE :", "FIRSTCDATE"),
+    Place(17, 7, "LAST  CONT DATE :", "LASTCDATE"),
+    Place(18, 7, "SALES POTENTIAL :", "SALESPOTEN"),
+    Place(19, 7, "FREQUENCY       :", "FREQ"),
+    Place(20, 7, "NEXT CONTACT    :", "NEXTCONTAC"),
+    Place(21, 7, "NEXT CONT TIME  :", "NEXTCONTTI"),
+    Place(22, 7, "LAST SALE       :", "LASTSALE"),
+    Place(23, 7, "EXTRA INFO 1    :", "EXTRA2"),
 }};
 
 // Where the form's frame texts go.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/entry/calendar.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
+#include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
 
@@ -124,6 +127,8 @@ struct FunctionKeyState {
   std::string daysFrom;
   int daysCount = -1;
   std::vector<std::string> windowDays;
+  // The indicator of the filter F5 installed ("" when none is on).
+  std::string_view indicator;
 };
 
 FunctionKeyState& state() {
@@ -140,7 +145,15 @@ std::string padded(std::string text, size_t width) {
 
 std::string firstChars(const std::string& text, size_t n) { return text.substr(0, std::min(n, text.size())); }
 
-void blankIndicator() { SayAt(IndicatorCol, IndicatorRow, std::string(IndicatorWidth, ' ')); }
+void blankIndicator() {
+  state().indicator = {};
+  SayAt(IndicatorCol, IndicatorRow, std::string(IndicatorWidth, ' '));
+}
+
+void showIndicator(std::string_view text) {
+  state().indicator = text;
+  SayAt(IndicatorCol, IndicatorRow, text);
+}
 
 void removeFilter() {
   Set_Filter_To();
@@ -203,6 +216,57 @@ void appointmentColours() {
   if (TheConsole().colour()) SetPickListColors(Attr(2, 0), Attr(0, 2));
 }
 
+// One accepted record of an appointment scan: where it stands in the
+// current order, and its number.
+struct Appointment {
+  std::string key;
+  uint32_t recNo;
+  bool operator<(const Appointment& o) const { return key != o.key ? key < o.key : recNo < o.recNo; }
+};
+
+// The slot-1 index orders by the key maker's own text (not Soundex, not
+// complemented): its order among a few records is the order of their
+// keys, which the scan in record order can sort by.
+bool orderedByPlainKeys() {
+  IndexHooks* hooks = GetIndexHooks();
+  return hooks && hooks->indexActive() && !hooks->slotSoundex(1) && hooks->slotAscending(1);
+}
+
+// The accepted records in the current order as a walk in that order
+// meets them, with the list's rule when there are too many: the first
+// MostAppointments - 1 of them and the last. The table is read once in
+// record order, which costs no seek per record as a walk of the index
+// does; the keys of the customer index set end in the record number, so
+// no two are equal and the keys alone give the order (equal keys would
+// go by record number, as a build places them). `scanned` is false when
+// a read failed: nothing is returned and the caller walks the order.
+template <class Take>
+std::vector<Appointment> acceptedInIndexOrder(Take take, bool* scanned) {
+  constexpr size_t Firsts = MostAppointments - 1;
+  std::vector<Appointment> firsts;  // a heap: the greatest of the first ones on top
+  std::optional<Appointment> last;
+  IndexHooks& hooks = *GetIndexHooks();
+  *scanned = false;
+  for (uint32_t r = 1, n = RecCount(); r <= n; ++r) {
+    if (!LoadRecord(r)) return {};
+    if (!RecordVisible() || !take()) continue;
+    Appointment a{hooks.slotKey(1), r};
+    if (!last || *last < a) last = a;
+    if (firsts.size() < Firsts) {
+      firsts.push_back(std::move(a));
+      std::push_heap(firsts.begin(), firsts.end());
+    } else if (a < firsts.front()) {
+      std::pop_heap(firsts.begin(), firsts.end());
+      firsts.back() = std::move(a);
+      std::push_heap(firsts.begin(), firsts.end());
+    }
+  }
+  *scanned = true;
+  std::sort_heap(firsts.begin(), firsts.end());
+  if (last && (firsts.empty() || firsts.back() < *last)) firsts.push_back(*last);
+  return firsts;
+}
+
 // Fills the appointment list from the records the current order and
 // filter show, each record that `take` accepts giving the entry `entry`
 // makes; the count is at most MostAppointments. Runs under the progress
@@ -216,7 +280,23 @@ int collectAppointments(Take take, Entry entry) {
   GoTop();
   ScaleBox(ScaleLeft, ScaleTop, ScaleRight, ScaleBottom, ScaleFrame, SearchingMessage);
   ScaleOn();
-  while (!dEOF()) {
+  bool scanned = false;
+  if (orderedByPlainKeys()) {
+    for (const Appointment& a : acceptedInIndexOrder(take, &scanned)) {
+      if (!LoadRecord(a.recNo)) {
+        scanned = false;
+        break;
+      }
+      count = std::min(count + 1, MostAppointments);
+      list[size_t(count - 1)] = entry();
+    }
+    if (!scanned) {
+      list.assign(AppointmentSlots, std::string(BlankEntryWidth, ' '));
+      count = 0;
+      GoTop();
+    }
+  }
+  while (!scanned && !dEOF()) {
     if (take()) {
       count = std::min(count + 1, MostAppointments);
       list[size_t(count - 1)] = entry();
@@ -251,12 +331,7 @@ void help() {
 void dayAppointments() {
   appointmentColours();
   const std::string day = pickDate();
-  const Record& c = CustomerRecord;
-  const int count = collectAppointments([&] { return c.date("NEXTCONTAC") == day; },
-                                        [&] {
-                                          return c.text("CUSTOMER") + "  " + c.text("NEXTCONTTI") + "  " +
-                                                 firstChars(c.text("SALESPERSO"), SalesPersonShown);
-                                        });
+  const int count = CollectDayAppointments(day);
   if (count == 0)
     MessageBox(NoDayAppointments);
   else if (count < MostAppointments)
@@ -280,7 +355,7 @@ void textSearch(bool fromTop) {
 void salesPersonFilter() {
   const std::string text = askText(SalesBoxLeft, SalesBoxTop, SalesBoxRight, SalesBoxBottom, SalesCol, SalesRow,
                                    SalesLabel);
-  SayAt(IndicatorCol, IndicatorRow, SalesRepIndicator);
+  showIndicator(SalesRepIndicator);
   // Found anywhere in any record, the text is taken as a sales person;
   // the filter itself wants the whole SALESPERSO field. The new filter
   // replaces the one before, which must not hide the records the test
@@ -310,7 +385,7 @@ void contactDateFilter() {
   installContactWindowFilter(k);
   GoTop();
   if (RecCount() > 0 && !dEOF()) {
-    SayAt(IndicatorCol, IndicatorRow, ContactDateIndicator);
+    showIndicator(ContactDateIndicator);
   } else {
     MessageBox(NoDatesInWindow);
     removeFilter();
@@ -354,11 +429,25 @@ void windowAppointments() {
 
 }  // namespace
 
+int CollectDayAppointments(const std::string& day) {
+  const Record& c = CustomerRecord;
+  return collectAppointments([&] { return c.date("NEXTCONTAC") == day; },
+                             [&] {
+                               return c.text("CUSTOMER") + "  " + c.text("NEXTCONTTI") + "  " +
+                                      firstChars(c.text("SALESPERSO"), SalesPersonShown);
+                             });
+}
+
 bool SalesPersonFilter() { return CustomerRecord.text("SALESPERSO") == state().salesPerson; }
 
 bool ContactWindowFilter(int days) {
   const std::vector<std::string>& window = windowDays(state().filterWindowStart, days);
   return std::find(window.begin(), window.end(), CustomerRecord.date("NEXTCONTAC")) != window.end();
+}
+
+void DrawFilterIndicator() {
+  if (!FilterActive()) state().indicator = {};
+  if (!state().indicator.empty()) SayAt(IndicatorCol, IndicatorRow, state().indicator);
 }
 
 void FunctionKeyHandler() {

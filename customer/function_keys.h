@@ -29,6 +29,10 @@ void FunctionKeyHandler();
 inline constexpr std::string_view SalesRepIndicator = "   FILTER: ON SALESREP ";
 inline constexpr std::string_view ContactDateIndicator = " FILTER: ON CONTACT DATE";
 
+// Writes the indicator again while the filter it tells of is on (other
+// windows, the Options menu's among them, blank its place).
+void DrawFilterIndicator();
+
 // The filter functions F5 installs. The sales person's text is the one
 // typed for the filter, padded with blanks to the 20 characters of
 // SALESPERSO; the whole field must equal it. The contact-date window
@@ -36,5 +40,11 @@ inline constexpr std::string_view ContactDateIndicator = " FILTER: ON CONTACT DA
 // one of the `days` days after it.
 bool SalesPersonFilter();
 bool ContactWindowFilter(int days);
+
+// F2 once its date is picked: the customers of the current order and
+// filter whose next contact is `day` (a date as shown) become the
+// appointment list, under the progress box; the table is left at its
+// first record. Returns how many, at most 74 (the list is full).
+int CollectDayAppointments(const std::string& day);
 
 }  // namespace vx::customer

@@ -61,6 +61,35 @@ void buildUnderScale(std::string_view file, const KeyMaker& keyMaker, std::strin
   ScaleOff();
 }
 
+// A build at start-up that fails (a full disk) is told with the file and
+// the system's reason, the old file (if any) whole; the user makes room
+// and tries again, or leaves, and the program then ends with the failure.
+void buildAtStartUp(std::string_view file, const KeyMaker& keyMaker, std::string_view message) {
+  for (;;) {
+    int code = 0;
+    std::string why;
+    {
+      QuietErrors quiet;
+      if (message.empty())
+        build(file, keyMaker);
+      else
+        buildUnderScale(file, keyMaker, message);
+      code = ErrorCode();
+      why = ErrorMessage();
+    }
+    ClearError();
+    if (code == 0) return;
+    const char answer = MessageBox("The index " + std::string(file) + " could not be built:;" +
+                                       BoxLines(FailureText(why), 70) +
+                                       ";;Make room on the disk, then press R to try again,;or Esc to leave the program.",
+                                   "r\x1b");
+    if (answer != 'R') {
+      RaiseError(code, why);
+      return;
+    }
+  }
+}
+
 // Opens the file as order 1 with errors returned; the error code, 0 when
 // it opened.
 int openQuietly(std::string_view file, const KeyMaker& keyMaker) {
@@ -82,6 +111,12 @@ void OpenIndex(std::string_view file, KeyMaker keyMaker, char code) {
   CloseIndexes();
   const int failed = openQuietly(file, keyMaker);
   state().currentCode = code;
+  // A read-only table's indexes cannot be built: one that is missing or
+  // does not fit the table leaves the customers in record order.
+  if (failed != 0 && TableReadOnly()) {
+    CloseIndexes();
+    return;
+  }
   // The rebuild runs with errors fatal again, so that a file that cannot
   // be built is reported instead of leaving the table without an order.
   if (failed != 0) RebuildCurrentIndex();
@@ -102,6 +137,7 @@ namespace {
 // since it was opened, so its own entries rebuild it (the table is read
 // only when they cannot).
 void reindexActive(bool fromOpenIndex) {
+  if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ScaleBox(ReindexMessage);
   if (CurrentOrder() == 0) return;
   // Reopening the rebuilt file moves the table to its first record; the
@@ -123,9 +159,13 @@ void ReindexActive() { reindexActive(false); }
 
 void OpenCustomerIndexes() {
   state().reindexPending = false;
+  if (TableReadOnly()) {  // the files that can be read are used, none is built
+    OpenIndex(CustomerIndex, KeyCustomer, StartCode);
+    return;
+  }
   for (const StartUpBuild& b : StartUpBuilds)
-    if (!FileExists(b.file)) buildUnderScale(b.file, b.keyMaker, b.message);
-  if (!FileExists(CustomerIndex)) build(CustomerIndex, KeyCustomer);
+    if (!FileExists(b.file)) buildAtStartUp(b.file, b.keyMaker, b.message);
+  if (!FileExists(CustomerIndex)) buildAtStartUp(CustomerIndex, KeyCustomer, {});
   state().currentCode = StartCode;
   const int failed = openQuietly(CustomerIndex, KeyCustomer);
   if (failed == 0) return;

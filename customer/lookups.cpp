@@ -68,7 +68,7 @@ void drawIndexMenu() {
 
 void switchTo(const IndexChoice& choice) {
   const CustomerIndexFile* f = IndexFileForCode(choice.code);
-  if (!FileExists(f->file)) {
+  if (!FileExists(f->file) && !TableReadOnly()) {
     ScaleBox(choice.buildMessage);
     ScaleOn();
     MakeIndex(std::string(f->file) + " NOCACHE", f->keyMaker);

@@ -11,6 +11,7 @@
 
 #include "customer/app.h"
 #include "platform/core/cli.h"
+#include "platform/core/files.h"
 #include "platform/core/install.h"
 #include "platform/terminal/terminal.h"
 
@@ -40,6 +41,7 @@ void copyShippedFiles() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, Program, Help)) return 0;
   if (argc > 2) return vx::cli::UsageError(Program, Usage, "one directory at most");
   if (argc == 2) {

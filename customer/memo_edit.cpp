@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "platform/core/console.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 #include "platform/toolkit/memo.h"
 #include "platform/toolkit/window.h"
 

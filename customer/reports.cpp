@@ -28,16 +28,22 @@ std::string ReportCommand(const CustomerReport& r) {
   return std::string(r.form) + "  " + (r.toPrint ? "TO PRINT  " : "TO SCREEN ") + "MESSAGE=\"" + r.message + "\"";
 }
 
+// A report whose form is missing or damaged is told by the report engine;
+// the menu is offered again, on the same item.
 void CustomerReports() {
-  DrawOptionsMenu();
-  for (size_t i = 0; i < CustomerReportItems.size(); ++i)
-    SayAt(ItemCol, FirstItemRow + int(i), CustomerReportItems[i].item);
-  DrawBox(BoxLeft, BoxTop, BoxRight, BoxBottom, Frame::Single, "", false);
-  const MenuResult choice = BarMenu(ItemCol, FirstItemRow, BoxRight - 1, BoxBottom - 1, MenuBarFg, MenuBarBg, 1);
-  if (choice.item < 1 || choice.item > int(CustomerReportItems.size()) || !FileExists(ReportsPresentForm)) return;
-  const CustomerReport& report = CustomerReportItems[size_t(choice.item - 1)];
-  openReportOrder(report);
-  ReportForm(ReportCommand(report));
+  for (int preset = 1;;) {
+    DrawOptionsMenu();
+    for (size_t i = 0; i < CustomerReportItems.size(); ++i)
+      SayAt(ItemCol, FirstItemRow + int(i), CustomerReportItems[i].item);
+    DrawBox(BoxLeft, BoxTop, BoxRight, BoxBottom, Frame::Single, "", false);
+    const MenuResult choice =
+        BarMenu(ItemCol, FirstItemRow, BoxRight - 1, BoxBottom - 1, MenuBarFg, MenuBarBg, preset);
+    if (choice.item < 1 || choice.item > int(CustomerReportItems.size()) || !FileExists(ReportsPresentForm)) return;
+    const CustomerReport& report = CustomerReportItems[size_t(choice.item - 1)];
+    openReportOrder(report);
+    if (ReportForm(ReportCommand(report)) != ReportOutcome::Failed) return;
+    preset = choice.item;
+  }
 }
 
 }  // namespace vx::customer

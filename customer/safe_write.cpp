@@ -17,27 +17,6 @@ std::string tableFile() { return TableName() + ".DBF"; }
 
 }  // namespace
 
-std::string BoxLines(std::string_view text, size_t width) {
-  std::string out, line;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t blank = text.find(' ', i);
-    std::string_view word = text.substr(i, blank == std::string_view::npos ? std::string_view::npos : blank - i);
-    i = blank == std::string_view::npos ? text.size() : blank + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      out += (out.empty() ? "" : ";") + line;
-      line.clear();
-    }
-    while (word.size() > width) {  // a word longer than a line (a long name)
-      out += (out.empty() ? "" : ";") + std::string(word.substr(0, width));
-      word.remove_prefix(width);
-    }
-    line += (line.empty() ? "" : " ") + std::string(word);
-  }
-  if (!line.empty()) out += (out.empty() ? "" : ";") + line;
-  return out;
-}
-
 bool RefuseChange() {
   if (!TableReadOnly()) return false;
   MessageBox(BoxLines(tableFile() + " is opened read-only: customers and their memos cannot be added, changed "
@@ -53,21 +32,6 @@ bool RefuseAdd() {
                       " customers, the most its indexes can number: no customer can be added.") +
              std::string(PressAnyKey));
   return true;
-}
-
-bool WriteShown(std::string_view what, const std::function<void()>& write) {
-  ClearError();
-  {
-    QuietErrors quiet;
-    write();
-  }
-  if (ErrorCode() == 0) return true;
-  const std::string why = FailureText(ErrorMessage());
-  ClearError();
-  MessageBox("The " + std::string(what) + " could not be saved:;" + BoxLines(why, 70) +
-             ";;The files are as they were. Make room on the disk, then;accept again, or leave with Esc." +
-             std::string(PressAnyKey));
-  return false;
 }
 
 void ReindexShown(const std::function<void()>& reindex) {

@@ -19,10 +19,8 @@ bool RefuseChange();
 // and returns true.
 bool RefuseAdd();
 
-// Runs a write of the customer table with errors returned. True when it
-// succeeded; otherwise the failure has been shown (what: "record",
-// "deletion") and the error cleared.
-bool WriteShown(std::string_view what, const std::function<void()>& write);
+// Writes of the customer table go through WriteShown (platform/toolkit/
+// message.h), as those of the purchases tables do.
 
 // Brings the open index up to date after a change; a failure (a full
 // disk) is told and leaves the table in record order until the index is
@@ -38,8 +36,5 @@ void DeleteAndPack();
 // (the table layer's OpenNotices), one message box each.
 void ShowOpenNotices();
 
-// A text as message box lines of at most `width` characters, broken at
-// blanks (";" between the lines).
-std::string BoxLines(std::string_view text, size_t width = 60);
 
 }  // namespace vx::customer

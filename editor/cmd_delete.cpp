@@ -174,7 +174,7 @@ void ClearDocument() {
   e.changedSinceKey = false;
   DrawStatusLine();
   Redraw();
-  e.result = 2;
+  e.result = EditEnd::Emptied;
 }
 
 void DeleteAllText() {

@@ -24,9 +24,9 @@ void exitMemo() {
   if (e.modified && !StoreEditedMemo()) return;
   e.exitFlag = true;
   if (e.modified)
-    e.result = 0;
-  else if (e.result != 2)
-    e.result = 1;
+    e.result = EditEnd::Saved;
+  else if (e.result != EditEnd::Emptied)
+    e.result = EditEnd::Unchanged;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void SaveAndExit() {
   EditorState& e = Ed();
   if (e.memoMode) return exitMemo();
   if (!e.modified) {
-    e.result = 0;
+    e.result = EditEnd::Saved;
     e.exitFlag = true;
     return;
   }
@@ -49,12 +49,12 @@ void SaveAndExitSecond() {
   EditorState& e = Ed();
   if (e.memoMode) return exitMemo();
   // An emptied document is not saved; text typed into it since is.
-  if (e.result == 2 && documentEmpty()) {
+  if (e.result == EditEnd::Emptied && documentEmpty()) {
     e.exitFlag = true;
     return;
   }
   if (SaveDocument()) {
-    e.result = 0;
+    e.result = EditEnd::Saved;
     e.exitFlag = true;
   } else {
     saveFailed();
@@ -68,7 +68,7 @@ void Quit() {
                                       : "Abandon changes to " + std::string(TrimRight(e.displayName)) + "? [Y/N]";
     if (EditorMessage(question, "YN") != 'Y') return;
   }
-  e.result = 1;
+  e.result = EditEnd::Unchanged;
   e.exitFlag = true;
 }
 

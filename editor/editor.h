@@ -81,6 +81,12 @@ EditOutcome EditLines(const std::vector<std::string>& lines, const EditorWindowS
 // The result of the last edit.
 int16_t EditResult();
 
+// The document name EditFile edits for a file name: a pattern is chosen
+// from with the file picker, a name without an extension gets the default
+// one, a name is made a full path; none gives NONAME.TXT. A caller that
+// writes into the edited file (a letter's heading) writes there.
+std::string DocumentNameFor(const std::string& fileName);
+
 // Word wrap and its width, as they stand between edits.
 bool WordWrapOn();
 uint8_t WordWrapWidth();

@@ -62,27 +62,21 @@ std::string fullName(const std::string& name) {
 // Reads text lines under the rules of the file format.
 class TextReader {
  public:
-  explicit TextReader(const std::string& name) : file_(OpenStream(name, "rb")) {}
-  ~TextReader() {
-    if (file_) std::fclose(file_);
-  }
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
+  explicit TextReader(const std::string& name) { file_.open(name); }
 
-  bool opened() const { return file_ != nullptr; }
+  bool opened() const { return file_.isOpen(); }
   bool failed() const { return failed_; }
 
   // Whether another line follows.
   bool more() {
     if (!rest_.empty()) return true;
     if (ended_) return false;
-    int c = std::fgetc(file_);
-    if (c == EOF || c == TextEndOfFile) {
-      if (c == EOF && std::ferror(file_)) failed_ = true;
+    int c = file_.peek();
+    if (c < 0 || c == TextEndOfFile) {
+      if (c < 0 && file_.failure()) failed_ = true;
       ended_ = true;
       return false;
     }
-    std::ungetc(c, file_);
     return true;
   }
 
@@ -92,9 +86,9 @@ class TextReader {
     if (!more()) return false;
     line.swap(rest_);
     while (true) {
-      int c = std::fgetc(file_);
-      if (c == EOF) {
-        if (std::ferror(file_)) failed_ = true;
+      int c = file_.get();
+      if (c < 0) {
+        if (file_.failure()) failed_ = true;
         ended_ = true;
         return !failed_;
       }
@@ -104,8 +98,7 @@ class TextReader {
       }
       if (c == '\n') return true;
       if (c == '\r') {
-        int d = std::fgetc(file_);
-        if (d != '\n' && d != EOF) std::ungetc(d, file_);
+        if (file_.peek() == '\n') file_.get();
         return true;
       }
       line.push_back(char(c));
@@ -127,7 +120,7 @@ class TextReader {
     line.resize(keep);
   }
 
-  std::FILE* file_;
+  FileReader file_;
   std::string rest_;  // what a split line carries into the next line
   bool ended_ = false;
   bool failed_ = false;
@@ -201,8 +194,9 @@ bool writeLines(const std::string& name, const std::vector<std::string>& lines, 
                                                    UpperAscii(ResolveFileName(name));
   if (keepOld && !ReadWholeFile(name, old)) keepOld = false;
   if (!ReplaceFileContent(name, bytesOf(lines))) return false;
-  // A backup that cannot be written does not undo the save.
-  if (keepOld) ReplaceFileContent(BackupNameOf(ResolveFileName(name)), old);
+  // A backup that cannot be written does not undo the save. It keeps the
+  // mode of the file it backs up (a private letter has a private backup).
+  if (keepOld) ReplaceFileContent(BackupNameOf(ResolveFileName(name)), old, name);
   return true;
 }
 

@@ -1,8 +1,7 @@
 #include "editor/help_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
@@ -23,8 +22,6 @@ constexpr int PressAnyKeyWidth = 16;
 bool startsWith(const std::string& line, char c) { return !line.empty() && line.front() == c; }
 
 uint8_t reversed(uint8_t attr) { return Attr(attr >> 4 & 7, attr & 7); }
-
-int readErrorCode() { return errno ? DosErrorFromErrno(errno) : Err::DiskRead; }
 
 using Say = std::function<char(std::string_view, std::string_view)>;
 
@@ -76,7 +73,7 @@ void showEmptyMenu(const HelpLayout& l, const HelpLook& look) {
   PopWindow();
 }
 
-void showTopic(std::FILE* file, const HelpTopic& topic, const HelpLayout& l, const HelpLook& look) {
+void showTopic(FileReader& file, const HelpTopic& topic, const HelpLayout& l, const HelpLook& look) {
   int w = l.textWidth, h = l.textHeight;
   std::vector<std::string> lines = ReadHelpTopic(file, topic, h - 1);
   PushWindow(l.topicLeft, l.topicTop, l.topicRight + shadowWidth(look.boxStyle),
@@ -96,7 +93,7 @@ void showTopic(std::FILE* file, const HelpTopic& topic, const HelpLayout& l, con
   PopWindow();
 }
 
-void runMenu(std::FILE* file, const HelpIndex& index, const HelpLayout& l, const HelpLook& look) {
+void runMenu(FileReader& file, const HelpIndex& index, const HelpLayout& l, const HelpLook& look) {
   MenuColours colours(look);
   if (index.topics.empty()) {
     showEmptyMenu(l, look);
@@ -117,10 +114,11 @@ void runMenu(std::FILE* file, const HelpIndex& index, const HelpLayout& l, const
 
 int HelpLineReader::get() {
   if (ended_) return EOF;
-  int c = std::getc(file_);
-  if (c == EOF) {
+  int c = file_.get();
+  if (c < 0) {
+    c = EOF;
     ended_ = true;
-    if (std::ferror(file_)) error_ = readErrorCode();
+    if (file_.failure()) error_ = file_.failure();
   } else if (c == HelpEndOfFile) {
     ended_ = true;
     return EOF;
@@ -136,10 +134,10 @@ bool HelpLineReader::next(std::string& line) {
   for (; c != EOF; c = get()) {
     if (c == '\n') break;
     if (c == '\r') {
-      int after = get();
-      if (after != '\n' && after != EOF) std::ungetc(after, file_);
+      if (!ended_ && file_.peek() == '\n') get();
       break;
     }
+    if (c == 0 || column >= HelpLongestFileLine) damage_ = true;
     size_t width = c == '\t' ? HelpTabWidth - column % HelpTabWidth : 1;
     for (size_t i = 0; i < width; ++i, ++column)
       if (line.size() < HelpLineWidth) line.push_back(c == '\t' ? ' ' : char(c));
@@ -149,14 +147,14 @@ bool HelpLineReader::next(std::string& line) {
 }
 
 void HelpLineReader::rewind() {
-  std::clearerr(file_);
-  std::fseek(file_, 0, SEEK_SET);
+  file_.rewind();
   lineNumber_ = 0;
   error_ = 0;
   ended_ = false;
+  damage_ = false;
 }
 
-HelpIndex ScanHelp(std::FILE* file, int maxTopics, int& error) {
+HelpIndex ScanHelp(FileReader& file, int maxTopics, int& error) {
   HelpIndex index;
   HelpLineReader reader(file);
   reader.rewind();
@@ -177,10 +175,11 @@ HelpIndex ScanHelp(std::FILE* file, int maxTopics, int& error) {
     }
   }
   error = reader.error();
+  index.damaged = reader.sawDamage();
   return index;
 }
 
-std::vector<std::string> ReadHelpTopic(std::FILE* file, const HelpTopic& topic, int maxLines) {
+std::vector<std::string> ReadHelpTopic(FileReader& file, const HelpTopic& topic, int maxLines) {
   std::vector<std::string> lines;
   HelpLineReader reader(file);
   reader.rewind();
@@ -198,19 +197,7 @@ std::string FindHelpFile(std::string_view name) {
   if (name.empty()) return {};
   if (FileExists(name)) return std::string(name);
   if (name.find('/') != std::string_view::npos) return {};
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string_view dirs(path);
-  for (size_t from = 0; from <= dirs.size();) {
-    size_t colon = std::min(dirs.find(':', from), dirs.size());
-    std::string dir(dirs.substr(from, colon - from));
-    from = colon + 1;
-    if (dir.empty()) continue;  // the working directory, already looked at
-    std::string candidate = dir + "/" + std::string(name);
-    if (!FileExists(candidate)) continue;
-    return AbsoluteName(ResolveFileName(candidate));
-  }
-  return {};
+  return FindOnSearchPath(name);
 }
 
 HelpLayout LayoutHelp(const HelpIndex& index, int screenRows) {
@@ -252,10 +239,8 @@ void ShowHelp(std::string& helpFileName, const HelpLook& look) {
     return;
   }
   helpFileName = found;
-  errno = 0;
-  std::FILE* file = OpenStream(helpFileName, "rb");
-  if (!file) {
-    int code = DosErrorFromErrno(errno);
+  FileReader file;
+  if (int code = file.open(helpFileName)) {
     RecordError(code, "Could not open the Help File " + helpFileName + " [ShowHelp]");
     notice(say, "Could not open the Help File, Error # " + std::to_string(code));
     return;
@@ -266,10 +251,12 @@ void ShowHelp(std::string& helpFileName, const HelpLook& look) {
   if (error) {
     RecordError(error, "Could not read from the Editor Help file " + helpFileName + " [ShowHelp]");
     say("Could not read from the Editor Help file, Error # " + std::to_string(error), {});
+  } else if (index.damaged) {
+    RecordError(Err::InvalidFormat, "The Editor Help file " + helpFileName + " is damaged [ShowHelp]");
+    notice(say, "The Editor Help file " + helpFileName.substr(helpFileName.rfind('/') + 1) + " is damaged.");
   } else {
     runMenu(file, index, LayoutHelp(index, ScreenRows), look);
   }
-  std::fclose(file);
 }
 
 }  // namespace vx::editor

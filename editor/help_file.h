@@ -20,8 +20,10 @@
 // - At most HelpMaxTopics(screen rows) topics are used (screen rows minus
 //   two, the screen counted as at most HelpMaxScreenRows rows, and never
 //   more than HelpIndexEntries); later topics are ignored.
-// Any bytes make a valid file: nothing in it can make the reader fail
-// but a read error of the device.
+// Any bytes can be read: nothing in them can make the reader fail but a
+// read error of the device. A file holding a NUL byte or a line longer
+// than HelpLongestFileLine characters is no help text, though (a damaged
+// or a wrong file): the scan finds it and the help says so.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +35,13 @@
 #include <vector>
 
 #include "platform/core/console.h"
+#include "platform/core/files.h"
 #include "platform/toolkit/window.h"
 
 namespace vx::editor {
 
 constexpr size_t HelpLineWidth = 80;
+constexpr size_t HelpLongestFileLine = 4096;
 constexpr char HelpTopicStart = '*';
 constexpr char HelpTopicEnd = '#';
 constexpr uint8_t HelpEndOfFile = 26;
@@ -63,12 +67,13 @@ struct HelpIndex {
   size_t longestTitle = 0;
   int longestTopic = 0;     // lines
   size_t longestLine = 0;   // within topics, after cutting
+  bool damaged = false;     // a NUL byte or a line past HelpLongestFileLine
 };
 
 // Reads a help file line by line under the rules above.
 class HelpLineReader {
  public:
-  explicit HelpLineReader(std::FILE* file) : file_(file) {}
+  explicit HelpLineReader(FileReader& file) : file_(file) {}
   // The next line; false at the end of the text or on a read error.
   bool next(std::string& line);
   // The number of the line next() returned last (from 1).
@@ -77,21 +82,24 @@ class HelpLineReader {
   int error() const { return error_; }
   // Back to the start of the file.
   void rewind();
+  // A NUL byte or a line longer than HelpLongestFileLine was read.
+  bool sawDamage() const { return damage_; }
 
  private:
   int get();
-  std::FILE* file_;
+  FileReader& file_;
   int lineNumber_ = 0;
   int error_ = 0;
   bool ended_ = false;
+  bool damage_ = false;
 };
 
 // Reads the whole file once and collects at most maxTopics topics with
 // the sizes the windows need. error gets a read error's code (0: none).
-HelpIndex ScanHelp(std::FILE* file, int maxTopics, int& error);
+HelpIndex ScanHelp(FileReader& file, int maxTopics, int& error);
 
 // The topic's text lines, at most maxLines, read again from the start.
-std::vector<std::string> ReadHelpTopic(std::FILE* file, const HelpTopic& topic, int maxLines);
+std::vector<std::string> ReadHelpTopic(FileReader& file, const HelpTopic& topic, int maxLines);
 
 // The file the help file name stands for: the name itself when such a
 // file exists (matched without regard to case), else the absolute name

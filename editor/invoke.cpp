@@ -253,6 +253,8 @@ EditWindow CheckedWindow(int x1, int y1, int x2, int y2, uint8_t boxStyle, std::
   return w;
 }
 
+}  // namespace editor
+
 std::string DocumentNameFor(const std::string& fileName) {
   std::string name = fileName;
   if (name.find_first_of("?*") != std::string::npos) name = PickFile(name);
@@ -261,6 +263,8 @@ std::string DocumentNameFor(const std::string& fileName) {
   name = AbsoluteName(name);
   return FileExists(name) ? ResolveFileName(name) : name;
 }
+
+namespace editor {
 
 int MemoTextRows(std::string_view command) {
   EditCommandLine cmd = ParseEditCommand(command);

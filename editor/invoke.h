@@ -33,11 +33,6 @@ EditCommandLine ParseEditCommand(std::string_view command);
 // default for that coordinate. The title is cut to 80 characters.
 EditWindow CheckedWindow(int x1, int y1, int x2, int y2, uint8_t boxStyle, std::string_view title);
 
-// The document name an edit starts with (file editing): a pattern is
-// chosen from with the file picker, a name without an extension gets
-// the default one, a name is made a full path; none gives NONAME.TXT.
-std::string DocumentNameFor(const std::string& fileName);
-
 // Rows of text the memo window shows under the command string's
 // options (for reading no more of a memo than SHOW displays).
 int MemoTextRows(std::string_view command);

@@ -3,10 +3,10 @@
 //
 // Invariants (check() verifies them):
 //   1 <= lineCount() <= maxLines();
-//   slots above lineCount() are empty;
+//   the slot array holds lineCount() slots (the lines above are empty);
 //   every stored line is at most MaxLineLength bytes;
-//   the budget holds exactly slotBytes() + the sum of lineCost() of the
-//   stored lines while the store is allocated.
+//   the store holds exactly maxLines() * SlotBytes + the sum of
+//   lineCost() of the stored lines of the budget while it is allocated.
 //
 // Memory: the slot array costs SlotBytes per slot, taken when the store
 // is allocated. Every stored line is a heap block of its own that costs

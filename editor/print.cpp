@@ -49,16 +49,22 @@ int printerPortIndex() {
   return p[0] - '1';
 }
 
+// A job the printer refuses for now asks to retry; a lost one (lp
+// refused it, a full disk) cannot be retried and is told with what the
+// print command or the system said, and printing ends.
 class PrintJob {
  public:
   explicit PrintJob(int port) : port_(port) { BeginPrintJob(port_); }
-  ~PrintJob() { EndPrintJob(port_); }
+  ~PrintJob() {
+    if (!ended_) EndPrintJob(port_);
+  }
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
   // Sends the bytes, asking to retry while the printer refuses one;
-  // false when the user aborts. A retry goes on from the refused byte,
-  // so what the printer took of the line is not printed twice.
+  // false when the user aborts or the job is lost. A retry goes on from
+  // the refused byte, so what the printer took of the line is not
+  // printed twice.
   bool send(const std::string& bytes) {
     size_t next = 0;
     while (next < bytes.size()) {
@@ -66,7 +72,14 @@ class PrintJob {
         ++next;
         continue;
       }
-      if (EditorMessage("Printer not ready.;Retry or Abort?", "RA") == 'A') return false;
+      if (PrintJobFailed(port_)) {
+        tellLost();
+        return false;
+      }
+      if (EditorMessage("Printer not ready.;Retry or Abort?", "RA") == 'A') {
+        aborted_ = true;
+        return false;
+      }
       // A refused byte ends the printer's job: the retry starts a new one.
       EndPrintJob(port_);
       BeginPrintJob(port_);
@@ -78,9 +91,24 @@ class PrintJob {
       if (!send(LineEnd)) return false;
     return true;
   }
+  // Hands the job over; a job the print command refused then is told. A
+  // job the user aborted is not: the printer's refusal was asked about.
+  void end() {
+    ended_ = true;
+    bool through = EndPrintJobChecked(port_);
+    if (aborted_) TakePrinterFailure(port_);
+    else if (!through) tellLost();
+  }
 
  private:
+  void tellLost() {
+    std::string reason = TakePrinterFailure(port_);
+    if (!reason.empty()) EditorMessage(PrinterFailureMessage(reason));
+  }
+
   int port_;
+  bool ended_ = false;
+  bool aborted_ = false;
 };
 
 // True when Esc was pressed; other keys are dropped.
@@ -116,6 +144,7 @@ void printLines(std::vector<PrintLine> lines) {
       if (going && (pageEnd || i + 1 == lines.size()))
         going = job.send(std::string(1, FormFeed)) && job.emptyLines(top);
     }
+    job.end();
   }
   CloseMessage();
   DrawStatusLine();

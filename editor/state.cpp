@@ -13,7 +13,7 @@ void MarkModified() {
 }
 
 void NoteIfEmptied() {
-  if (LineCount() == 1 && Store().length(1) == 0) Ed().result = 2;
+  if (LineCount() == 1 && Store().length(1) == 0) Ed().result = EditEnd::Emptied;
 }
 
 namespace {
@@ -51,7 +51,7 @@ void StartEditState() {
   UnmarkBlock();
   e.modified = false;
   e.changedSinceKey = false;
-  e.result = 1;
+  e.result = EditEnd::Unchanged;
   e.exitFlag = false;
   e.resizeMode = ResizeMode::None;
   e.modes.literalNext = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/editor.h"
 #include "editor/line_store.h"
 
 namespace vx::editor {
@@ -118,7 +119,7 @@ struct EditorState {
   std::string displayName = DefaultDocumentName;
   bool modified = false;
   bool changedSinceKey = false;
-  int16_t result = 1;  // EditResult
+  int16_t result = EditEnd::Unchanged;  // EditResult
   bool exitFlag = false;
   bool memoMode = false;
 

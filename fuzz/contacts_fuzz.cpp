@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "fuzz/common.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 #include "tools/contacts/customers.h"
 #include "tools/contacts/formats.h"
 

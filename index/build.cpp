@@ -18,10 +18,11 @@
 // that spilled runs, and is deleted whatever the outcome.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -140,16 +141,15 @@ class NewIndexFile {
     }
     return rc;
   }
-  // Flushed when the engine writes through, closed, and renamed over the
-  // index; the error code of the first step that failed.
-  int putInPlace(const std::string& indexName, bool flush) {
-    if (flush)
-      if (int rc = file.flush()) return rc;
+  // Flushed, closed, and put in place of the index; the error code of the
+  // first step that failed. The flush comes whatever the write-through
+  // setting: a rename that reached the disk before the file's bytes would
+  // leave a power cut an index of the right size holding nothing.
+  int putInPlace(const std::string& indexName) {
+    if (int rc = file.flush()) return rc;
     if (int rc = file.close()) return rc;
-    if (!RenameFile(path_, indexName)) {
-      int code = DosErrorFromErrno(errno);
-      return code ? code : Err::DiskWrite;
-    }
+    // The new index keeps the old one's mode.
+    if (int rc = PutInPlace(path_, indexName)) return rc;
     created_ = false;
     WorkFileAtExit::removed(WorkFileAtExit::NewIndex);
     return 0;
@@ -176,7 +176,12 @@ class ItemPages {
     memory_ = MemReservation(wanted * pageBytes_ + spare_.size());
     if (!memory_.ok()) fail(Err::NoMemory, "Insufficient memory to sort keys: " + indexName);
     buffers_.resize(wanted);
-    for (Buffer& b : buffers_) b.data.assign(pageBytes_, 0);
+    // A build that fits is written into every byte it reads; the pages of
+    // one that spills go to the work file whole, so they start zeroed.
+    pagesMemory_ = LargeBlock(wanted * pageBytes_);
+    if (!pagesMemory_.ok()) fail(Err::NoMemory, "Insufficient memory to sort keys: " + indexName);
+    if (pages_ > plan.buffers) std::memset(pagesMemory_.data(), 0, wanted * pageBytes_);
+    for (size_t i = 0; i < wanted; ++i) buffers_[i].data = pagesMemory_.data() + i * pageBytes_;
     bufferOfPage_.assign(pages_, -1);
     pageData_.assign(pages_, nullptr);
   }
@@ -195,10 +200,12 @@ class ItemPages {
   size_t itemSize() const { return plan_.itemSize; }
   uint8_t* pivot() { return spare_.data(); }
 
-  // Items arrive in order 0, 1, 2, ...
+  // Items arrive in order 0, 1, 2, ...: the page and the place in it
+  // are counted on, not divided out for every item.
   void append(int64_t i, const uint8_t* item) {
-    size_t page = size_t(i / int64_t(plan_.itemsPerPage));
-    size_t pos = size_t(i % int64_t(plan_.itemsPerPage));
+    if (i == 0) appendPage_ = appendPos_ = 0;
+    const size_t page = appendPage_, pos = appendPos_;
+    if (++appendPos_ == plan_.itemsPerPage) ++appendPage_, appendPos_ = 0;
     const size_t b = plan_.buffers;
     if (pos == 0) {
       if (page < b) {
@@ -211,11 +218,20 @@ class ItemPages {
         rollLastBuffer(page);
       }
     }
-    std::memcpy(buffers_[size_t(bufferOfPage_[page])].data.data() + pos * plan_.itemSize, item, plan_.itemSize);
+    std::memcpy(buffers_[size_t(bufferOfPage_[page])].data + pos * plan_.itemSize, item, plan_.itemSize);
   }
 
   void generationDone() {
     for (Buffer& buf : buffers_) buf.modified = true;
+  }
+  // Once the items have been copied out in order (in memory only): their
+  // pages are not read again and go back to the system and the budget.
+  void release() {
+    if (spilled()) return;
+    for (Buffer& buf : buffers_) buf.data = nullptr;
+    std::fill(pageData_.begin(), pageData_.end(), nullptr);
+    pagesMemory_.release();
+    memory_ = MemReservation();
   }
 
   // Item i, its page brought into a buffer without giving up page `keep`.
@@ -223,7 +239,7 @@ class ItemPages {
     uint64_t page = divider_.quotient(uint64_t(i));
     uint64_t pos = uint64_t(i) - page * divider_.divisor();
     uint8_t* base = pageData_[page];
-    if (!base) base = buffers_[size_t(bringIn(size_t(page), keep))].data.data();
+    if (!base) base = buffers_[size_t(bringIn(size_t(page), keep))].data;
     return base + pos * plan_.itemSize;
   }
   int64_t pageOf(int64_t i) const { return int64_t(divider_.quotient(uint64_t(i))); }
@@ -234,7 +250,7 @@ class ItemPages {
 
  private:
   struct Buffer {
-    std::vector<uint8_t> data;
+    uint8_t* data = nullptr;  // in pagesMemory_
     int64_t page = -1;
     bool modified = false;
   };
@@ -247,7 +263,7 @@ class ItemPages {
     }
     buf.page = int64_t(page);
     bufferOfPage_[page] = int32_t(buffer);
-    pageData_[page] = buf.data.data();
+    pageData_[page] = buf.data;
   }
 
   void rollLastBuffer(size_t page) {
@@ -257,14 +273,15 @@ class ItemPages {
   }
 
   void createWorkFile() {
-    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys. [Index_On]");
+    if (int rc = work_.create(WorkFileName)) fail(rc, "Failure sorting keys: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     WorkFileAtExit::created(WorkFileAtExit::Sort, ExpandName(WorkFileName));
   }
 
   void writePage(size_t buffer) {
     Buffer& buf = buffers_[buffer];
     uint64_t offset = uint64_t(buf.page) * plan_.blocksPerPage * BlockSize;
-    if (int rc = work_.writeAt(offset, buf.data.data(), pageBytes_)) fail(rc, "Write error - disk full. [Index_On]");
+    if (int rc = work_.writeAt(offset, buf.data, pageBytes_))
+      fail(rc, "Write error - disk full: " + std::string(WorkFileName) + " (" + LastFileFailure().reason + ") [Index_On]");
     buf.modified = false;
   }
 
@@ -275,7 +292,7 @@ class ItemPages {
     if (buf.modified) writePage(victim);
     assign(victim, page);
     size_t got = 0;
-    int rc = work_.readAt(uint64_t(page) * plan_.blocksPerPage * BlockSize, buf.data.data(), pageBytes_, &got);
+    int rc = work_.readAt(uint64_t(page) * plan_.blocksPerPage * BlockSize, buf.data, pageBytes_, &got);
     if (rc) fail(rc, "Error reading sort page. [Index_On]");
     if (got < pageBytes_) fail(Err::UnexpectedEof, "Error reading sort page. [Index_On]");
     buf.modified = false;
@@ -285,6 +302,7 @@ class ItemPages {
   SortPlan plan_;
   PageDivider divider_;
   int64_t count_;
+  size_t appendPage_ = 0, appendPos_ = 0;  // where item i of append goes
   size_t pageBytes_ = 0;
   size_t pages_ = 0;
   std::vector<Buffer> buffers_;
@@ -292,6 +310,7 @@ class ItemPages {
   std::vector<uint8_t*> pageData_;  // the buffer holding each page, or null
   std::vector<uint8_t> spare_;
   MemReservation memory_;
+  LargeBlock pagesMemory_;
   RawFile work_;
 };
 
@@ -415,6 +434,18 @@ unsigned sortThreads() {
   return std::min(n, 64u);
 }
 
+// work(begin, end) over [0, n) in as many slices as there are sort
+// threads (fewer for small n), the first slice on the calling thread.
+template <class Work>
+void inSlices(size_t n, Work work) {
+  constexpr size_t MinPerThread = 4096;  // below this a thread costs more than it saves
+  const size_t threads = std::max<size_t>(1, std::min<size_t>(sortThreads(), n / MinPerThread));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back([&, t] { work(n * t / threads, n * (t + 1) / threads); });
+  work(0, n / threads);
+  for (std::thread& t : helpers) t.join();
+}
+
 class FastOrder {
  public:
   FastOrder(ItemsInMemory& items, int keyLen)
@@ -427,7 +458,9 @@ class FastOrder {
     const size_t n = size_t(items_.count());
     memory_ = MemReservation(n * sizeof(SortEntry));
     if (!memory_.ok()) return false;
-    entries_.reset(new SortEntry[n]);  // left unfilled: every entry is written next
+    entriesBlock_ = LargeBlock(n * sizeof(SortEntry));  // left unfilled: every entry is written next
+    if (!entriesBlock_.ok()) return false;
+    entries_ = reinterpret_cast<SortEntry*>(entriesBlock_.data());
     count_ = n;
     for (size_t i = 0; i < n; ++i) entries_[i] = entryFor(uint32_t(i));
     ActivityTick();
@@ -437,12 +470,34 @@ class FastOrder {
     ActivityTick();
     for (size_t i = 1; i < n; ++i)
       if (compare(entries_[i - 1], entries_[i]) == 0) return false;
-    gatherInOrder();
     return true;
   }
+  // The items copied out in sorted order, so that the tree build reads
+  // neighbours from neighbouring bytes; the reads ahead are announced, as
+  // each lands far from the last. Without the memory for the copy the
+  // items are read through the permutation.
+  void gatherInOrder() {
+    if (sorted_.ok() || !entries_) return;
+    const size_t n = count_, size = items_.itemSize();
+    MemReservation memory(n * size);
+    if (!memory.ok()) return;
+    sorted_ = LargeBlock(n * size);
+    if (!sorted_.ok()) return;
+    inSlices(n, [&](size_t begin, size_t end) {
+      constexpr size_t Ahead = 16;
+      for (size_t i = begin; i < end; ++i) {
+        if (i + Ahead < end) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
+        std::memcpy(sorted_.data() + i * size, items_.at(entries_[i].item), size);
+      }
+    });
+    entriesBlock_.release();
+    entries_ = nullptr;
+    memory_ = std::move(memory);
+  }
+  bool gathered() const { return sorted_.ok(); }
   const uint8_t* at(int64_t i) const {
-    if (!sorted_) return items_.at(int64_t(entries_[size_t(i)].item));
-    return sorted_.get() + size_t(i) * items_.itemSize();
+    if (!sorted_.ok()) return items_.at(int64_t(entries_[size_t(i)].item));
+    return sorted_.data() + size_t(i) * items_.itemSize();
   }
 
  private:
@@ -505,7 +560,7 @@ class FastOrder {
       auto less = [this](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; };
       for (size_t k; (k = taken.fetch_add(1)) < order.size();) {
         size_t b = order[k];
-        std::sort(entries_.get() + bounds[b], entries_.get() + bounds[b + 1], less);
+        std::sort(entries_ + bounds[b], entries_ + bounds[b + 1], less);
       }
     };
     const size_t minPerThread = 4096;  // below this a thread costs more than it saves
@@ -516,28 +571,13 @@ class FastOrder {
     for (std::thread& t : helpers) t.join();
   }
 
-  // The items copied out in sorted order, so that the tree build reads
-  // neighbours from neighbouring bytes; the reads ahead are announced, as
-  // each lands far from the last.
-  void gatherInOrder() {
-    const size_t n = count_, size = items_.itemSize();
-    MemReservation memory(n * size);
-    if (!memory.ok()) return;  // the tree build reads through the permutation then
-    sorted_.reset(new uint8_t[n * size]);
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < n; ++i) {
-      if (i + Ahead < n) __builtin_prefetch(items_.at(entries_[i + Ahead].item));
-      std::memcpy(sorted_.get() + i * size, items_.at(entries_[i].item), size);
-    }
-    entries_.reset();
-    memory_ = std::move(memory);
-  }
   ItemsInMemory& items_;
   size_t len_;
   size_t tail_;
-  std::unique_ptr<SortEntry[]> entries_;
+  LargeBlock entriesBlock_;
+  SortEntry* entries_ = nullptr;  // in entriesBlock_
   size_t count_ = 0;
-  std::unique_ptr<uint8_t[]> sorted_;
+  LargeBlock sorted_;
   MemReservation memory_;
 };
 
@@ -549,7 +589,11 @@ class SortedItems {
     if (items.count() < 2) return;
     if (!items.spilled()) {
       fast_ = std::make_unique<FastOrder>(inMemory_, keyLen);
-      if (fast_->sort()) return;
+      if (fast_->sort()) {
+        fast_->gatherInOrder();
+        if (fast_->gathered()) items.release();
+        return;
+      }
       fast_.reset();
       quickSort(inMemory_, keyLen);
       return;
@@ -559,6 +603,10 @@ class SortedItems {
   const uint8_t* at(int64_t i) { return fast_ ? fast_->at(i) : items_.at(i); }
   int64_t count() const { return items_.count(); }
   size_t itemSize() const { return items_.itemSize(); }
+  // With every item in memory an item is read without paging, so several
+  // threads may read at once.
+  bool inMemory() const { return !items_.spilled(); }
+  const uint8_t* inMemoryAt(int64_t i) const { return fast_ ? fast_->at(i) : inMemory_.at(i); }
 
  private:
   ItemPages& items_;
@@ -664,7 +712,7 @@ class NodeSink {
     s.chunk = -1;
   }
   void write(uint64_t offset, const uint8_t* p, size_t n) {
-    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + ". [Index_On]");
+    if (int rc = file_.writeAt(offset, p, n)) fail(rc, "Error writing index file: " + name_ + " (" + LastFileFailure().reason + ") [Index_On]");
   }
 
   RawFile& file_;
@@ -767,6 +815,139 @@ void buildTree(Items& items, int keyLen, NodeSink& sink, const std::string& name
     if (left) push({f.lo, mid - 1, left, f.node});
   }
   sink.finish();
+}
+
+// The tree of a build whose keys all differ, straight into an image of
+// the file's nodes on several threads, then written in one piece. With
+// each key greater than the one before, no run of equal keys moves a
+// split: every range's node is its middle item, so the numbering of
+// buildTree is fixed by the count alone. There a range of m items is
+// numbered with m - 1 consecutive numbers for the nodes below its own,
+// right after those handed out before it; each range's numbers are known
+// before it is visited, and ranges are built apart. The nodes are those
+// buildTree writes, byte for byte. False, with nothing written, when two
+// neighbours are not in strictly increasing key order or memory is short:
+// buildTree builds the file then.
+bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const std::string& name) {
+  const int64_t n = items.count();
+  const size_t nodeSize = size_t(keyLen) + NodeOverhead;
+  if (!items.inMemory() || n < 2) return false;
+  auto key = [&](int64_t i) { return items.inMemoryAt(i) + ItemKeyOffset; };
+  std::atomic<bool> increasing{true};
+  inSlices(size_t(n - 1), [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && increasing.load(std::memory_order_relaxed); ++i)
+      if (std::memcmp(key(int64_t(i)), key(int64_t(i) + 1), size_t(keyLen)) >= 0) increasing = false;
+  });
+  if (!increasing) return false;
+  MemReservation memory(size_t(n) * nodeSize);
+  if (!memory.ok()) return false;
+  LargeBlock image(size_t(n) * nodeSize);  // every byte is a node's
+  if (!image.ok()) return false;
+
+  // Items lo..hi (1-based), their node numbered `node` under `parent`;
+  // `counter` is the last number handed out before the range's children.
+  struct Range {
+    int64_t lo, hi;
+    int32_t node, parent, counter;
+  };
+  // Puts the range's node into the image; its two parts (either may be
+  // empty) into below.
+  auto place = [&](const Range& r, Node& node, Range below[2]) {
+    const int64_t mid = (r.lo + r.hi) / 2;
+    int32_t counter = r.counter;
+    const int32_t left = mid - 1 < r.lo ? 0 : ++counter;
+    const int32_t right = mid + 1 > r.hi ? 0 : ++counter;
+    const uint8_t* item = items.inMemoryAt(mid - 1);
+    node.recordNo = getInt32(item);
+    node.nodeNo = r.node;
+    node.right = right;
+    node.left = left;
+    node.parent = r.parent;
+    node.setKey({reinterpret_cast<const char*>(item + ItemKeyOffset), size_t(keyLen)});
+    node.encode(image.data() + size_t(r.node - 1) * nodeSize, keyLen);
+    below[0] = {r.lo, mid - 1, left, r.node, counter};
+    below[1] = {mid + 1, r.hi, right, r.node, counter + (left ? int32_t(mid - r.lo - 1) : 0)};
+  };
+  // The top of the tree on this thread, until there are ranges enough to
+  // share out.
+  std::vector<Range> ranges{{1, n, 1, 0, 1}};
+  const size_t wanted = size_t(sortThreads()) * 8;
+  Node node;
+  for (size_t i = 0; ranges.size() - i < wanted && i < ranges.size(); ++i) {
+    Range below[2];
+    place(ranges[i], node, below);
+    for (const Range& b : below)
+      if (b.lo <= b.hi) ranges.push_back(b);
+    ranges[i].lo = 1, ranges[i].hi = 0;  // placed
+  }
+  // The nodes below a range that is shared out are numbered one after
+  // another (from its counter on): each such run goes to the file as soon
+  // as its range is done, while the other ranges are still being encoded.
+  // What is left (the top of the tree, the ranges' own nodes) goes last.
+  struct Run {
+    int64_t first, last;  // node numbers
+  };
+  std::mutex doneMutex;
+  std::condition_variable doneSignal;
+  std::vector<Run> doneRuns;
+  size_t finished = 0;
+  std::atomic<size_t> taken{0};
+  auto work = [&] {
+    Node mine;
+    std::vector<Range> stack;
+    for (size_t k; (k = taken.fetch_add(1)) < ranges.size();) {
+      const Range top = ranges[k];
+      if (top.lo <= top.hi) stack.push_back(top);
+      while (!stack.empty()) {
+        const Range r = stack.back();
+        stack.pop_back();
+        Range below[2];
+        place(r, mine, below);
+        if (below[1].lo <= below[1].hi) stack.push_back(below[1]);
+        if (below[0].lo <= below[0].hi) stack.push_back(below[0]);
+      }
+      const std::lock_guard<std::mutex> lock(doneMutex);
+      if (top.hi > top.lo) doneRuns.push_back({int64_t(top.counter) + 1, int64_t(top.counter) + (top.hi - top.lo)});
+      ++finished;
+      doneSignal.notify_one();
+    }
+  };
+  constexpr int64_t MinPerThread = 4096;
+  const size_t workers = size_t(std::max<int64_t>(1, std::min<int64_t>(sortThreads(), n / MinPerThread)));
+  std::vector<std::thread> helpers;
+  for (size_t t = 0; t < workers; ++t) helpers.emplace_back(work);
+
+  int rc = 0;
+  auto writeNodes = [&](int64_t first, int64_t last) {
+    if (rc == 0 && first <= last)
+      rc = out.writeAt(uint64_t(first) * nodeSize, image.data() + size_t(first - 1) * nodeSize,
+                       size_t(last - first + 1) * nodeSize);
+  };
+  std::vector<Run> written;
+  {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    for (;;) {
+      doneSignal.wait(lock, [&] { return !doneRuns.empty() || finished == ranges.size(); });
+      if (doneRuns.empty()) break;
+      std::vector<Run> ready;
+      ready.swap(doneRuns);
+      lock.unlock();
+      for (const Run& r : ready) writeNodes(r.first, r.last);
+      written.insert(written.end(), ready.begin(), ready.end());
+      lock.lock();
+    }
+  }
+  for (std::thread& t : helpers) t.join();
+  std::sort(written.begin(), written.end(), [](const Run& x, const Run& y) { return x.first < y.first; });
+  int64_t next = 1;
+  for (const Run& r : written) {
+    writeNodes(next, r.first - 1);
+    next = r.last + 1;
+  }
+  writeNodes(next, n);
+  ActivityTick();
+  if (rc) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
+  return true;
 }
 
 // The entries of an open index as the sort items of a build, in key
@@ -924,7 +1105,8 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
 
   NewIndexFile newFile(name);
   RawFile& out = newFile.file;
-  if (int rc = newFile.create()) fail(rc, "Error creating index file: " + name);
+  if (int rc = newFile.create())
+    fail(rc, "Error creating index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   const size_t nodeSize = size_t(keyLen) + NodeOverhead;
   const uint32_t count = RecCount();
   Header header;
@@ -933,7 +1115,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
   auto writeHeaderRecord = [&] {
     std::vector<uint8_t> rec(nodeSize, 0);
     header.encode(rec.data());
-    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   };
   writeHeaderRecord();
 
@@ -944,7 +1126,7 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     placeholder.keyLen = uint8_t(keyLen);
     uint8_t buf[NodeImageSize];
     placeholder.encode(buf, keyLen);
-    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name);
+    if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   } else if (walked && walked->count() == int64_t(count) && walked->keyLen() == keyLen) {
     NodeSink sink(out, keyLen, count, name);
     buildTree(*walked, keyLen, sink, name);
@@ -968,14 +1150,17 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     }
     items.generationDone();
     SortedItems sorted(items, keyLen);
-    NodeSink sink(out, keyLen, count, name);
-    buildTree(sorted, keyLen, sink, name);
+    if (!writeTreeImage(sorted, keyLen, out, name)) {
+      NodeSink sink(out, keyLen, count, name);
+      buildTree(sorted, keyLen, sink, name);
+    }
     header.firstRec = getInt32(sorted.at(0));
     header.lastRec = getInt32(sorted.at(int64_t(count) - 1));
     if (here != 0) engineLoad(here);
   }
   writeHeaderRecord();
-  if (int rc = newFile.putInPlace(name, engine().writeThrough)) fail(rc, "Error closing index file: " + name);
+  if (int rc = newFile.putInPlace(name))
+    fail(rc, "Error closing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
 }
 
 }  // namespace
@@ -994,8 +1179,10 @@ std::string NewIndexFileName(const std::string& indexName) {
 
 void removeBuildLeftovers(const std::string& spec) {
   const std::string name = completeName(parseSpec(spec).name);
-  if (FileExists(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
-  if (FileExists(WorkFileName)) RemoveFile(WorkFileName);
+  // Only files: a link planted at such a name stays, and the next build
+  // refuses it, naming it.
+  if (IsRegularFile(NewIndexFileName(name))) RemoveFile(NewIndexFileName(name));
+  if (IsRegularFile(WorkFileName)) RemoveFile(WorkFileName);
 }
 
 void reindex(bool fromOpenIndexes) {

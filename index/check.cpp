@@ -11,6 +11,7 @@
 #include "index/keys.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 #include "platform/table/table.h"
 
 namespace vx::ind {
@@ -38,19 +39,7 @@ class Findings {
   size_t total_ = 0;
 };
 
-std::string shown(std::string_view key) {
-  std::string out = "[";
-  for (unsigned char c : key) {
-    if (c >= 32 && c < 127) {
-      out += char(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out + "]";
-}
+std::string shown(std::string_view key) { return "[" + HexEscaped(key) + "]"; }
 
 // What the check reads: the header, the nodes' links and record numbers
 // (16 bytes a node, in memory), the keys from the file through its read

@@ -223,7 +223,7 @@ void writeNodeImage(int slot, const Node& node) {
   if (int rc = ic.file.writeAt(uint64_t(n) * uint64_t(ic.nodeSize), buf, size_t(ic.nodeSize)))
     fail(rc, "Error writing index file: " + ic.name);
   if (n == ic.fileRecords) ++ic.fileRecords;
-  if (engine().writeThrough) {
+  if (WriteThrough()) {
     if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
   }
   ic.headerDirty = true;
@@ -235,7 +235,7 @@ void writeHeader(IndexControl& ic) {
   std::vector<uint8_t> rec(size_t(ic.nodeSize), 0);
   ic.header.encode(rec.data());
   if (int rc = ic.file.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + ic.name);
-  if (engine().writeThrough) {
+  if (WriteThrough()) {
     if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
   }
   ic.headerDirty = false;
@@ -243,7 +243,7 @@ void writeHeader(IndexControl& ic) {
 
 void headerChanged(IndexControl& ic) {
   ic.headerDirty = true;
-  if (engine().writeThrough) writeHeader(ic);
+  if (WriteThrough()) writeHeader(ic);
 }
 
 void cycleError(const IndexControl& ic) {
@@ -352,9 +352,13 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
                                         "Attempting to set index of same name for " + TableFileName() +
                                         ". [Index_On]");
 
+  // A read-only table is never changed, so neither is its index: it opens
+  // for reading, which a read-only directory allows too.
+  const bool readOnly = TableReadOnly();
+  auto openFile = [&](RawFile& f) { return readOnly ? f.openForReading(name) : f.open(name); };
   {
     RawFile probe;
-    if (int rc = probe.open(name)) fail(rc, "Unable to open index: " + name);
+    if (int rc = openFile(probe)) fail(rc, "Unable to open index: " + name);
     if (int rc = probe.close()) fail(rc, "Error closing index file: " + name);
   }
 
@@ -392,7 +396,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     ic->soundex = spec.soundex;
     ic->descending = spec.descending;
 
-    if (int rc = ic->file.open(name)) fail(rc, "Error opening index file: " + name);
+    if (int rc = openFile(ic->file)) fail(rc, "Error opening index file: " + name);
     uint8_t head[HeaderInfoSize];
     size_t got = 0;
     if (int rc = ic->file.readAt(0, head, HeaderInfoSize, &got)) fail(rc, "Error reading index file: " + name);

@@ -67,7 +67,6 @@ struct Engine {
   // and a number may never cross into another file.
   int32_t recycledNode = 0;
   IndexControl* recycledOwner = nullptr;
-  bool writeThrough = false;
   int engineMoves = 0;  // > 0 while the engine itself moves the table
   long nodeReads = 0;   // records read from index files (for tests)
 };

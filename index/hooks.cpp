@@ -144,8 +144,6 @@ void CloseIndexes() { closeAll(areaNumber()); }
 
 void CloseAllIndexes() { closeEverything(); }
 
-void SetIndexFlush() { engine().writeThrough = true; }
-
 void Index_On(const std::string& spec, KeyMaker keyMaker) {
   ClearError();
   guarded([&] {

@@ -44,9 +44,6 @@ int CurrentOrder();
 void CloseIndexes();
 // Closes every index of every area (program exit).
 void CloseAllIndexes();
-// Write-through for the rest of the run: every node write is flushed and
-// header changes are written at once.
-void SetIndexFlush();
 
 // Builds the file and opens it as the only index of the current area.
 void Index_On(const std::string& spec, KeyMaker keyMaker);

@@ -229,7 +229,7 @@ void appendHook() {
     ++ic->header.entryCount;
     ic->headerDirty = true;
     insertKey(s, key);
-    if (engine().writeThrough) writeHeader(*ic);
+    if (WriteThrough()) writeHeader(*ic);
   }
 }
 

@@ -1,9 +1,10 @@
 #include "letters/letter_files.h"
 
-#include <cerrno>
+#include <algorithm>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/text.h"
 
 namespace vx::letters {
 
@@ -23,25 +24,13 @@ constexpr std::string_view BinaryExtensions[] = {"COM", "EXE", "SYS"};
 
 bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
-}
-
 void addBlankLines(std::vector<std::string>& lines, int count, const std::string& text = HeadingBlank) {
   lines.insert(lines.end(), size_t(count), text);
 }
 
 // The input/output error report of CCFILE.CCF, with the system's reason.
-void reportDistributionFailure(int err, std::string_view doing, std::string_view routine) {
-  RaiseError(DosErrorFromErrno(err), std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
+void reportDistributionFailure(std::string_view doing, std::string_view routine) {
+  RaiseError(LastFileFailure().code, std::string(DistributionFileName) + " could not be " + std::string(doing) + " [" +
                                          std::string(routine) + "]");
 }
 
@@ -59,7 +48,7 @@ std::string_view KindExtension(LetterKind kind) {
 std::string TypedLetterName(std::string_view typed, LetterKind kind) {
   // The editor trims its command text, so blanks kept here would have the
   // heading written into another file than the one edited.
-  std::string name = trimmed(typed);
+  std::string name(Trim(typed));
   if (name.empty()) return name;
   return name + std::string(KindExtension(kind));
 }
@@ -67,9 +56,35 @@ std::string TypedLetterName(std::string_view typed, LetterKind kind) {
 bool IsBinaryFileName(std::string_view picked) {
   const size_t dot = picked.find('.');
   std::string_view ext = dot == std::string_view::npos ? picked : picked.substr(dot + 1);
-  const std::string up = upper(std::string(ext.substr(0, ExtensionLength)));
+  const std::string up = UpperAscii(ext.substr(0, ExtensionLength));
   for (std::string_view binary : BinaryExtensions)
     if (up == binary) return true;
+  return false;
+}
+
+// The program's own files, which a letter must never be written over:
+// by extension the tables and memo files, the index files, the report
+// forms and the dialer settings; by name the rest; and the work files of
+// the index build and of files replaced whole.
+namespace {
+
+constexpr std::string_view ProgramExtensions[] = {"DBF", "DBT", "IND", "RPT", "PAR"};
+constexpr std::string_view ProgramFileNames[] = {"EDITOR.HLP", "LASTINV.DAT", "MINIMEMO.DAT", "CCFILE.CCF",
+                                                 "843~~567.$$$"};
+constexpr std::string_view WorkFileMark = ".~VX";  // NAME.~vx<pid>, NAME.~vxrpt
+
+}  // namespace
+
+bool IsProgramFileName(std::string_view name) {
+  const std::string up = UpperAscii(name.substr(std::min(name.rfind('/') + 1, name.size())));
+  for (std::string_view own : ProgramFileNames)
+    if (up == own) return true;
+  if (up.find(WorkFileMark) != std::string::npos) return true;
+  const size_t dot = up.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string_view ext = std::string_view(up).substr(dot + 1);
+  for (std::string_view own : ProgramExtensions)
+    if (ext == own) return true;
   return false;
 }
 
@@ -145,7 +160,7 @@ DistributionList ReadDistributionList() {
   if (!list.exists) return list;
   std::string bytes;
   if (!ReadWholeFile(DistributionFileName, bytes)) {
-    reportDistributionFailure(errno, "read", "Memorandum");
+    reportDistributionFailure("read", "Memorandum");
     list.failed = true;
     return list;
   }

@@ -62,6 +62,11 @@ std::string TypedLetterName(std::string_view typed, LetterKind kind);
 // characters after its first "." (its first three characters when it has
 // none), upper-cased, are COM, EXE or SYS: COMMENTS is refused too.
 bool IsBinaryFileName(std::string_view picked);
+// One of the program's own files, judged without regard to case: a table
+// or memo file (.DBF, .DBT), an index (.IND), a report form (.RPT), a
+// dialer setting (.PAR), EDITOR.HLP, LASTINV.DAT, MINIMEMO.DAT,
+// CCFILE.CCF, or a work file. A letter is never written over one.
+bool IsProgramFileName(std::string_view name);
 
 // --- text lines ---------------------------------------------------------
 std::vector<std::string> SplitTextLines(std::string_view bytes);
@@ -111,7 +116,7 @@ struct DistributionList {
 // unless error display is off; then `failed` is set.
 DistributionList ReadDistributionList();
 // Puts the names in place of CCFILE.CCF's content; the old file stays
-// whole until the new one is. False with errno set when it cannot be
+// whole until the new one is. False when it cannot be
 // written; the caller tells the user.
 bool WriteDistributionList(const std::vector<std::string>& names);
 

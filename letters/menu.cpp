@@ -1,14 +1,11 @@
 #include "letters/letters.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/editor.h"
-#include "editor/invoke.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
@@ -85,6 +82,7 @@ constexpr char AddAnother[] = "Add Another ? ";
 
 constexpr char NoMemoryMessage[] = "Sorry. Not enough memory for this function. Press \"Enter\".";
 constexpr char BinaryFileMessage[] = "Sorry. That is a binary file. Press Enter.";
+constexpr char ProgramFileMessage[] = "Sorry. That is one of the program's own files. Press Enter.";
 constexpr char EnterKey[] = "\r";
 
 // Saved while a heading is written (and its messages shown).
@@ -143,8 +141,19 @@ std::optional<std::string> askName(LetterKind kind) {
   return name;
 }
 
+std::string editedFile(const std::string& name);
+
+// The name, or the file the editor would open for it, is one of the
+// program's own (the customer table, an index ...): said so, false.
+bool refusedAsProgramFile(const std::string& name) {
+  if (!IsProgramFileName(name) && !IsProgramFileName(editedFile(name))) return false;
+  MessageBox(ProgramFileMessage, EnterKey);
+  return true;
+}
+
 // A name from the working directory; "" after Esc. Program and driver
-// files are refused and the list is offered again.
+// files and the program's own files are refused and the list is offered
+// again.
 std::string pickFile() {
   for (;;) {
     PushWindow(1, 2, ScreenCols, ScreenRows - 1);
@@ -152,14 +161,20 @@ std::string pickFile() {
     SetPickListArea(PickerListLeft, PickerListTop, PickerListRight, PickerListBottom, Frame::Single, PickerTitle);
     std::string picked = PickFile(PickerMask);
     PopWindow();
-    if (!IsBinaryFileName(picked)) return picked;
-    MessageBox(BinaryFileMessage, EnterKey);
+    if (IsBinaryFileName(picked)) {
+      MessageBox(BinaryFileMessage, EnterKey);
+      continue;
+    }
+    if (picked.empty() || !refusedAsProgramFile(picked)) return picked;
   }
 }
 
+// A typed name that is one of the program's files is refused as a
+// picked one is, and the list is offered instead.
 std::string fileNameFor(LetterKind kind, const std::string& typed) {
   std::string name = TypedLetterName(typed, kind);
-  return name.empty() ? pickFile() : name;
+  if (!name.empty() && !refusedAsProgramFile(name)) return name;
+  return pickFile();
 }
 
 // The file the editor opens for a name: it adds its default extension to
@@ -167,7 +182,7 @@ std::string fileNameFor(LetterKind kind, const std::string& typed) {
 // heading must go there too.
 std::string editedFile(const std::string& name) {
   if (name.find_first_of("?*") != std::string::npos) return name;
-  return editor::DocumentNameFor(name);
+  return DocumentNameFor(name);
 }
 
 // --- editing ---------------------------------------------------------------
@@ -198,8 +213,8 @@ void regularLetter() {
 
 // --- letters with a heading ----------------------------------------------
 
-void fileProblem(const std::string& name, const char* doing, int err) {
-  MessageBox("Sorry. " + name + " could not be " + doing + ".;" + std::strerror(err) + ". Press Enter.", EnterKey);
+void fileProblem(const std::string& name, const char* doing) {
+  MessageBox(FileFailureText(name, doing) + " Press Enter.", EnterKey);
 }
 
 // Writes the heading into the letter (before its old text, when it
@@ -215,7 +230,7 @@ bool writeHeading(LetterKind kind, const std::string& name, const std::string& f
   if (existing) {
     std::string bytes;
     if (!ReadWholeFile(file, bytes)) {
-      fileProblem(name, "read", errno);
+      fileProblem(name, "read");
       return false;
     }
     if (!store.load(bytes)) {
@@ -235,7 +250,7 @@ bool writeHeading(LetterKind kind, const std::string& name, const std::string& f
     }
   }
   if (!ReplaceFileContent(file, JoinTextLines(lines))) {
-    fileProblem(name, "written", errno);
+    fileProblem(name, "written");
     return false;
   }
   return true;
@@ -292,10 +307,7 @@ void changeDistribution() {
   // A list that cannot be written (a full disk) is kept to be written
   // again once the user has made room, or given up.
   while (!abandoned && !WriteDistributionList(names)) {
-    std::string reason = std::strerror(errno);
-    if (MessageBox("Sorry. " + std::string(DistributionFileName) + " could not be written.;" + reason +
-                       ". Try again?  <Y or N> ",
-                   "yn") != 'Y')
+    if (MessageBox(FileFailureText(DistributionFileName, "written") + " Try again?  <Y or N> ", "yn") != 'Y')
       break;
   }
   PopWindow();

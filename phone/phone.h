@@ -52,7 +52,7 @@ bool WriteDialMode(int dialMode);
 bool WriteLocalExtensions(const DialerSettings& s);
 
 // Writes one of the telephone's files through `write` (true when written,
-// errno set when not). A failure (a full disk) is shown with the file's
+// false when not, the file layer's failure kept). A failure (a full disk) is shown with the file's
 // name and the system's reason, and the user may try again once there is
 // room, or give up: what was to be written is kept until then. True when
 // written.
@@ -61,7 +61,7 @@ bool WriteOrAskAgain(std::string_view fileName, const std::function<bool()>& wri
 // The set-up screen of the Options menu.
 void DialerSetup();
 
-// --- dialing (dial.cpp, modem.cpp) ---------------------------------------
+// --- dialing (dial.cpp) -----------------------------------------------
 
 // What must be dialed for a customer number (area code, exchange, line
 // number: 10 characters) from the local area and exchanges.

@@ -17,9 +17,7 @@
 // of each further line the next exchange entry; lines past the 50th
 // entry are ignored. A rewrite writes only values the set-up screen
 // offers: a setting holding any other value leaves its file empty.
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,10 +117,7 @@ DialerSettings ReadDialerSettings() {
 
 bool WriteOrAskAgain(std::string_view fileName, const std::function<bool()>& write) {
   while (!write()) {
-    std::string reason = std::strerror(errno);
-    if (MessageBox("Sorry. " + std::string(fileName) + " could not be written.;" + reason +
-                       ". Try again?  <Y or N> ",
-                   "yn") != 'Y')
+    if (MessageBox(FileFailureText(fileName, "written") + " Try again?  <Y or N> ", "yn") != 'Y')
       return false;
   }
   return true;

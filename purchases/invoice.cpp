@@ -5,15 +5,17 @@
 //      1  the number as decimal digits: "000001" when the file is made,
 //         afterwards right-aligned in 6 columns ("     2"); CR LF
 //
-// Only the first line is read, at most 20 characters of it; a line that
-// is not a whole number counts as 0, so the next number is 1. The file is
-// replaced whole (written to a new file, flushed, renamed over it), and
-// the number it now holds is handed out only after that: a crash leaves
-// either the old number or the new one on disk, and a number on disk has
-// never been given to anyone else.
+// Only the first line is read, at most 20 characters of it. A file that
+// holds no whole number there, a negative one, or the highest number the
+// INVOICE field takes gives no number: counting on from it could hand
+// out a number again (1 after a damaged file, the same cut-off text after
+// the highest). The file is replaced whole (written to a new file,
+// flushed, renamed over it), and the number it now holds is handed out
+// only after that: a crash leaves either the old number or the new one on
+// disk, and a number on disk has never been given to anyone else.
 #include "purchases/invoice.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,14 +37,17 @@ namespace vx::purchases {
 namespace {
 
 constexpr size_t MaxNumberLine = 20;
-// Far beyond any invoice count; a larger number reads as 0, so the last
-// one is never handed out (the one after it would read back as 0 and
-// numbers would start again at 1).
-constexpr int64_t MaxInvoiceNumber = int64_t(1) << 52;
+constexpr size_t MaxNumberDigits = 15;  // MaxInvoiceNumber's
 constexpr int NumberColumns = 6;
 constexpr std::string_view FirstInvoiceNumber = "000001";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr int Printer = 0;  // LPT1
+
+std::string padded(std::string_view text, size_t width) {
+  std::string s(text.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
 
 // The invoice step's windows.
 constexpr int AskLeft = 1, AskTop = 9, AskRight = 80, AskBottom = 14;
@@ -63,28 +68,38 @@ constexpr int HeadingStars = 29;
 // An input/output failure on LASTINV.DAT is told with the system's
 // reason and hands out no number; the purchase being entered is kept (the
 // step goes on as if no number was asked for).
-void ioFailure(int err, std::string_view what) {
-  std::string reason = err != 0 ? std::strerror(err) : "input/output error";
-  MessageBox("Cannot " + std::string(what) + " " + std::string(LastInvoiceFile) + " (" + reason +
-             ").;No invoice number was assigned.;;Press any key...CENTERTEXT");
+void ioFailure(std::string_view doing) {
+  MessageBox(FileFailureText(LastInvoiceFile, doing) + ";No invoice number was assigned.;;Press any key...CENTERTEXT");
 }
 
 // The file can be written: replacing it by rename would succeed even on
 // a file made read-only, which is meant to keep its number.
 bool writable(std::string_view name) {
-  std::FILE* f = OpenStream(name, "r+b");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  File f;
+  return f.open(name, FileMode::ReadWrite) == 0;
+}
+
+// Why no number can follow the one LASTINV.DAT holds ("" when one can).
+std::string refusal(const LastInvoice& last) {
+  switch (last.kind) {
+    case LastInvoice::Kind::NoNumber: return "holds no invoice number:;its first line is not a whole number";
+    case LastInvoice::Kind::Negative: return "holds a negative invoice number";
+    case LastInvoice::Kind::TooLarge: return "holds a number too large for an invoice";
+    case LastInvoice::Kind::Number: break;
+  }
+  if (last.number >= MaxInvoiceNumber)
+    return "holds the highest invoice number;(" + std::to_string(MaxInvoiceNumber) + ")";
+  return {};
 }
 
 }  // namespace
 
-int64_t ParseLastInvoice(std::string_view content) {
+LastInvoice ParseLastInvoice(std::string_view content) {
+  using Kind = LastInvoice::Kind;
   std::string_view line = content.substr(0, content.find_first_of("\r\n"));
   line = line.substr(0, MaxNumberLine);
   size_t i = line.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
+  if (i == std::string_view::npos) return {};
   size_t end = line.find_last_not_of(' ') + 1;
   std::string_view t = line.substr(i, end - i);
   bool negative = false;
@@ -92,14 +107,15 @@ int64_t ParseLastInvoice(std::string_view content) {
     negative = t.front() == '-';
     t.remove_prefix(1);
   }
-  if (t.empty()) return 0;
+  if (t.empty()) return {};
+  for (char c : t)
+    if (c < '0' || c > '9') return {};
+  t.remove_prefix(std::min(t.find_first_not_of('0'), t.size() - 1));  // leading zeros
+  if (negative && t != "0") return {Kind::Negative, 0};
+  if (t.size() > MaxNumberDigits) return {Kind::TooLarge, 0};
   int64_t n = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-    if (n > MaxInvoiceNumber) return 0;
-  }
-  return negative ? -n : n;
+  for (char c : t) n = n * 10 + (c - '0');
+  return {Kind::Number, n};
 }
 
 std::string InvoiceNumberText(int64_t number) {
@@ -112,27 +128,24 @@ std::string TakeInvoiceNumber() {
   std::string number(FirstInvoiceNumber);
   if (FileExists(LastInvoiceFile)) {
     std::string content;
-    errno = 0;
     if (!ReadWholeFile(LastInvoiceFile, content)) {
-      ioFailure(errno, "read");
+      ioFailure("read");
       return {};
     }
-    errno = 0;
     if (!writable(LastInvoiceFile)) {
-      ioFailure(errno, "write");
+      ioFailure("written");
       return {};
     }
-    const int64_t last = ParseLastInvoice(content);
-    if (last >= MaxInvoiceNumber) {
-      MessageBox(std::string(LastInvoiceFile) + " holds the highest invoice number.;No invoice number was assigned.;;"
+    const LastInvoice last = ParseLastInvoice(content);
+    if (std::string why = refusal(last); !why.empty()) {
+      MessageBox(std::string(LastInvoiceFile) + " " + why + ".;No invoice number was assigned.;;"
                  "Press any key...CENTERTEXT");
       return {};
     }
-    number = InvoiceNumberText(last + 1);
+    number = InvoiceNumberText(last.number + 1);
   }
-  errno = 0;
   if (!ReplaceFileContent(LastInvoiceFile, number + std::string(LineEnd))) {
-    ioFailure(errno, "write");
+    ioFailure("written");
     return {};
   }
   return number;
@@ -156,6 +169,11 @@ InvoiceChoice AssignInvoiceNumber() {
            InvoiceWidth);
     PICTURE("@#");
     ReadGets();
+    // Esc leaves the field as typed: the box below shows it and asks.
+    if (EntryOutcome() == Outcome::Escape) {
+      if (!EscapedText().empty()) entry = padded(EscapedText(), InvoiceWidth);
+      break;
+    }
     if (TrimRight(entry) != "00") break;
     GoTop();
     if (!dEOF()) {
@@ -180,6 +198,9 @@ InvoiceChoice AssignInvoiceNumber() {
     entry = number;
   }
 
+  // A blank entry is no number: the line goes on without one.
+  if (TrimRight(entry).empty()) return result;
+
   PushWindow(ShowLeft, ShowTop, ShowRight, ShowBottom);
   DrawBox(ShowBoxLeft, ShowTop, ShowBoxRight, ShowBottom, Frame::Solid);
   SayAt(ShowLabelCol, ShowRow, "Inv Num is : ");
@@ -190,7 +211,10 @@ InvoiceChoice AssignInvoiceNumber() {
   return result;
 }
 
-std::string InvoiceRow() { return PurchaseRecord.text("CUSTOMER") + "... " + PurchaseRecord.text("INVOICE"); }
+std::string InvoiceRow() {
+  const Record& line = Purchases().purchaseRecord;
+  return line.text("CUSTOMER") + "... " + line.text("INVOICE");
+}
 
 std::string InvoiceChoiceRow(int item) {
   return item == 1 ? "All Inv #s for this customer" : "Only specific invoice number";
@@ -225,7 +249,7 @@ void PrintInvoice(std::string_view customer, std::string_view street, std::strin
   if (choice == 2) {
     SetPickListArea(PickLeft, PickTop, PickRight, PickBottom, Frame::Single);
     if (uint32_t rec = PickList(InvoiceRow)) {
-      InvoiceFilterText = Peek(InvoiceFieldNo, rec);
+      Purchases().invoiceFilterText = Peek(InvoiceFieldNo, rec);
       Set_Filter_To(SameCustomerInvoice);
     } else {
       choice = 0;
@@ -239,10 +263,17 @@ void PrintInvoice(std::string_view customer, std::string_view street, std::strin
     } else if (PrinterReady(Printer)) {
       BeginPrintJob(Printer);
       struct EndJob {
-        ~EndJob() { EndPrintJob(Printer); }
+        bool ended = false;
+        ~EndJob() {
+          if (!ended) EndPrintJob(Printer);
+        }
       } endJob;
-      if (PrinterWrite(Printer, InvoiceHeading(customer, street, city, state)) && FileExists("Invoice.RPT"))
-        ReportForm("Invoice TO PRINT");
+      // A missing or damaged Invoice.RPT is told after the heading.
+      if (PrinterWrite(Printer, InvoiceHeading(customer, street, city, state))) ReportForm("Invoice TO PRINT");
+      // The heading and the report are one job, handed over here; a job
+      // the print command refused is told (unless the report told it).
+      endJob.ended = true;
+      if (!EndPrintJobChecked(Printer)) TellPrinterFailure(Printer);
     }
   }
   Set_Filter_To();

@@ -12,19 +12,28 @@ namespace vx::purchases {
 inline constexpr std::string_view LastInvoiceFile = "LASTINV.DAT";
 inline constexpr std::string_view InvoicePrefix = "INV #";
 
-// The number LASTINV.DAT holds: its first line (at most 20 characters
-// of it), leading and trailing blanks skipped; anything but a whole
-// number counts as 0.
-int64_t ParseLastInvoice(std::string_view content);
+// What the first line of LASTINV.DAT holds (at most 20 characters of it,
+// leading and trailing blanks skipped): a whole number, or why it is not
+// one the numbering can go on from.
+struct LastInvoice {
+  enum class Kind { Number, NoNumber, Negative, TooLarge } kind = Kind::NoNumber;
+  int64_t number = 0;  // for Number
+};
+LastInvoice ParseLastInvoice(std::string_view content);
+// The highest invoice number: "INV #" and its digits fill the INVOICE
+// field whole.
+inline constexpr int64_t MaxInvoiceNumber = 999'999'999'999'999;
 // A number as LASTINV.DAT and the invoice texts write it: right-aligned
 // in 6 columns ("     2"), wider when it needs more.
 std::string InvoiceNumberText(int64_t number);
 
 // Hands out the next automatic number: it is on disk in LASTINV.DAT
 // before it is returned, so that a crash at any step can leave a gap in
-// the numbers but never give one number twice. The first number is
-// "000001". A file that cannot be read or written is told in a message
-// box with the system's reason; the result is then empty, no number was
+// the numbers but never give one number twice. The first number, when
+// there is no LASTINV.DAT, is "000001". A file that cannot be read or
+// written, or that holds no number, a negative one or one with no next
+// number that fits the INVOICE field, is told in a message box naming
+// the file and what is wrong; the result is then empty, no number was
 // handed out and LASTINV.DAT is as it was.
 std::string TakeInvoiceNumber();
 

@@ -33,8 +33,6 @@ constexpr int PackPauseMs = 500;
 constexpr int ReportNoteCol = 45, ReportNoteRow = 16;
 constexpr int AttemptMs = 1000;
 
-inline constexpr std::string_view PurchaseForm = "Purchase.RPT";
-inline constexpr std::string_view ItemReportForm = "Item.rpt";
 
 void clearNeverEntered(ItemLine& item) {
   item.stock = 0;
@@ -43,13 +41,13 @@ void clearNeverEntered(ItemLine& item) {
   item.itemcode = std::string(NeverEnteredWidth, ' ');
 }
 
-// The item form in its window, edited; ItemCopy holds the result.
+// The item form in its window, edited; the item copy holds the result.
 void editItemInWindow() {
   PushWindow(ItemWindowLeft, ItemWindowTop, ItemWindowRight, ItemWindowBottom);
   WritePurchaseMenu();
   ItemForm();
   ReadGets();
-  clearNeverEntered(ItemCopy);
+  clearNeverEntered(Purchases().itemCopy);
   PopWindow();
 }
 
@@ -83,9 +81,9 @@ class MessageRowScope {
   int saved_;
 };
 
+// A missing or damaged form is told by the report engine, naming the file.
 void runPurchaseReport(std::string_view destination) {
-  if (FileExists(PurchaseForm))
-    ReportForm("Purchase TO " + std::string(destination) + " HEADING=\"PURCHASES\"");
+  ReportForm("Purchase TO " + std::string(destination) + " HEADING=\"PURCHASES\"");
 }
 
 void customerReport(std::string_view customer, std::string_view note, std::string_view destination) {
@@ -138,6 +136,11 @@ void carryOut(MenuAction action, std::string_view customer, std::string_view str
 
 }  // namespace
 
+PurchasesState& Purchases() {
+  static PurchasesState state;
+  return state;
+}
+
 void PurchasesMenu(std::string_view customer, std::string_view street, std::string_view city,
                    std::string_view state) {
   ShowMessage("Loading Purchase Information ... ");
@@ -162,27 +165,37 @@ void WritePurchaseMenu() {
 // --- items ----------------------------------------------------------------------
 
 void ItemForm() {
-  ItemCopy = ItemOf(ItemRecord);
+  ItemLine& copy = Purchases().itemCopy;
+  copy = ItemOf(Purchases().itemRecord);
   DrawBox(ItemWindowLeft, ItemWindowTop, ItemBoxRight, ItemWindowBottom, Frame::Single, "Enter/Edit the Item data");
-  SayGet(ItemLabelCol, PartRow, "PART NUMBER : ", ItemCopy.partnumb, FieldKind::Text, PartWidth);
+  SayGet(ItemLabelCol, PartRow, "PART NUMBER : ", copy.partnumb, FieldKind::Text, PartWidth);
   PICTURE("@!");
-  SayGet(ItemLabelCol, DescriptionRow, "ITEM DESCR  : ", ItemCopy.item, FieldKind::Text, DescriptionWidth);
+  SayGet(ItemLabelCol, DescriptionRow, "ITEM DESCR  : ", copy.item, FieldKind::Text, DescriptionWidth);
   PICTURE("@!");
-  SayGet(ItemLabelCol, PriceRow, "ITEM PRICE  : ", ItemCopy.price, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  SayGet(ItemLabelCol, PriceRow, "ITEM PRICE  : ", copy.price, FieldKind::Float, MoneyWidth, MoneyDecimals);
   PICTURE("@#");
 }
 
 void AddItems() {
+  ItemLine& copy = Purchases().itemCopy;
+  Record& record = Purchases().itemRecord;
   Select(ItemArea);
   for (bool last = false; !last;) {
     GoBottom();
     ClearRecord();
-    ItemCopy = ItemOf(ItemRecord);
+    copy = ItemOf(record);
     editItemInWindow();
-    const int16_t outcome = EntryOutcome();
-    if (outcome <= 0 && ItemCopy != ItemOf(ItemRecord)) {
-      Store(ItemCopy, ItemRecord);
-      Append();
+    int16_t outcome = EntryOutcome();
+    if (outcome <= 0 && copy != ItemOf(record)) {
+      // A write that fails (a full disk) is told, the table is as it was
+      // and the form comes back with what was typed, to accept again.
+      Store(copy, record);
+      while (!WriteShown("item", Append)) {
+        editItemInWindow();
+        outcome = EntryOutcome();
+        if (outcome > 0 || outcome == Outcome::Escape) break;
+        Store(copy, record);
+      }
     } else if (RecCount() > 0) {
       SKIP(0);
     } else {
@@ -210,8 +223,15 @@ void EditItems() {
     if (dEOF()) GoBottom();
     editItemInWindow();
     if (EntryAccepted()) {
-      Store(ItemCopy, ItemRecord);
-      Replace();
+      Store(Purchases().itemCopy, Purchases().itemRecord);
+      while (!WriteShown("item", Replace)) {
+        editItemInWindow();
+        if (!EntryAccepted()) {
+          SKIP(0);  // the item as the table holds it
+          break;
+        }
+        Store(Purchases().itemCopy, Purchases().itemRecord);
+      }
     }
     if (MessageBox("Edit Another ? ", "yn") == 'N') break;
   }
@@ -223,7 +243,7 @@ void DeleteItems() {
   for (;;) {
     if (PickList(ItemRow) == 0) break;
     if (dEOF()) GoBottom();
-    DeleteRec();
+    if (!WriteShown("deletion", DeleteRec)) break;
     if (MessageBox("Delete Another ? ", "yn") == 'N') {
       endedWithN = true;
       break;
@@ -233,7 +253,7 @@ void DeleteItems() {
   // later deletion that ends with N packs them away too.
   if (endedWithN) {
     ProgressBox box("Packing file  ... WITHSCALE");
-    Pack();
+    WriteShown("deletion", Pack);
     TheConsole().delay(PackPauseMs);
   }
 }
@@ -274,7 +294,7 @@ void PrintItemList() {
   Select(ItemArea);
   GoTop();
   TimedMessage("  Attempting to print ... ", AttemptMs);
-  if (FileExists(ItemReportForm) && !dEOF()) ReportForm("Item TO PRINT HEADING=\"ITEMS <PRODUCTS> IN DATABASE\"");
+  if (!dEOF()) ReportForm("Item TO PRINT HEADING=\"ITEMS <PRODUCTS> IN DATABASE\"");
   GoTop();
 }
 

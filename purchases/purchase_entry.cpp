@@ -1,9 +1,12 @@
 #include "purchases/purchase_entry.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/console.h"
+#include "platform/core/decimal.h"
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/toolkit.h"
@@ -34,17 +37,19 @@ constexpr int TaxLeft = 20, TaxTop = 9, TaxRight = 61, TaxBottom = 13, TaxBoxLef
 constexpr int TaxCol = 29, TaxRow = 11, TaxWidth = 7, TaxDecimals = 4;
 constexpr int NotSavedMs = 1500;
 
-constexpr int EditListLeft = 2, EditListTop = 9, EditListRight = 78, EditListBottom = 22;
+// The rows and their heading are 76 characters: the list is as wide inside.
+constexpr int EditListLeft = 2, EditListTop = 9, EditListRight = 79, EditListBottom = 22;
 constexpr int TotalCol = 62, TotalRow = 23, TotalBlank = 17, TotalWidth = 7;
 constexpr int EditHintCol = 31, EditHintBlank = 47;
 constexpr int EditRowItemChars = 25;
+constexpr int EditRowDateRoom = 11;  // an 8-character date and three blanks
 
 constexpr uint8_t DeletedMark = 251;  // the check mark
 
 inline constexpr std::string_view EditListTitle =
     "-PART-NUMBER----------ITEM-DESCRIPTION-----------COUNT----DATE--------AMT---";
 
-// The values an entry keeps beside PurchaseCopy while it runs.
+// The values an entry keeps beside the purchase copy while it runs.
 struct EntryState {
   double itemPrice = 0;
   double offeredPrice = 0;
@@ -76,9 +81,9 @@ bool chooseItem(std::string& description, std::string& partnumb) {
   }
   if (state.newLine) {
     if (PickList(ItemRow) == 0) return false;
-    description = ItemRecord.text("ITEM");
-    partnumb = ItemRecord.text("PARTNUMB");
-    state.itemPrice = ItemRecord.number("PRICE");
+    description = Purchases().itemRecord.text("ITEM");
+    partnumb = Purchases().itemRecord.text("PARTNUMB");
+    state.itemPrice = Purchases().itemRecord.number("PRICE");
   } else {
     description = state.lineItem;
     partnumb = state.linePartnumb;
@@ -114,33 +119,40 @@ void dropLine() {
 // The invoice step, the continue and tax questions and the append of an
 // accepted, changed line.
 void storeNewLine() {
-  if (!FitsField(PurchaseCopy.amount, MoneyWidth, MoneyDecimals)) {
+  PurchaseLine& line = Purchases().purchaseCopy;
+  if (!FitsField(line.amount, MoneyWidth, MoneyDecimals)) {
     MessageBox(AmountTooLarge);
     return;
   }
   InvoiceChoice invoice = AssignInvoiceNumber();
   bool confirmed = invoice.confirmed;
-  PurchaseCopy.invoice = confirmed ? padded(invoice.text, InvoiceWidth) : blanks(InvoiceWidth);
-  PurchaseCopy.taxamount = 0;
-  PurchaseCopy.otheramt = 0;
+  line.invoice = confirmed ? padded(invoice.text, InvoiceWidth) : blanks(InvoiceWidth);
+  line.taxamount = 0;
+  line.otheramt = 0;
   if (!confirmed)
     confirmed = MessageBox("Continue this transaction or cancel it?   <Y=Continue> ", "yn") == 'Y';
   if (!confirmed) {
     dropLine();
     return;
   }
-  PurchaseCopy.totamount = PurchaseCopy.amount;
+  line.totamount = line.amount;
   if (MessageBox("Taxable ?  <Y or N>", "yn") == 'Y') {
     const double rate = askTaxRate();
-    PurchaseCopy.taxamount = TaxAmount(rate, PurchaseCopy.amount);
-    PurchaseCopy.totamount = PurchaseCopy.otheramt + PurchaseCopy.taxamount + PurchaseCopy.amount;
+    line.taxamount = TaxAmount(rate, line.amount);
+    line.totamount = TotalAmount(line.otheramt, line.taxamount, line.amount);
   }
-  if (!MoneyFits(PurchaseCopy)) {
+  if (!MoneyFits(line)) {
     MessageBox(AmountTooLarge);
     return;
   }
-  Store(PurchaseCopy, PurchaseRecord);
-  Append();
+  Store(line, Purchases().purchaseRecord);
+  // A write that fails (a full disk) is told and the table is as it was;
+  // the line as typed (its invoice number taken) is kept for another try.
+  while (!WriteShown("purchase", Append))
+    if (MessageBox("Save this purchase again?  <Y or N> ", "yn") != 'Y') {
+      dropLine();
+      return;
+    }
 }
 
 // Before Enter Purchases returns after the last line: the purchase index
@@ -172,9 +184,11 @@ class LineWindow {
 };
 
 AfterLine enterOneLine(std::string_view customer) {
+  PurchaseLine& copy = Purchases().purchaseCopy;
+  const Record& record = Purchases().purchaseRecord;
   GoBottom();
   ClearRecord();
-  PurchaseCopy = LineOf(PurchaseRecord);
+  copy = LineOf(record);
   LineWindow window;
   WritePurchaseMenu();
   state.newLine = true;
@@ -184,12 +198,11 @@ AfterLine enterOneLine(std::string_view customer) {
   state.typedAmount = 0;
   ReadGets();
   const int16_t formOutcome = EntryOutcome();
-  PurchaseCopy.amount = LineAmount(PurchaseCopy.quantity, state.itemPrice, state.offeredPrice,
-                                   PurchaseCopy.itempric, state.typedAmount);
+  copy.amount = LineAmount(copy.quantity, state.itemPrice, state.offeredPrice, copy.itempric, state.typedAmount);
   PurchaseSummary(customer);
   waitForEnterOrEsc();
 
-  const bool changed = PurchaseCopy != LineOf(PurchaseRecord);
+  const bool changed = copy != LineOf(record);
   if (formOutcome <= 0 && changed) {
     storeNewLine();
   } else if (RecCount() > 0) {
@@ -206,14 +219,41 @@ AfterLine enterOneLine(std::string_view customer) {
 
 // --- amounts ---------------------------------------------------------------------
 
-double LineAmount(int32_t quantity, double itemPrice, double offeredPrice, double editedPrice,
-                  double typedAmount) {
-  double amount = typedAmount == 0 ? quantity * itemPrice : typedAmount;
-  if (editedPrice != offeredPrice) amount = quantity * editedPrice;
-  return amount;
+// Money is worked out from the values as the fields show them (two
+// decimals; the tax rate four), exactly, and each result is rounded half
+// away from zero to the two decimals it is stored with: a line's total is
+// the sum of the rounded parts, so every printed invoice adds up.
+
+Decimal ShownValue(double value, int decimals) {
+  return Decimal::Parse(FormatNumber(value, ShownValueWidth, decimals));
 }
 
-double TaxAmount(double ratePercent, double amount) { return ratePercent / 100 * amount; }
+namespace {
+
+constexpr int RateDecimals = 4;  // the tax rate field's
+
+double stored(const Decimal& money) { return std::strtod(money.fixed(MoneyDecimals).c_str(), nullptr); }
+
+Decimal money(double value) { return ShownValue(value, MoneyDecimals); }
+
+}  // namespace
+
+double LineAmount(int32_t quantity, double itemPrice, double offeredPrice, double editedPrice,
+                  double typedAmount) {
+  const Decimal count = Decimal::Parse(std::to_string(quantity));
+  Decimal amount = money(typedAmount).isZero() ? count * money(itemPrice) : money(typedAmount);
+  if (money(editedPrice).fixed(MoneyDecimals) != money(offeredPrice).fixed(MoneyDecimals))
+    amount = count * money(editedPrice);
+  return stored(amount.rounded(MoneyDecimals));
+}
+
+double TaxAmount(double ratePercent, double amount) {
+  return stored((ShownValue(ratePercent, RateDecimals) * money(amount)).shiftedRight(2).rounded(MoneyDecimals));
+}
+
+double TotalAmount(double otherAmount, double taxAmount, double amount) {
+  return stored(money(otherAmount) + money(taxAmount) + money(amount));
+}
 
 std::string RowNumber(double value, int width, int decimals) {
   std::string s = FormatNumber(value, width, decimals);
@@ -225,17 +265,22 @@ std::string RowNumber(double value, int width, int decimals) {
 // --- rows ---------------------------------------------------------------------------
 
 std::string ItemRow() {
-  return ItemRecord.text("PARTNUMB") + " " + RowNumber(ItemRecord.number("PRICE"), MoneyWidth, MoneyDecimals) +
-         " " + ItemRecord.text("ITEM");
+  const Record& item = Purchases().itemRecord;
+  return item.text("PARTNUMB") + " " + RowNumber(item.number("PRICE"), MoneyWidth, MoneyDecimals) + " " +
+         item.text("ITEM");
 }
 
 std::string EditRow() {
-  const Record& r = PurchaseRecord;
-  if (r.text("CUSTOMER") != CustomerFilterText)
+  const Record& r = Purchases().purchaseRecord;
+  if (r.text("CUSTOMER") != Purchases().customerFilterText)
     return "This sale is currently filtered (masked)... " + r.text("CUSTOMER");
   std::string row(1, r.deleted() ? char(DeletedMark) : ' ');
   row += r.text("PARTNUMB") + " " + r.text("ITEM").substr(0, EditRowItemChars) + " ";
-  row += FormatInteger(r.integer("QUANTITY"), QuantityShown) + "  " + r.date("SALEDATE") + "   ";
+  // A four-digit year takes two of the three blanks after the date, so
+  // that the row stays as wide as the list.
+  const std::string saleDate = r.date("SALEDATE");
+  row += FormatInteger(r.integer("QUANTITY"), QuantityShown) + "  " + saleDate;
+  row += blanks(std::max(1, EditRowDateRoom - int(saleDate.size())));
   row += RowNumber(r.number("AMOUNT"), MoneyWidth, MoneyDecimals);
   return row;
 }
@@ -243,6 +288,7 @@ std::string EditRow() {
 // --- the form -------------------------------------------------------------------------
 
 void PurchaseForm(std::string_view customer) {
+  PurchaseLine& copy = Purchases().purchaseCopy;
   SayAt(1, HintRow, padded(" ESC = Cancel.", HintWidth));
   state.cancelled = false;
   std::string description, partnumb;
@@ -251,37 +297,37 @@ void PurchaseForm(std::string_view customer) {
   if (state.cancelled) return;
 
   DrawBox(FormLeft, FormTop, FormRight, FormBottom, Frame::Single);
-  PurchaseCopy.item = description;
-  PurchaseCopy.partnumb = partnumb;
-  PurchaseCopy.itempric = state.itemPrice;
+  copy.item = description;
+  copy.partnumb = partnumb;
+  copy.itempric = state.itemPrice;
   state.offeredPrice = state.itemPrice;
 
   SayAt(LabelCol, PartRow, "Part Number: ");
   SayAt(ValueCol, PartRow, partnumb);
   SayAt(LabelCol, ItemRowNo, "Item       : ");
   SayAt(ValueCol, ItemRowNo, description);
-  SayGet(LabelCol, PriceRow, "PRICE EACH: ", PurchaseCopy.itempric, FieldKind::Float, MoneyWidth, MoneyDecimals);
+  SayGet(LabelCol, PriceRow, "PRICE EACH: ", copy.itempric, FieldKind::Float, MoneyWidth, MoneyDecimals);
   PICTURE("@#");
-  SayGet(LabelCol, QuantityRow, "QUANTITY  : ", PurchaseCopy.quantity, FieldKind::Integer, QuantityWidth);
-  double& amount = state.newLine ? state.typedAmount : PurchaseCopy.amount;
+  SayGet(LabelCol, QuantityRow, "QUANTITY  : ", copy.quantity, FieldKind::Integer, QuantityWidth);
+  double& amount = state.newLine ? state.typedAmount : copy.amount;
   SayGet(LabelCol, AmountRow, "AMOUNT    : ", amount, FieldKind::Float, MoneyWidth, MoneyDecimals);
   SayAt(AmountNoteCol, AmountRow, "- \"Enter\" for auto-calc");
-  SayGet(LabelCol, SaleRow, "SALE  DATE: ", PurchaseCopy.saledate, FieldKind::Date, 8);
-  SayGet(LabelCol, BillingRow, "BILLING DT: ", PurchaseCopy.billingd, FieldKind::Date, 8);
-  SayGet(LabelCol, PaymentRow, "PAYMENT DT: ", PurchaseCopy.paymentd, FieldKind::Date, 8);
+  SayGet(LabelCol, SaleRow, "SALE  DATE: ", copy.saledate, FieldKind::Date, 8);
+  SayGet(LabelCol, BillingRow, "BILLING DT: ", copy.billingd, FieldKind::Date, 8);
+  SayGet(LabelCol, PaymentRow, "PAYMENT DT: ", copy.paymentd, FieldKind::Date, 8);
   SayAt(LabelCol, CustomerRow, "CUSTOMER  : ");
   if (state.newLine) {
     SayAt(CustomerCol, CustomerRow, customer);
-    PurchaseCopy.customer = padded(customer, CustomerWidth);
+    copy.customer = padded(customer, CustomerWidth);
   } else {
     SayAt(CustomerCol, CustomerRow, state.shownCustomer);
   }
-  SayGet(LabelCol, CommentsRow, "COMMENTS  : ", PurchaseCopy.comments, FieldKind::Text, CommentsWidth);
+  SayGet(LabelCol, CommentsRow, "COMMENTS  : ", copy.comments, FieldKind::Text, CommentsWidth);
   PICTURE("@!");
 }
 
 void PurchaseSummary(std::string_view customer) {
-  const PurchaseLine& l = PurchaseCopy;
+  const PurchaseLine& l = Purchases().purchaseCopy;
   const std::pair<int, std::string> rows[] = {
       {PartRow, "Part Number: "}, {ItemRowNo, "Item       : "}, {PriceRow, "PRICE EACH: "},
       {QuantityRow, "QUANTITY  : "}, {AmountRow, "AMOUNT    : "}, {SaleRow, "SALE  DATE: "},
@@ -326,39 +372,41 @@ void EditPurchases(std::string_view customer) {
     return;
   }
   const std::string customer20 = padded(customer, CustomerWidth);
+  Record& record = Purchases().purchaseRecord;
   for (;;) {
     SetPickListArea(EditListLeft, EditListTop, EditListRight, EditListBottom, Frame::Single + Frame::Explode,
                     EditListTitle);
     SayAt(1, HintRow, "Use cursors and press ENTER key on record to edit, or ESC to abort.         ");
-    double total = 0;
+    Decimal total;
     for (GoTop(); !dEOF(); SKIP(1))
-      if (PurchaseRecord.text("CUSTOMER") == customer20) total += PurchaseRecord.number("AMOUNT");
+      if (record.text("CUSTOMER") == customer20) total += ShownValue(record.number("AMOUNT"), MoneyDecimals);
     GoTop();
 
     PushWindow(1, 1, ScreenCols, ScreenRows);
     WritePurchaseMenu();
-    char totalText[64];
-    std::snprintf(totalText, sizeof totalText, "Total $ %*.2f", TotalWidth, total);
-    SayAt(TotalCol, TotalRow, totalText);
+    std::string totalText = total.fixed(MoneyDecimals);
+    if (totalText.size() < size_t(TotalWidth)) totalText.insert(0, size_t(TotalWidth) - totalText.size(), ' ');
+    SayAt(TotalCol, TotalRow, "Total $ " + totalText);
     SetCustomerFilterText(customer);
     GoTop();
     const uint32_t chosen = PickList(EditRow);
-    state.lineItem = PurchaseRecord.text("ITEM");
-    state.linePartnumb = PurchaseRecord.text("PARTNUMB");
-    state.itemPrice = PurchaseRecord.number("ITEMPRIC");
+    state.lineItem = record.text("ITEM");
+    state.linePartnumb = record.text("PARTNUMB");
+    state.itemPrice = record.number("ITEMPRIC");
     SayAt(TotalCol, TotalRow, blanks(TotalBlank));
     if (chosen != 0) {
-      PurchaseCopy = LineOf(PurchaseRecord);
+      Purchases().purchaseCopy = LineOf(record);
       PushWindow(1, 1, ScreenCols, ScreenRows);
-      state.shownCustomer = PurchaseRecord.text("CUSTOMER");
+      state.shownCustomer = record.text("CUSTOMER");
       PurchaseForm(customer);
       SayAt(EditHintCol, HintRow, "Edit record and use Ctrl-End/save, or ESC/quit.");
       ReadGets();
       PopWindow();
       SayAt(EditHintCol, HintRow, blanks(EditHintBlank));
       if (EntryAccepted()) {
-        Store(PurchaseCopy, PurchaseRecord);
-        Replace();
+        Store(Purchases().purchaseCopy, record);
+        while (!WriteShown("purchase", Replace))
+          if (MessageBox("Save this purchase again?  <Y or N> ", "yn") != 'Y') break;
       }
     }
     PopWindow();

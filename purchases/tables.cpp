@@ -8,18 +8,12 @@
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
 #include "platform/toolkit/message.h"
 
 namespace vx::purchases {
-
-Record PurchaseRecord{PurchaseRecordSize};
-Record ItemRecord{ItemRecordSize};
-PurchaseLine PurchaseCopy;
-ItemLine ItemCopy;
-std::string CustomerFilterText(CustomerWidth, ' ');
-std::string InvoiceFilterText(InvoiceWidth, ' ');
 
 namespace {
 
@@ -59,11 +53,14 @@ void OpenOrRebuildIndex(std::string_view spec, const KeyMaker& keys, std::string
     if (ErrorCode() == 0) return;
   }
   ClearError();
+  // A read-only table's index cannot be built: it is shown in record order.
+  if (TableReadOnly()) return;
   buildIndex(rebuildMessage, spec, keys);
   Set_Index_To(std::string(spec), keys, 1);
 }
 
 void ReindexUnderScale(std::string_view message) {
+  if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ProgressBox box(message);
   if (CurrentOrder() != 0) REINDEX();
 }
@@ -72,12 +69,9 @@ namespace {
 
 void makeOpeningSettings() {
   ToolkitSettings& s = Settings();
-  s.tableFlush = true;
   SetWriteThrough(true);
   TheConsole().setCursorShape(CursorShape::Hidden);
   s.escEndsEntry = true;
-  s.indexFlush = true;
-  SetIndexFlush();
   if (TheConsole().colour()) {
     s.scaleText = Attr(7, 0);
     s.scaleBar = Attr(4, 0);
@@ -182,20 +176,7 @@ std::string NationalUpper(std::string_view text) {
       out += "SS";
       continue;
     }
-    uint8_t u = c;
-    if (c >= 'a' && c <= 'z') u = uint8_t(c - 'a' + 'A');
-    switch (c) {
-      case 129: u = 154; break;  // u umlaut
-      case 130: u = 144; break;  // e acute
-      case 132: u = 142; break;  // a umlaut
-      case 134: u = 143; break;  // a ring
-      case 135: u = 128; break;  // c cedilla
-      case 145: u = 146; break;  // ae
-      case 148: u = 153; break;  // o umlaut
-      case 164: u = 165; break;  // n tilde
-      default: break;
-    }
-    out += char(u);
+    out += char(UpperCp437Char(c));
   }
   return out;
 }
@@ -209,15 +190,21 @@ std::string KeyFor(std::string_view name, uint32_t recNo) {
   return key + number;
 }
 
-std::string PurchaseKey() { return KeyFor(PurchaseRecord.text("CUSTOMER"), RecNo()); }
-std::string ItemKey() { return KeyFor(ItemRecord.text("PARTNUMB"), RecNo()); }
+std::string PurchaseKey() { return KeyFor(Purchases().purchaseRecord.text("CUSTOMER"), RecNo()); }
+std::string ItemKey() { return KeyFor(Purchases().itemRecord.text("PARTNUMB"), RecNo()); }
 
-void SetCustomerFilterText(std::string_view customer) { CustomerFilterText = padded(customer, CustomerWidth); }
+void SetCustomerFilterText(std::string_view customer) {
+  Purchases().customerFilterText = padded(customer, CustomerWidth);
+}
 
-bool SameCustomer() { return PurchaseRecord.text("CUSTOMER") == CustomerFilterText; }
+bool SameCustomer() {
+  const PurchasesState& p = Purchases();
+  return p.purchaseRecord.text("CUSTOMER") == p.customerFilterText;
+}
 
 bool SameCustomerInvoice() {
-  return SameCustomer() && PurchaseRecord.text("INVOICE") == InvoiceFilterText;
+  const PurchasesState& p = Purchases();
+  return SameCustomer() && p.purchaseRecord.text("INVOICE") == p.invoiceFilterText;
 }
 
 FilterScope::~FilterScope() {
@@ -230,26 +217,35 @@ FilterScope::~FilterScope() {
 
 // --- opening, ordering and closing --------------------------------------------
 
+// The item table's steps run in its area for their scope only; the
+// purchase table's area is selected once and stays current.
 void OpenPurchaseFiles() {
   makeOpeningSettings();
   if (!FileExists(PurchaseTableFile)) CreateDbf(PurchaseTableFile, specsOf(PurchaseFieldDefs));
   if (!FileExists(ItemTableFile)) CreateDbf(ItemTableFile, specsOf(ItemFieldDefs));
-  Select(ItemArea);
-  USE(ItemTableName, ItemRecord);
+  // What opening found (damage, a record recovered, a read-only file) is
+  // told before anything is read, as for the customer table.
+  PurchasesState& p = Purchases();
+  std::vector<std::string> notices;
+  {
+    AreaScope items(ItemArea);
+    USE(ItemTableName, p.itemRecord);
+    notices = OpenNotices();
+  }
   Select(PurchaseArea);
-  USE(PurchaseTableName, PurchaseRecord);
+  USE(PurchaseTableName, p.purchaseRecord);
+  notices.insert(notices.end(), OpenNotices().begin(), OpenNotices().end());
+  for (const std::string& notice : notices) MessageBox(BoxLines(notice) + ";;Press any key...");
 
   if (!FileExists(ItemIndexFile)) {
-    Select(ItemArea);
-    buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
+    AreaScope items(ItemArea);
+    if (!TableReadOnly()) buildIndex("INDEXING ITEMS... WITHSCALE", ItemIndexSpec, ItemKey);
   }
-  if (!FileExists(PurchaseIndexFile)) {
-    Select(PurchaseArea);
-    buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  if (!FileExists(PurchaseIndexFile) && !TableReadOnly()) buildIndex("INDEXING Purchases NOW... WITHSCALE", PurchaseIndexSpec, PurchaseKey);
+  {
+    AreaScope items(ItemArea);
+    OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");
   }
-  Select(ItemArea);
-  OpenOrRebuildIndex(ItemIndexSpec, ItemKey, "INDEXING ITEMS... WITHSCALE");
-  Select(PurchaseArea);
   OpenOrRebuildIndex(PurchaseIndexSpec, PurchaseKey, "INDEXING Purchases... WITHSCALE");
   GoTop();
 }
@@ -258,10 +254,10 @@ void OrderPurchases() { orderArea(PurchaseArea, PurchaseIndexSpec, PurchaseKey);
 void OrderItems() { orderArea(ItemArea, ItemIndexSpec, ItemKey); }
 
 void ClosePurchaseFiles() {
-  Select(PurchaseArea);
-  USE("");
-  Select(ItemArea);
-  USE("");
+  for (int area : {PurchaseArea, ItemArea}) {
+    AreaScope in(area);
+    USE("");
+  }
   Select(1);
 }
 

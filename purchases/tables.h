@@ -95,11 +95,6 @@ inline constexpr std::string_view ItemIndexFile = "ITEM.IND";
 inline constexpr std::string_view PurchaseIndexSpec = "Purchase.ind NOCACHE";
 inline constexpr std::string_view ItemIndexSpec = "ITEM.IND NOCACHE";
 
-// The record variables bound to the two tables; they live for the whole
-// program, as the table layer requires.
-extern Record PurchaseRecord;
-extern Record ItemRecord;
-
 // A purchase line as the entry screens hold it: the record's fields as
 // texts of their full width, dates as display texts, numbers as numbers.
 // Two lines are the same when every member is, deletion mark included.
@@ -134,9 +129,21 @@ void Store(const PurchaseLine& line, Record& rec);
 ItemLine ItemOf(const Record& rec);
 void Store(const ItemLine& item, Record& rec);
 
-// The edit copies the entry screens work on.
-extern PurchaseLine PurchaseCopy;
-extern ItemLine ItemCopy;
+// The purchase side's state, owned by the purchases menu (menu.cpp): the
+// record variables bound to the two tables (they live for the whole
+// program, as the table layer requires), the edit copies the entry
+// screens work on, and the texts the filters compare with: the first 20
+// characters of the current customer's CUSTOMER, set when a function of
+// the menu starts, and the chosen invoice's INVOICE text.
+struct PurchasesState {
+  Record purchaseRecord{PurchaseRecordSize};
+  Record itemRecord{ItemRecordSize};
+  PurchaseLine purchaseCopy;
+  ItemLine itemCopy;
+  std::string customerFilterText = std::string(CustomerWidth, ' ');
+  std::string invoiceFilterText = std::string(InvoiceWidth, ' ');
+};
+PurchasesState& Purchases();
 
 // A number fits a numeric field of that width and decimals without
 // being shown as asterisks.
@@ -154,11 +161,7 @@ std::string KeyFor(std::string_view name, uint32_t recNo);
 std::string PurchaseKey();
 std::string ItemKey();
 
-// Set to the first 20 characters of the current customer's CUSTOMER when
-// a function of the purchases menu starts / to the chosen invoice's
-// INVOICE text.
-extern std::string CustomerFilterText;
-extern std::string InvoiceFilterText;
+// The customer filter text from the current customer's CUSTOMER.
 void SetCustomerFilterText(std::string_view customer);
 bool SameCustomer();
 bool SameCustomerInvoice();

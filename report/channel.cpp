@@ -2,7 +2,6 @@
 // delivered, piece by piece, to the screen, the printer and the file, in
 // that order. Each line feed is counted exactly once whatever the
 // destinations; printer codes never reach the screen and never count.
-#include <cerrno>
 
 #include "platform/core/console.h"
 #include "platform/core/error.h"
@@ -139,15 +138,20 @@ void ReportRun::screenPrompt() {
   if (!opt_.ToPrint && !opt_.ToFile) pageLineCount_ = pageLines_ + 1;
 }
 
+// A lost job (lp refused it, a full disk) is no printer to wait for: it
+// is told and the report ends.
 void ReportRun::toPrinter(std::string_view bytes, std::string_view mask) {
   for (size_t i = 0; i < bytes.size(); ++i) {
+    if (PrintJobFailed(opt_.PortIndex)) printJobLost();
     uint8_t status = PrinterStatus(opt_.PortIndex);
     if (StateOfStatus(status) != PrinterState::Ready) waitForPrinter(status);
+    const PrintByte kind = IsPrinterCode(mask, i) ? PrintByte::Code : PrintByte::Text;
     while (true) {
-      status = PrinterSend(opt_.PortIndex, uint8_t(bytes[i]));
+      status = PrinterSend(opt_.PortIndex, uint8_t(bytes[i]), kind);
       bool done = (status & PrinterBit::Selected) &&
                   !(status & (PrinterBit::IoError | PrinterBit::OutOfPaper));
       if (done) break;
+      if (PrintJobFailed(opt_.PortIndex)) printJobLost();
       waitForPrinter(status);
     }
     if (uint8_t(bytes[i]) == LineFeed && !IsCodeByte(mask, i) && !opt_.ToScreen) ++pageLineCount_;
@@ -190,9 +194,9 @@ void ReportRun::waitForPrinter(uint8_t status) {
 }
 
 void ReportRun::toFile(std::string_view bytes, std::string_view mask) {
-  // Buffered: a write error is found here or at the next page break or
-  // the end of the report, where the buffer is flushed and checked.
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileError(DosErrorFromErrno(errno));
+  // Buffered: a write error is found when the buffer is written, here, at
+  // a page break or at the end of the report.
+  if (int code = file_.write(bytes)) fileError(code);
   if (opt_.ToScreen || opt_.ToPrint) return;
   for (size_t i = bytes.find(char(LineFeed)); i != std::string_view::npos; i = bytes.find(char(LineFeed), i + 1))
     if (!IsCodeByte(mask, i)) ++pageLineCount_;
@@ -232,14 +236,12 @@ void ReportRun::pageBreakCheck() {
   newPage();
 }
 
-// The stream writes its buffer when it fills; a write that failed on
-// the way leaves its error mark, looked at here at each page break (a
-// flush per page would write the file in pieces of a page).
+// The writer writes its buffer when it fills and keeps the first failure,
+// looked at here at each page break (a flush per page would write the
+// file in pieces of a page).
 void ReportRun::flushFile() {
-  if (!file_ || !std::ferror(file_)) return;
-  errno = 0;
-  int code = std::fflush(file_) != 0 ? DosErrorFromErrno(errno) : 0;
-  fileError(code ? code : Err::DiskWrite);
+  if (!file_.isOpen() || !file_.failure()) return;
+  fileError(file_.failure());
 }
 
 void ReportRun::newPage() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
+
 namespace vx {
 
 namespace {
@@ -73,27 +75,12 @@ std::string NormaliseCommand(std::string_view command) {
   return s;
 }
 
-uint8_t UpperCaseCp437(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 'A');
-  switch (c) {
-    case 132: return 142;  // a umlaut
-    case 148: return 153;  // o umlaut
-    case 129: return 154;  // u umlaut
-    case 164: return 165;  // n tilde
-    case 130: return 144;  // e acute
-    case 134: return 143;  // a ring
-    case 135: return 128;  // c cedilla
-    case 145: return 146;  // ae
-    default: return c;
-  }
-}
-
 std::string UpperOutsideQuotes(std::string_view text) {
   std::string s(text);
   bool inside = false;
   for (char& c : s) {
     if (c == '"') inside = !inside;
-    else if (!inside) c = char(UpperCaseCp437(uint8_t(c)));
+    else if (!inside) c = UpperCp437Char(c);
   }
   return s;
 }

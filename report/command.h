@@ -37,7 +37,6 @@ struct CommandError {
 // Steps of the parse a caller or a test may want on their own.
 std::string NormaliseCommand(std::string_view command);
 std::string UpperOutsideQuotes(std::string_view text);
-uint8_t UpperCaseCp437(uint8_t c);
 
 // Reads a number as the system reads numeric text: leading blanks and a
 // '+' ignored, a '-' negates, reading stops at the first character that

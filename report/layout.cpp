@@ -17,6 +17,27 @@ constexpr int HeadingLineCount = 3;
 constexpr int DeletionMarkWidth = 2;
 constexpr std::string_view EmptyDateText = "  /  /  ";
 constexpr size_t DateColumnChars = 8;
+constexpr size_t CenturyDateChars = 10;  // "12/31/1999", "1999/12/31"
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// A date column shows a true date: the whole text where the column has
+// room for it, else the date with a two-digit year ("12/31/99", not the
+// first 8 characters "12/31/19"), whichever the national order.
+std::string DateInColumn(std::string_view text, size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (text.size() != CenturyDateChars) return std::string(text.substr(0, DateColumnChars));
+  // Year first when the first four characters are the year's digits (or
+  // the blanks of an empty date) and a separator follows them.
+  const bool yearFirst =
+      !isDigit(text[4]) && (isDigit(text[0]) || text[0] == ' ') && (isDigit(text[2]) || text[2] == ' ');
+  if (yearFirst) return std::string(text.substr(2));
+  return std::string(text.substr(0, 6)) + std::string(text.substr(8));
+}
+
+namespace {
 constexpr size_t MemoGroupDashes = 10;
 constexpr uint8_t MemoEnd = 26, SoftReturn = 141;
 
@@ -315,7 +336,8 @@ void ReportRun::appendColumn(size_t i, Out& line) {
   int k = c.FieldRef;
   switch (colType_[i]) {
     case 'D': {
-      std::string_view d = rows_.textView(k).substr(0, DateColumnChars);
+      std::string shown = DateInColumn(rows_.textView(k), c.Width);
+      std::string_view d = shown;
       // The empty date of any national format, not only "  /  /  ".
       if (c.BlankZero && (d == EmptyDateText || IsBlankDate(d))) d = {};
       line.text(std::string_view(d).substr(0, c.Width)).blanks(c.Width - std::min<size_t>(d.size(), c.Width));

@@ -9,9 +9,11 @@
 // to the end, in the order of its controlling index and through its
 // filter. The command language is in report/command.h.
 //
-// Failures of the command, the form and the memo buffers go to the error
-// reporter (platform/core/error.h) with their code and message; the report
-// does not run. An output file that cannot be written shows the file-error
+// Failures of the command and the memo buffers go to the error reporter
+// (platform/core/error.h) with their code and message; the report does
+// not run. A form file that is missing or damaged is told in a message
+// box naming it (RunReport: see ReportEnvironment::formProblem), and the
+// report does not run. An output file that cannot be written shows the file-error
 // box and abandons the report; so do Esc at the pause prompt, at the
 // screen's "more" prompt and while waiting for the printer. What was
 // delivered to the screen and the printer before an abandon stays
@@ -71,7 +73,9 @@ class ReportSource {
   std::string viewed_;
 };
 
-// The current work area of the table layer as a ReportSource.
+// The current work area of the table layer as a ReportSource, from its
+// current record or, when the filter rejects that one, the next record
+// it lets through.
 ReportSource& CurrentTableSource();
 
 // How a run meets the world beyond the table. The defaults are those of
@@ -81,12 +85,18 @@ struct ReportEnvironment {
   // run asks nothing: no pause, no "more" or end prompt, no message, no
   // wait windows (a printer not ready or a file error abandons the report
   // after telling `notice` why; so does a print job the printer did not
-  // take whole, found when it is handed over at the end).
+  // take whole, with what the print command said). Interactive runs tell
+  // a lost print job in a message box.
   std::function<void(std::string_view)> screenOut;
   std::function<void(std::string_view)> notice;
   // ReportForm takes both from the table layer's country settings.
   char decimalSeparator = '.';
   char thousandsSeparator = ',';
+  // When set, a form file that is missing or cannot be read as a form is
+  // told here (a message naming the file) instead of to the error
+  // reporter, and the run returns Failed having opened no output.
+  // ReportForm tells it in a message box and returns.
+  std::function<void(std::string_view)> formProblem;
 };
 
 enum class ReportOutcome {
@@ -96,7 +106,8 @@ enum class ReportOutcome {
 };
 
 // Runs one report command over the current work area (see the top).
-void ReportForm(std::string_view command);
+// Failed when its form was missing or damaged (told already).
+ReportOutcome ReportForm(std::string_view command);
 
 // The same over any rows, with the outcome.
 ReportOutcome RunReport(std::string_view command, ReportSource& rows,

@@ -5,6 +5,7 @@
 #include "platform/core/files.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "platform/toolkit/message.h"
 
 namespace vx {
 
@@ -20,7 +21,6 @@ constexpr std::string_view EndPrompt = "End of Report. Press any key to continue
 // Beside the output file while the report is written.
 constexpr char WorkFileSuffix[] = ".~vxrpt";
 constexpr std::string_view JobLostText = "The printer did not take the whole print job";
-constexpr size_t FileBufferBytes = size_t(1) << 16;
 
 bool validOutputName(const std::string& name) { return ValidFileName(name); }
 
@@ -41,13 +41,38 @@ void Out::cut(size_t max) {
 
 ReportRun::~ReportRun() { finish(); }
 
-bool ReportRun::parseAndOpen(std::string_view command) {
+bool ReportRun::parseCommand(std::string_view command) {
   ParsedCommand parsed = ParseReportCommand(command, validOutputName);
   if (!parsed.options) {
     RaiseError(parsed.error.code, parsed.error.message);
     return false;
   }
   opt_ = *parsed.options;
+  return true;
+}
+
+// The form is read before any output is opened, so that a form that
+// cannot be read leaves the screen, the printer and the file untouched.
+bool ReportRun::loadFormOrTell() {
+  if (!env_.formProblem) return loadForm(opt_.FormName);
+  bool loaded;
+  {
+    QuietErrors quiet;
+    ClearError();
+    loaded = loadForm(opt_.FormName);
+  }
+  if (!loaded) {
+    std::string message = ErrorMessage();
+    constexpr std::string_view Routine = " [ReportForm]";
+    if (message.size() >= Routine.size() && message.compare(message.size() - Routine.size(), Routine.size(), Routine) == 0)
+      message.resize(message.size() - Routine.size());
+    ClearError();
+    env_.formProblem(message);
+  }
+  return loaded;
+}
+
+void ReportRun::openOutputs() {
   if (HaveConsole()) {
     messageCol_ = TheConsole().cursorCol();
     messageRow_ = TheConsole().cursorRow();
@@ -61,7 +86,6 @@ bool ReportRun::parseAndOpen(std::string_view command) {
     BeginPrintJob(opt_.PortIndex);
     printJob_ = true;
   }
-  return true;
 }
 
 bool ReportRun::reserveMemoBuffers() {
@@ -98,53 +122,41 @@ void ReportRun::eraseMessage() {
 void ReportRun::openOutputFile() {
   outputPath_ = ResolveFileName(opt_.OutputFile);
   appending_ = opt_.AppendFile && FileExists(outputPath_);
+  int code = 0;
   if (appending_) {
     File old;
-    int code = old.open(outputPath_, FileMode::Read);
+    code = old.open(outputPath_, FileMode::Read);
     if (code == 0) code = old.size(&appendFrom_);
     if (code) fileError(code);  // throws Abandon
-    file_ = OpenStream(outputPath_, "ab");
+    code = file_.open(outputPath_, FileMode::ReadWrite, appendFrom_);
   } else {
+    // A new work file, never one reached through a planted link.
     workPath_ = outputPath_ + WorkFileSuffix;
-    file_ = OpenStream(workPath_, "wb");
+    code = file_.open(workPath_, FileMode::Create);
   }
-  if (!file_) {
-    int code = DosErrorFromErrno(errno);
+  if (code) {
     workPath_.clear();
     appending_ = false;
     fileError(code);  // throws Abandon
   }
-  // Large writes; a failed one is looked for at each page break.
-  if (!fileBuffer_) fileBuffer_ = std::make_unique<char[]>(FileBufferBytes);
-  std::setvbuf(file_, fileBuffer_.get(), _IOFBF, FileBufferBytes);
 }
 
 void ReportRun::commitFile() {
-  if (!file_) return;
-  // fclose writes what is still buffered: its failure is a write
-  // failure, and so is one the stream met before.
-  const bool failedBefore = std::ferror(file_) != 0;
-  errno = 0;
-  bool closed = std::fclose(file_) == 0;
-  int err = errno;
-  file_ = nullptr;
-  int code = closed ? 0 : DosErrorFromErrno(err);
-  if ((!closed || failedBefore) && code == 0) code = Err::DiskWrite;
+  if (!file_.isOpen()) return;
+  // The report can be written again: it is not synced to the disk.
+  int code = file_.close(false);
   // The old file is removed before the whole new one takes its name: a
   // rename over an existing file makes the file system allocate and
   // start writing the new one at once, a wait as long as the report.
-  if (!code && !appending_ && FileExists(outputPath_)) RemoveFile(outputPath_);
-  if (!code && !appending_ && !RenameFile(workPath_, outputPath_)) code = DosErrorFromErrno(errno);
+  // The new file takes the old one's mode.
+  if (!code && !appending_) code = PutInPlace(workPath_, outputPath_, true);
   if (code) fileError(code);  // the work file goes, an appended file is cut back
   workPath_.clear();
   appending_ = false;
 }
 
 void ReportRun::dropUnfinishedFile() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  if (file_.isOpen()) file_.close(false);
   if (!workPath_.empty()) {
     RemoveFile(workPath_);
     workPath_.clear();
@@ -177,8 +189,9 @@ void ReportRun::finish() {
 
 ReportOutcome ReportRun::run(std::string_view command) {
   try {
-    if (!parseAndOpen(command)) return ReportOutcome::Failed;
-    if (!loadForm(opt_.FormName)) return ReportOutcome::Failed;
+    if (!parseCommand(command)) return ReportOutcome::Failed;
+    if (!loadFormOrTell()) return ReportOutcome::Failed;
+    openOutputs();
     if (!reserveMemoBuffers()) return ReportOutcome::Failed;
     pageLineCount_ = 1;
     pageNumber_ = opt_.FirstPage;
@@ -186,7 +199,7 @@ ReportOutcome ReportRun::run(std::string_view command) {
     paging_ = def_.PageLength != 0;
     showMessage();
     writeCodes(ConvertCodes(opt_.PreCode));
-    if (def_.EjectBefore) writeCodes(std::string(1, char(FormFeed)));
+    if (def_.EjectBefore) write(Out().rawFormFeed());
     pageHeading();
     printRecords();
     printFinalTotals();
@@ -199,19 +212,43 @@ ReportOutcome ReportRun::run(std::string_view command) {
     }
     finish();
     // A job the print command refused (lp without a printer) must not
-    // look like a printed report to a script.
+    // look like a printed report.
     if (jobLost_) {
-      tell(JobLostText);
+      tellJobLost();
       return ReportOutcome::Abandoned;
     }
     return ReportOutcome::Finished;
   } catch (const Abandon&) {
     finish();
+    // Handed over by the abandon (a job broken by its first byte): told
+    // here unless it was told when it broke.
+    if (jobLost_) tellJobLost();
     return ReportOutcome::Abandoned;
   } catch (const RowsFailed&) {
     finish();
     return ReportOutcome::Failed;
   }
+}
+
+void ReportRun::tellJobLost() {
+  if (interactive()) {
+    TellPrinterFailure(opt_.PortIndex);
+    return;
+  }
+  std::string reason = TakePrinterFailure(opt_.PortIndex);
+  if (reason.empty()) return;
+  std::string said(JobLostText);
+  if (reason != JobLostText) {
+    for (char& c : reason)
+      if (c == '\n') c = ' ';
+    said += ": " + reason;
+  }
+  tell(said);
+}
+
+void ReportRun::printJobLost() {
+  tellJobLost();
+  throw Abandon{};
 }
 
 }  // namespace rpt
@@ -221,11 +258,14 @@ ReportOutcome RunReport(std::string_view command, ReportSource& rows, const Repo
   return run.run(command);
 }
 
-void ReportForm(std::string_view command) {
+ReportOutcome ReportForm(std::string_view command) {
   ReportEnvironment env;
   env.decimalSeparator = DecimalSeparator();
   env.thousandsSeparator = ThousandsSeparator();
-  RunReport(command, CurrentTableSource(), env);
+  env.formProblem = [](std::string_view message) {
+    MessageBox(std::string(message) + ";;Press any key...CENTERTEXT");
+  };
+  return RunReport(command, CurrentTableSource(), env);
 }
 
 std::string_view PrinterStateText(int state) {

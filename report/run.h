@@ -2,15 +2,15 @@
 // its deliveries, and the layout state. Private to report/.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/memory.h"
 #include "report/command.h"
-#include "report/decimal.h"
+#include "platform/core/decimal.h"
 #include "report/form.h"
 #include "report/report.h"
 
@@ -23,11 +23,15 @@ struct RowsFailed {};
 
 // A piece of output: its bytes, and for each byte whether it belongs to a
 // converted printer-code string. Code bytes go to the printer and the
-// file only, and a line feed among them is never counted.
+// file only, and a line feed among them is never counted. A form feed
+// sent in raw mode (the eject before the report) is marked apart: it too
+// reaches only the printer and the file, but as text, which a spooler
+// keeps where it leaves printer codes out.
 struct Out {
+  static constexpr char RawFormFeedMark = 'F';
   std::string bytes;
-  // '1' for a code byte, '0' for text; empty while the line holds no code
-  // (most lines), else as long as bytes.
+  // '1' for a code byte, 'F' for a raw form feed, '0' for text; empty
+  // while the line holds no code (most lines), else as long as bytes.
   std::string codeMask;
   Out& text(std::string_view t) {
     bytes += t;
@@ -39,6 +43,11 @@ struct Out {
     if (codeMask.size() != bytes.size()) codeMask.assign(bytes.size(), '0');
     bytes += c;
     codeMask.append(c.size(), '1');
+    return *this;
+  }
+  Out& rawFormFeed() {
+    codes("\f");
+    codeMask.back() = RawFormFeedMark;
     return *this;
   }
   Out& blanks(size_t n) {
@@ -57,9 +66,11 @@ struct Out {
 
 // Per memo field shown in a column: its text and where the next line
 // starts in it.
-// Whether byte i of a piece of a line is a printer code, by the piece's
-// mask (empty: no code in it).
-inline bool IsCodeByte(std::string_view mask, size_t i) { return !mask.empty() && mask[i] == '1'; }
+// Whether byte i of a piece of a line is sent in raw mode (a printer code
+// or a raw form feed), by the piece's mask (empty: no code in it).
+inline bool IsCodeByte(std::string_view mask, size_t i) { return !mask.empty() && mask[i] != '0'; }
+// Whether it is part of a printer-code string.
+inline bool IsPrinterCode(std::string_view mask, size_t i) { return !mask.empty() && mask[i] == '1'; }
 
 struct MemoState {
   std::string text;
@@ -78,6 +89,9 @@ inline bool SameFieldName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// What a date column of that width shows of a date text (layout.cpp).
+std::string DateInColumn(std::string_view text, size_t width);
+
 constexpr int ChannelBuffer = 256;
 constexpr size_t MaxLine = 255;
 
@@ -89,7 +103,9 @@ class ReportRun {
 
  private:
   // --- command, form, resources (run.cpp, loadform.cpp) ---
-  bool parseAndOpen(std::string_view command);
+  bool parseCommand(std::string_view command);
+  void openOutputs();
+  bool loadFormOrTell();
   bool loadForm(const std::string& formName);
   bool reserveMemoBuffers();
   void bindColumn(FormColumn& c, int number);
@@ -111,6 +127,10 @@ class ReportRun {
   void screenPrompt();
   void toPrinter(std::string_view bytes, std::string_view mask);
   void waitForPrinter(uint8_t status);
+  // The print job was lost: told (what the print command said), then the
+  // report is abandoned.
+  [[noreturn]] void printJobLost();
+  void tellJobLost();
   void toFile(std::string_view bytes, std::string_view mask);
   void fileError(int code);
   // The output file is written where a failure cannot spoil the old one:
@@ -166,9 +186,7 @@ class ReportRun {
   bool inHeading_ = false;
   int messageCol_ = 1, messageRow_ = 1;
   bool messageShown_ = false;
-  std::FILE* file_ = nullptr;
-  // The stream's buffer (the C library takes a size only with a buffer).
-  std::unique_ptr<char[]> fileBuffer_;
+  FileWriter file_;
   std::string outputPath_, workPath_;  // workPath_ "" once committed or when appending
   bool appending_ = false;
   uint64_t appendFrom_ = 0;  // the appended file's old length

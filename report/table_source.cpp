@@ -91,6 +91,10 @@ class AreaRows : public ReportSource {
 ReportSource& CurrentTableSource() {
   static AreaRows area;
   area = AreaRows();
+  // A report runs through the filter from its first record too: opening
+  // an index or a GO leaves the table on a record the filter may reject
+  // (another sales person's customer, first in the new order).
+  if (TableOpen() && !dEOF() && !RecordVisible()) SKIP(1);
   return area;
 }
 

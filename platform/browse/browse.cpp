@@ -313,7 +313,31 @@ class Browser {
     cur_ = 0;
   }
 
+  // The page that follows (or precedes) a full page of visible rows is
+  // the next pageRows records past its last (or before its first) row,
+  // the cursor on the same screen row: read once, from that row. False,
+  // with nothing changed, when the page is not full or the table ends
+  // first; the caller then moves through the table as far as it goes.
+  bool turnPage(bool forward) {
+    const int n = pageRows();
+    if (int(rows_.size()) != n) return false;
+    for (const Row& r : rows_)
+      if (!r.visible) return false;
+    GO(forward ? rows_.back().rec : rows_.front().rec);
+    std::vector<Row> page;
+    page.reserve(size_t(n));
+    while (int(page.size()) < n) {
+      SKIP(forward ? 1 : -1);
+      if (forward ? dEOF() : dBOF()) return false;
+      page.push_back(snapshot());
+    }
+    if (!forward) std::reverse(page.begin(), page.end());
+    rows_ = std::move(page);
+    return true;
+  }
+
   void pageDown() {
+    if (turnPage(true)) return;
     const uint32_t from = rows_[size_t(cur_)].rec;
     goCursor();
     SKIP(pageRows());
@@ -327,6 +351,7 @@ class Browser {
   }
 
   void pageUp() {
+    if (turnPage(false)) return;
     const uint32_t from = rows_[size_t(cur_)].rec;
     goCursor();
     SKIP(-pageRows());

@@ -7,7 +7,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +80,12 @@ bool FileExists(std::string_view name) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  struct stat st;
+  return ::lstat(ResolveFileName(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool ValidFileName(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return false;
   return CanCreateFile(name);
@@ -127,20 +137,92 @@ uint64_t FreeSpace(std::string_view directory) {
   return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
 }
 
-// ---- File ----
+// ---- failures ----
 
 namespace {
 
-int lastError() { return DosErrorFromErrno(errno); }
+thread_local FileFailure lastFailure;
+
+// Records the system's error (errno) and returns its DOS-style code.
+int failed(int err) {
+  int code = DosErrorFromErrno(err);
+  if (code == 0) code = Err::DiskWrite;
+  lastFailure.code = code;
+  lastFailure.reason = std::strerror(err);
+  return code;
+}
+
+int lastError() { return failed(errno); }
+
+}  // namespace
+
+const FileFailure& LastFileFailure() { return lastFailure; }
+
+void ClearFileFailure() { lastFailure = FileFailure{}; }
+void SetFileFailure(const FileFailure& failure) { lastFailure = failure; }
+
+int File::noted(int rc) const {
+  if (rc != 0) lastFailure.file = path_;
+  return rc;
+}
+
+int SetFileFailure(int code, std::string reason) {
+  lastFailure.code = code;
+  lastFailure.reason = std::move(reason);
+  lastFailure.file.clear();
+  return code;
+}
+
+// ---- events ----
+
+namespace {
+
+FileEvents* events = nullptr;
+int lastFileId = 0;
+
+}  // namespace
+
+void SetFileEvents(FileEvents* e) { events = e; }
+
+// ---- File ----
+
+namespace {
 
 int openFlags(FileMode mode) {
   switch (mode) {
     case FileMode::Read: return O_RDONLY;
     case FileMode::ReadWrite: return O_RDWR;
-    case FileMode::Create: return O_RDWR | O_CREAT | O_TRUNC;
-    case FileMode::Overwrite: return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileMode::OpenOrCreate: return O_RDWR | O_CREAT;
+    case FileMode::Create: return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
+}
+
+// A work file's name is cleared before it is created: a regular file
+// there is a leftover of a stop and goes; anything else (a planted
+// symbolic link above all) is refused, so that no write lands elsewhere.
+int clearWorkName(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : lastError();
+  if (S_ISLNK(st.st_mode))
+    return SetFileFailure(Err::AccessDenied, path + " is a symbolic link; it is not written through");
+  if (!S_ISREG(st.st_mode)) return SetFileFailure(Err::AccessDenied, path + " is not a regular file");
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : lastError();
+}
+
+int writeAll(int fd, const void* buf, size_t n, uint64_t pos) {
+  size_t done = 0;
+  auto* p = static_cast<const char*>(buf);
+  while (done < n) {
+    ssize_t put = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    if (put == 0) return failed(EIO);
+    done += static_cast<size_t>(put);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -149,6 +231,8 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    id_ = other.id_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -156,95 +240,197 @@ File& File::operator=(File&& other) noexcept {
 
 int File::open(std::string_view name, FileMode mode, unsigned permissions) {
   close();
-  if (name.find('\0') != std::string_view::npos) return Err::FileNotFound;
-  fd_ = OpenFile(name, openFlags(mode), permissions);
-  return fd_ < 0 ? lastError() : 0;
+  if (name.empty() || name.find('\0') != std::string_view::npos)
+    return SetFileFailure(Err::FileNotFound, "No such file or directory");
+  std::string path = mode == FileMode::Create ? std::string(name) : ResolveFileName(name);
+  path_ = path;
+  if (mode == FileMode::Create)
+    if (int rc = clearWorkName(path)) return noted(rc);
+  const bool existed = events && mode == FileMode::OpenOrCreate && ::access(path.c_str(), F_OK) == 0;
+  fd_ = ::open(path.c_str(), openFlags(mode) | O_CLOEXEC, static_cast<mode_t>(permissions));
+  if (fd_ < 0) return noted(lastError());
+  id_ = ++lastFileId;
+  if (events)
+    events->opened(id_, AbsoluteName(path), mode == FileMode::Create || (mode == FileMode::OpenOrCreate && !existed));
+  return 0;
 }
 
 int File::close() {
   if (fd_ < 0) return 0;
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : lastError();
+  return rc == 0 ? 0 : noted(lastError());
 }
 
 int File::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
   *got = 0;
-  if (fd_ < 0) return Err::FileNotOpen;
-  long n = ReadAt(fd_, buf, len, offset);
-  if (n < 0) return lastError();
-  *got = size_t(n);
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
+  auto* p = static_cast<char*>(buf);
+  while (*got < len) {
+    ssize_t n = ::pread(fd_, p + *got, len - *got, static_cast<off_t>(offset + *got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return noted(lastError());
+    }
+    if (n == 0) break;
+    *got += size_t(n);
+  }
   return 0;
 }
 
 int File::writeAt(uint64_t offset, const void* buf, size_t len) {
-  if (fd_ < 0) return Err::FileNotOpen;
-  return WriteAt(fd_, buf, len, offset) ? 0 : lastError();
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
+  const int rc = writeAll(fd_, buf, len, offset);
+  // A failed write may have written a part: it is told as written, and
+  // the replay drops it or keeps it as any write not yet flushed.
+  if (events) events->wrote(id_, offset, std::string_view(static_cast<const char*>(buf), len));
+  return noted(rc);
 }
 
 int File::size(uint64_t* bytes) {
-  if (fd_ < 0) return Err::FileNotOpen;
-  int64_t n = FileSize(fd_);
-  if (n < 0) return lastError();
-  *bytes = uint64_t(n);
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return noted(lastError());
+  *bytes = uint64_t(st.st_size);
   return 0;
 }
 
 int File::truncate(uint64_t bytes) {
-  if (fd_ < 0) return Err::FileNotOpen;
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   for (;;) {
-    if (::ftruncate(fd_, off_t(bytes)) == 0) return 0;
-    if (errno != EINTR) return lastError();
+    if (::ftruncate(fd_, off_t(bytes)) == 0) {
+      if (events) events->truncated(id_, bytes);
+      return 0;
+    }
+    if (errno != EINTR) return noted(lastError());
   }
+}
+
+bool File::writeProtected() {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
 int File::flush() {
-  if (fd_ < 0) return Err::FileNotOpen;
-  return FlushToDisk(fd_) ? 0 : lastError();
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
+  // Some file systems and devices cannot sync; that is no write failure.
+  if (::fdatasync(fd_) == 0 || errno == EINVAL || errno == EROFS) {
+    if (events) events->flushed(id_);
+    return 0;
+  }
+  return noted(lastError());
 }
 
 int File::lock() {
-  if (fd_ < 0) return Err::FileNotOpen;
+  if (fd_ < 0) return SetFileFailure(Err::FileNotOpen, "File not open");
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
-  return errno == EWOULDBLOCK ? Err::FileInUse : lastError();
+  if (errno == EWOULDBLOCK) return noted(SetFileFailure(Err::FileInUse, "in use by another program"));
+  return noted(lastError());
 }
 
-int OpenFile(std::string_view name, int flags, unsigned mode) {
-  std::string path = ResolveFileName(name);
-  return ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+// ---- buffered reading and writing ----
+
+namespace {
+constexpr size_t StreamPieceBytes = 65536;
+}  // namespace
+
+int FileReader::open(std::string_view name) {
+  buf_.clear();
+  at_ = 0;
+  offset_ = 0;
+  ended_ = false;
+  failure_ = 0;
+  return file_.open(name, FileMode::Read);
 }
 
-std::FILE* OpenStream(std::string_view name, const char* mode) {
-  std::string path = ResolveFileName(name);
-  return std::fopen(path.c_str(), mode);
+bool FileReader::refill() {
+  if (ended_ || !file_.isOpen()) return false;
+  buf_.resize(StreamPieceBytes);
+  size_t got = 0;
+  if (int rc = file_.readAt(offset_, buf_.data(), buf_.size(), &got)) {
+    failure_ = rc;
+    got = 0;
+  }
+  buf_.resize(got);
+  at_ = 0;
+  offset_ += got;
+  if (got == 0) ended_ = true;
+  return got > 0;
 }
+
+int FileReader::get() {
+  if (at_ >= buf_.size() && !refill()) return -1;
+  return static_cast<unsigned char>(buf_[at_++]);
+}
+
+int FileReader::peek() {
+  if (at_ >= buf_.size() && !refill()) return -1;
+  return static_cast<unsigned char>(buf_[at_]);
+}
+
+void FileReader::rewind() {
+  buf_.clear();
+  at_ = 0;
+  offset_ = 0;
+  ended_ = false;
+  failure_ = 0;
+}
+
+int FileWriter::fail(int code) {
+  if (!failure_) failure_ = code;
+  return failure_;
+}
+
+int FileWriter::open(std::string_view name, FileMode mode, uint64_t offset, unsigned permissions) {
+  buf_.clear();
+  offset_ = offset;
+  failure_ = 0;
+  if (int rc = file_.open(name, mode, permissions)) return fail(rc);
+  return 0;
+}
+
+int FileWriter::write(std::string_view bytes) {
+  if (failure_) return failure_;
+  buf_.append(bytes);
+  return buf_.size() >= StreamPieceBytes ? flush() : 0;
+}
+
+int FileWriter::flush() {
+  if (failure_) return failure_;
+  if (buf_.empty()) return 0;
+  if (int rc = file_.writeAt(offset_, buf_.data(), buf_.size())) return fail(rc);
+  offset_ += buf_.size();
+  buf_.clear();
+  return 0;
+}
+
+int FileWriter::close(bool toDisk) {
+  if (!file_.isOpen()) return failure_;
+  flush();
+  if (!failure_ && toDisk)
+    if (int rc = file_.flush()) fail(rc);
+  if (int rc = file_.close()) fail(rc);
+  return failure_;
+}
+
+// ---- whole files ----
 
 bool ReadWholeFile(std::string_view name, std::string& out) {
-  int fd = OpenFile(name, O_RDONLY);
-  if (fd < 0) return false;
+  File f;
+  if (f.open(name, FileMode::Read)) return false;
   out.clear();
   char buf[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      errno = err;
-      return false;
-    }
+  for (uint64_t at = 0;;) {
+    size_t got = 0;
+    if (f.readAt(at, buf, sizeof buf, &got)) return false;
     if (got == 0) break;
-    out.append(buf, static_cast<size_t>(got));
+    out.append(buf, got);
+    at += got;
   }
-  ::close(fd);
   return true;
 }
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-  return bytes.empty() || WriteAt(fd, bytes.data(), bytes.size(), static_cast<uint64_t>(FileSize(fd)));
-}
 
 // The directory part of a path, for the flush that makes a rename last.
 std::string directoryOf(const std::string& path) {
@@ -260,96 +446,135 @@ void flushDirectory(const std::string& dir) {
   ::close(fd);
 }
 
+// The work file beside a file: the same directory, so that the rename
+// stays within one file system.
+std::string workNameFor(const std::string& path) { return path + ".~vx" + std::to_string(::getpid()); }
+
+// The permission bits (and the group, where allowed) of `from` given to
+// `to`; nothing when `from` does not exist.
+void copyMode(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (from.empty() || ::stat(from.c_str(), &st) != 0) return;
+  // The group first: changing it may clear the set-group-ID bit.
+  if (::lchown(to.c_str(), uid_t(-1), st.st_gid) != 0) {
+    // Not a member of the group: the file keeps this user's.
+  }
+  ::chmod(to.c_str(), st.st_mode & 07777);
+}
+
 }  // namespace
 
-bool ReplaceFileContent(std::string_view name, std::string_view bytes) {
-  std::string path = ResolveFileName(name);
-  std::string work = path + ".~vx" + std::to_string(::getpid());
-  int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  struct stat old;
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  int err = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(work.c_str(), path.c_str()) == 0) {
-    flushDirectory(directoryOf(path));
-    return true;
+int PutInPlace(std::string_view work, std::string_view target, bool removeOldFirst) {
+  const std::string from(work);
+  const std::string to = ResolveFileName(target);
+  copyMode(to, from);
+  if (removeOldFirst && ::unlink(to.c_str()) == 0 && events) events->removed(AbsoluteName(to));
+  if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+  if (events) events->renamed(AbsoluteName(from), AbsoluteName(to));
+  flushDirectory(directoryOf(to));
+  return 0;
+}
+
+bool ReplaceFileContent(std::string_view name, std::string_view bytes, std::string_view modeOf) {
+  const std::string path = ResolveFileName(name);
+  const std::string work = workNameFor(path);
+  File f;
+  if (f.open(work, FileMode::Create)) return false;
+  int rc = bytes.empty() ? 0 : f.writeAt(0, bytes.data(), bytes.size());
+  if (rc == 0) rc = f.flush();
+  if (int closed = f.close(); rc == 0) rc = closed;
+  if (rc == 0 && !modeOf.empty()) {
+    copyMode(ResolveFileName(modeOf), work);
+    if (::rename(work.c_str(), path.c_str()) != 0) {
+      rc = lastError();
+    } else {
+      if (events) events->renamed(AbsoluteName(work), AbsoluteName(path));
+      flushDirectory(directoryOf(path));
+    }
+  } else if (rc == 0) {
+    rc = PutInPlace(work, path);
   }
-  if (ok) err = errno;
-  ::unlink(work.c_str());
-  errno = err;
+  if (rc == 0) return true;
+  const FileFailure kept = lastFailure;
+  if (::unlink(work.c_str()) == 0 && events) events->removed(AbsoluteName(work));
+  lastFailure = kept;
   return false;
 }
 
 bool AppendToFile(std::string_view name, std::string_view bytes) {
-  std::string path = ResolveFileName(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  int64_t oldSize = FileSize(fd);
-  bool ok = oldSize >= 0 && writeAll(fd, bytes) && FlushToDisk(fd);
-  int err = errno;
-  if (!ok && oldSize >= 0 && ::ftruncate(fd, oldSize) == 0) FlushToDisk(fd);
-  ::close(fd);
-  if (!ok) errno = err;
-  return ok;
-}
-
-long ReadAt(int fd, void* buf, size_t n, uint64_t pos) {
-  size_t done = 0;
-  auto* p = static_cast<char*>(buf);
-  while (done < n) {
-    ssize_t got = ::pread(fd, p + done, n - done, static_cast<off_t>(pos + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
+  const bool existed = FileExists(name);
+  File f;
+  if (f.open(name, FileMode::OpenOrCreate)) return false;
+  uint64_t oldSize = 0;
+  int rc = f.size(&oldSize);
+  if (rc == 0 && !bytes.empty()) rc = f.writeAt(oldSize, bytes.data(), bytes.size());
+  if (rc == 0) rc = f.flush();
+  if (rc == 0) return true;
+  const FileFailure kept = lastFailure;
+  if (!existed) {
+    f.close();
+    RemoveFile(name);
+  } else if (f.truncate(oldSize) == 0) {
+    f.flush();
   }
-  return static_cast<long>(done);
-}
-
-bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos) {
-  size_t done = 0;
-  auto* p = static_cast<const char*>(buf);
-  while (done < n) {
-    ssize_t put = ::pwrite(fd, p + done, n - done, static_cast<off_t>(pos + done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (put == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-int64_t FileSize(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return -1;
-  return static_cast<int64_t>(st.st_size);
-}
-
-bool FlushToDisk(int fd) {
-  // Some file systems and devices cannot sync; that is no write failure.
-  if (::fdatasync(fd) == 0) return true;
-  return errno == EINVAL || errno == EROFS;
+  lastFailure = kept;
+  return false;
 }
 
 bool RemoveFile(std::string_view name) {
   std::string path = ResolveFileName(name);
-  return ::unlink(path.c_str()) == 0;
+  if (::unlink(path.c_str()) != 0) return lastError(), false;
+  if (events) events->removed(AbsoluteName(path));
+  return true;
 }
 
 bool RenameFile(std::string_view from, std::string_view to) {
   std::string a = ResolveFileName(from);
   std::string b = ResolveFileName(to);
-  return ::rename(a.c_str(), b.c_str()) == 0;
+  if (::rename(a.c_str(), b.c_str()) != 0) return lastError(), false;
+  if (events) events->renamed(AbsoluteName(a), AbsoluteName(b));
+  return true;
 }
+
+bool ListDirectory(std::string_view directory, std::vector<DirectoryEntry>& out) {
+  out.clear();
+  std::string dir = directory.empty() ? std::string(".") : std::string(directory);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return lastError(), false;
+  const std::string prefix = dir == "/" ? dir : dir + "/";
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (::stat((prefix + e->d_name).c_str(), &st) != 0) continue;
+    out.push_back({std::string(n), S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
+  }
+  ::closedir(d);
+  return true;
+}
+
+std::string FindOnSearchPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (!path || name.empty()) return {};
+  std::string_view dirs(path);
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t colon = std::min(dirs.find(':', from), dirs.size());
+    std::string dir(dirs.substr(from, colon - from));
+    from = colon + 1;
+    if (dir.empty()) continue;  // the working directory, looked at by the caller
+    std::string candidate = dir + "/" + std::string(name);
+    if (FileExists(candidate)) return AbsoluteName(ResolveFileName(candidate));
+  }
+  return {};
+}
+
+void KeepRunningPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+// A program that writes through this layer is never killed by a write
+// past the file-size limit, whether or not its main asked for it first.
+const bool fileSizeSignalIgnored = (KeepRunningPastFileSizeLimit(), true);
+}  // namespace
 
 std::string FileExtension(std::string_view name) {
   size_t slash = name.rfind('/');

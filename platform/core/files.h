@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -26,17 +26,62 @@ std::string ResolveFileName(std::string_view name);
 // to case. Directories do not count.
 bool FileExists(std::string_view name);
 
+// A regular file of that name exists (matched without regard to case),
+// not reached through a symbolic link: what a stop may leave of a work
+// file, and may be removed.
+bool IsRegularFile(std::string_view name);
+
 // A non-empty name without NUL or "/" that can be created in the working
 // directory (an existing file of that name is valid; a missing one is
 // created and removed again to find out).
 bool ValidFileName(std::string_view name);
 
+// What the last failed call of this file layer met (File's calls and the
+// helpers below, in this thread): the DOS-style code and the system's own
+// words for it ("No space left on device"), for the caller's message. A
+// call that succeeds leaves it as it was.
+struct FileFailure {
+  int code = 0;
+  std::string reason;
+  std::string file;  // the file it happened to, as opened ("" when not known)
+};
+const FileFailure& LastFileFailure();
+// Sets it, for failures found above the system (a refused symlink); the
+// file is cleared.
+int SetFileFailure(int code, std::string reason);
+// Puts back a failure kept while later steps (undoing a write) ran.
+void SetFileFailure(const FileFailure& failure);
+// Forgets the last failure (before a step whose own failure is wanted).
+void ClearFileFailure();
+
+// What this layer changes on the disk, told in the order it happens to a
+// watcher that tests install (the power-cut tests replay it, dropping
+// writes that were not yet flushed). Files are told by absolute name;
+// `file` numbers one open file from its open to its close.
+class FileEvents {
+ public:
+  virtual ~FileEvents() = default;
+  // created: the open made the file (new and empty).
+  virtual void opened(int file, const std::string& path, bool created) = 0;
+  virtual void wrote(int file, uint64_t offset, std::string_view bytes) = 0;
+  virtual void truncated(int file, uint64_t size) = 0;
+  virtual void flushed(int file) = 0;
+  virtual void renamed(const std::string& from, const std::string& to) = 0;
+  virtual void removed(const std::string& path) = 0;
+};
+// nullptr: none (the default).
+void SetFileEvents(FileEvents* events);
+
 // How File::open opens a file.
 enum class FileMode {
-  Read,       // an existing file, for reading
-  ReadWrite,  // an existing file, for reading and writing
-  Create,     // for reading and writing; created, or emptied when it exists
-  Overwrite,  // for writing only; created, or emptied when it exists
+  Read,        // an existing file, for reading
+  ReadWrite,   // an existing file, for reading and writing
+  OpenOrCreate,  // for reading and writing; created when missing, kept when it exists
+  // A work file, for reading and writing, always new: a regular file of
+  // that name (left by a stop) is removed first; anything else there (a
+  // symbolic link, a directory) is refused with Err::AccessDenied and a
+  // reason that names it, and never written through.
+  Create,
 };
 
 // One open file, owned: closed when the object goes. Every call returns
@@ -46,7 +91,7 @@ class File {
  public:
   File() = default;
   ~File() { close(); }
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), id_(other.id_), path_(std::move(other.path_)) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -65,6 +110,10 @@ class File {
   int writeAt(uint64_t offset, const void* buf, size_t len);
   int size(uint64_t* bytes);
   int truncate(uint64_t bytes);
+  // Nobody may write the file (no write permission bit), as DOS's
+  // read-only attribute: honoured even where the system would let this
+  // user write it (root).
+  bool writeProtected();
   // Write-through: what was written reaches the disk before it returns.
   // A file system or device that cannot sync is no failure.
   int flush();
@@ -73,7 +122,61 @@ class File {
   int lock();
 
  private:
+  // rc, the file's name kept with the last failure when it is one.
+  int noted(int rc) const;
   int fd_ = -1;
+  int id_ = 0;  // for FileEvents
+  std::string path_;
+};
+
+// Reads a file from its start in pieces of 64 KiB, a byte at a time for
+// the line readers. A read failure ends the bytes; failure() tells it.
+class FileReader {
+ public:
+  int open(std::string_view name);
+  bool isOpen() const { return file_.isOpen(); }
+  // The next byte (0..255), or -1 at the end of the file or on a failure.
+  int get();
+  // The byte get() would return next, left to be read.
+  int peek();
+  // Back to the start of the file.
+  void rewind();
+  // The code of the read failure that ended the bytes (0: none).
+  int failure() const { return failure_; }
+
+ private:
+  bool refill();
+  File file_;
+  std::string buf_;
+  size_t at_ = 0;
+  uint64_t offset_ = 0;  // of the byte after buf_
+  bool ended_ = false;
+  int failure_ = 0;
+};
+
+// Writes a file from its start (or from an offset) in pieces of 64 KiB.
+// The first failure is kept and returned by every later call.
+class FileWriter {
+ public:
+  FileWriter() = default;
+  ~FileWriter() = default;
+  // Opens the file for writing (FileMode::Create for a work file,
+  // ReadWrite or OpenOrCreate for one written in place) at offset.
+  int open(std::string_view name, FileMode mode, uint64_t offset = 0, unsigned permissions = 0644);
+  bool isOpen() const { return file_.isOpen(); }
+  int write(std::string_view bytes);
+  // What was written so far reaches the file (not yet the disk).
+  int flush();
+  // Flushed, synced to the disk when toDisk, and closed.
+  int close(bool toDisk = true);
+  int failure() const { return failure_; }
+
+ private:
+  int fail(int code);
+  File file_;
+  std::string buf_;
+  uint64_t offset_ = 0;
+  int failure_ = 0;
 };
 
 // The absolute form of a name, "." and ".." resolved in the text (relative
@@ -93,40 +196,52 @@ uint64_t FreeSpace(std::string_view directory);
 // is created and removed again to find out.
 bool CanCreateFile(std::string_view name);
 
-// Kept for the callers not yet moved onto File: open(2) on the resolved
-// name; returns the descriptor or -1 with errno set. O_CLOEXEC is always
-// added.
-int OpenFile(std::string_view name, int flags, unsigned mode = 0644);
-// fopen(3) on the resolved name; nullptr with errno set on failure.
-std::FILE* OpenStream(std::string_view name, const char* mode);
-
-// Reads a whole file into `out`; false with errno set on failure.
+// Reads a whole file into `out`; false on failure (LastFileFailure()).
 bool ReadWholeFile(std::string_view name, std::string& out);
 
 // Puts `bytes` in place of the file's content so that a failure or a
 // crash at any moment leaves either the old file whole or the new one
-// whole: written to a new file in the same directory, flushed, then
-// renamed over the old one. False with errno set; the old file is
-// untouched and no work file is left.
-bool ReplaceFileContent(std::string_view name, std::string_view bytes);
+// whole: written to a new work file in the same directory, flushed, then
+// put in place (PutInPlace). The new file keeps the old one's mode, or
+// takes that of `modeOf` when it is given (a backup takes the mode of
+// what it backs up). False on failure (LastFileFailure()); the old file
+// is untouched and no work file is left.
+bool ReplaceFileContent(std::string_view name, std::string_view bytes, std::string_view modeOf = {});
 // Appends `bytes` to the file (created when missing) and flushes it; on a
-// failure the file is cut back to its old length. False with errno set.
+// failure the file is cut back to its old length, and a file this call
+// created is removed. False on failure (LastFileFailure()).
 bool AppendToFile(std::string_view name, std::string_view bytes);
 
-// Kept for the callers not yet moved onto File (the table layer):
-// pread/pwrite that retry until all bytes are moved. ReadAt returns the
-// bytes read (short only at end of file) or -1; WriteAt returns false on
-// failure with errno set.
-long ReadAt(int fd, void* buf, size_t n, uint64_t pos);
-bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos);
-// The file's size, or -1.
-int64_t FileSize(int fd);
-// fdatasync; false with errno set on failure.
-bool FlushToDisk(int fd);
+// Renames the work file over the file it replaces (the name matched
+// without regard to case), the replaced file's permission bits (and its
+// group, where this user may set it) given to the work file first, and
+// the directory flushed so that the rename lasts. removeOldFirst: the
+// old file goes before the rename (a rename over a file makes some file
+// systems write the new one out at once). The code of the failure, 0 on
+// success.
+int PutInPlace(std::string_view work, std::string_view target, bool removeOldFirst = false);
 
-// Removes / renames files by resolved name; false with errno set.
+// Removes / renames files by resolved name; false on failure.
 bool RemoveFile(std::string_view name);
 bool RenameFile(std::string_view from, std::string_view to);
+
+// The entries of a directory ("." and ".." left out), in directory order.
+struct DirectoryEntry {
+  std::string name;
+  bool directory = false;
+  bool regular = false;  // a plain file (no device, pipe or socket)
+};
+bool ListDirectory(std::string_view directory, std::vector<DirectoryEntry>& out);
+
+// The first directory of the search path ($PATH) that holds a file of
+// that name (matched without regard to case), as an absolute name; ""
+// when none does.
+std::string FindOnSearchPath(std::string_view name);
+
+// Every program calls this first: a write past the file-size limit
+// (ulimit -f) then fails like a write to a full disk instead of ending
+// the program.
+void KeepRunningPastFileSizeLimit();
 
 // The name's extension including the dot ("" when none), looking only at
 // the last path component.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace vx {
 
@@ -50,6 +51,31 @@ class MemReservation {
  private:
   size_t bytes_ = 0;
   bool ok_ = false;
+};
+
+// Uninitialised bytes for a large working array that is written once
+// and read a few times (an index build's sort items, their order, the
+// image of the file it writes): taken straight from the system in huge
+// pages where it offers them, since a fault for every 4 KiB touched
+// costs such a pass as much as its work. Small blocks come from the heap.
+// Not counted in the budget: pair it with a MemReservation. ok() is
+// false when the system refused the memory.
+class LargeBlock {
+ public:
+  LargeBlock() = default;
+  explicit LargeBlock(size_t bytes);
+  LargeBlock(const LargeBlock&) = delete;
+  LargeBlock& operator=(const LargeBlock&) = delete;
+  LargeBlock(LargeBlock&& o) noexcept { *this = std::move(o); }
+  LargeBlock& operator=(LargeBlock&& o) noexcept;
+  ~LargeBlock() { release(); }
+  bool ok() const { return data_ != nullptr; }
+  uint8_t* data() const { return data_; }
+  void release();
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t mapped_ = 0;  // bytes of the mapping, 0 for a block of the heap
 };
 
 }  // namespace vx

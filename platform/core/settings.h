@@ -28,8 +28,7 @@ struct ToolkitSettings {
   uint8_t pickBar = Attr(0, 7);
   uint8_t pickFrame = Attr(7, 0);
   int explodeDelayMs = 0;
-  bool tableFlush = false;
-  bool indexFlush = false;
+  bool tableFlush = false;  // write-through of tables, memos and index files (SetWriteThrough)
   bool escEndsEntry = false;  // Esc ends entry fields, searches and packs
 };
 

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <strings.h>
 
-#include "platform/table/table.h"
 #include "platform/core/text.h"
 
 namespace vx {
@@ -17,18 +15,10 @@ namespace {
 // year to (100 - this - 1) = 20 years after it.
 constexpr int WindowYearsBack = 79;
 
-struct NationalState {
-  int country = 1;
-  DateOrder order = DateOrder::MonthDayYear;
-  char separator = '/';
-  bool german = false;
-  bool century = false;
-  std::function<ClockReading()> clock;
-};
-
-NationalState& State() {
-  static NationalState s;
-  return s;
+// Tests and tools may replace the local clock.
+std::function<ClockReading()>& clockSource() {
+  static std::function<ClockReading()> source;
+  return source;
 }
 
 ClockReading LocalClock() {
@@ -92,17 +82,6 @@ const char* const EnglishDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday"
 const char* const GermanDays[7] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                                    "Donnerstag", "Freitag", "Samstag"};
 
-// The table layer shows stored dates in a format of its own; every change
-// here is passed on so that a record's date texts and the entry fields
-// that edit them always agree.
-void KeepTableInStep() {
-  const NationalState& s = State();
-  const char order = s.order == DateOrder::DayMonthYear   ? 'D'
-                     : s.order == DateOrder::YearMonthDay ? 'Y'
-                                                          : 'M';
-  SetDateFormat(order, s.separator, s.century);
-}
-
 std::string TwoDigits(int v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", v % 100);
@@ -111,47 +90,7 @@ std::string TwoDigits(int v) {
 
 }  // namespace
 
-// --- the national setting -------------------------------------------
-
-void InitDates() {
-  const char* country = std::getenv("COUNTRY");
-  SetCountry(country ? std::atoi(country) : 1);
-  const char* century = std::getenv("VENDALUX_CENTURY");
-  SetCentury(century && strcasecmp(century, "ON") == 0);
-}
-
-void SetCountry(int code) {
-  NationalState& s = State();
-  s.german = false;
-  s.separator = '/';
-  switch (code) {
-    case 44:
-    case 33:
-    case 39: s.order = DateOrder::DayMonthYear; break;
-    case 49:
-      s.order = DateOrder::DayMonthYear;
-      s.separator = '.';
-      s.german = true;
-      break;
-    case 81: s.order = DateOrder::YearMonthDay; break;
-    default:
-      code = 1;
-      s.order = DateOrder::MonthDayYear;
-      break;
-  }
-  s.country = code;
-  KeepTableInStep();
-}
-
-int Country() { return State().country; }
-void SetCentury(bool fourDigitYears) {
-  State().century = fourDigitYears;
-  KeepTableInStep();
-}
-bool Century() { return State().century; }
-DateOrder CurrentDateOrder() { return State().order; }
-char DateSeparator() { return State().separator; }
-bool GermanDates() { return State().german; }
+// --- the format ---------------------------------------------------
 
 int DateTextWidth() { return Century() ? 10 : 8; }
 
@@ -171,9 +110,9 @@ std::string DatePicture() {
 
 // --- the clock ------------------------------------------------------
 
-void SetClockSource(std::function<ClockReading()> source) { State().clock = std::move(source); }
+void SetClockSource(std::function<ClockReading()> source) { clockSource() = std::move(source); }
 
-ClockReading ReadClock() { return State().clock ? State().clock() : LocalClock(); }
+ClockReading ReadClock() { return clockSource() ? clockSource()() : LocalClock(); }
 
 CivilDate TodayDate() { return ReadClock().date; }
 std::string Today() { return FormatDate(TodayDate()); }

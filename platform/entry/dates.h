@@ -6,24 +6,12 @@
 // tables store dates as YYYYMMDD whatever is shown; DateToDbf / DbfToDate
 // convert between the two.
 //
-// National formats, chosen by the DOS country code (COUNTRY):
-//
-//   code          order  separator  example   long date
-//   1 (default)   M D Y  /          12/25/91  English
-//   44, 33, 39    D M Y  /          25/12/91  English
-//   49            D M Y  .          25.12.91  German (also CP437 upper-casing)
-//   81            Y M D  /          91/12/25  English
-//
-// Any other code gives the default. VENDALUX_CENTURY=ON shows four-digit
-// years (12/25/1991, width 10). A two-digit year is read into the century
-// window: from 79 years before the current year to 20 years after it, so
-// in 2026 "47" is 1947 and "46" is 2046.
-//
-// Everything here is module-wide state, set once at start (InitDates) and
-// read by every piece that shows or parses a date. The table layer keeps
-// a small converter of its own (record date texts, DateWidth); SetCountry
-// and SetCentury set its format too, so the two always agree. Everyone
-// else uses this unit.
+// The format follows the national setting (platform/core/national.h:
+// COUNTRY and VENDALUX_CENTURY, set once at start by InitDates), which the
+// table layer's record date texts read too. VENDALUX_CENTURY=ON shows
+// four-digit years (12/25/1991, width 10). A two-digit year is read into
+// the century window: from 79 years before the current year to 20 years
+// after it, so in 2026 "47" is 1947 and "46" is 2046.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "platform/core/national.h"
 
-enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
+namespace vx {
 
 struct CivilDate {
   int year = 0;  // four digits
@@ -49,19 +37,7 @@ struct ClockReading {
   int hour = 0, minute = 0, second = 0;
 };
 
-// --- the national setting -------------------------------------------
-// Reads COUNTRY and VENDALUX_CENTURY from the environment.
-void InitDates();
-// Sets the format of a DOS country code (table above).
-void SetCountry(int code);
-int Country();
-void SetCentury(bool fourDigitYears);
-bool Century();
-DateOrder CurrentDateOrder();
-char DateSeparator();
-// True with the German setting (long date, upper-casing of umlauts).
-bool GermanDates();
-
+// --- the format -------------------------------------------------------
 // Width of a date text in the current format: 8, or 10 with the century.
 int DateTextWidth();
 // The empty date: "  /  /  ", "  .  .  ", "  /  /    " ...

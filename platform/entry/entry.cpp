@@ -92,25 +92,6 @@ bool isLetter(uint8_t c) {
          (c >= 160 && c <= 165) || c == 225;
 }
 
-}  // namespace
-
-uint8_t UpCase(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return uint8_t(c - 'a' + 'A');
-  switch (c) {
-    case 129: return 154;  // ü
-    case 130: return 144;  // é
-    case 132: return 142;  // ä
-    case 134: return 143;  // å
-    case 135: return 128;  // ç
-    case 145: return 146;  // æ
-    case 148: return 153;  // ö
-    case 164: return 165;  // ñ
-    default: return c;
-  }
-}
-
-namespace {
-
 bool isNumberChar(uint8_t c, bool point) {
   return isDigit(c) || c == ' ' || c == '-' || c == '+' || (point && c == '.');
 }
@@ -141,6 +122,7 @@ struct Get {
 struct EntryState {
   std::vector<Get> gets;
   int16_t outcome = Outcome::Accepted;
+  std::string escapedText;  // the field's text when Esc left the last ReadGets
   bool autoSkip = true;
 };
 
@@ -208,13 +190,13 @@ std::optional<uint8_t> accept(const Get& g, int pos, uint8_t c) {
     case Slot::AlphaNum:
       if (!isLetter(c) && !isDigit(c)) return std::nullopt;
       break;
-    case Slot::Upper: c = UpCase(c); break;
+    case Slot::Upper: c = UpperCp437Char(c); break;
     case Slot::Any: break;
   }
   if (g.pic.letters && !isLetter(c)) return std::nullopt;
   if (g.pic.numeric && !isNumberChar(c, true)) return std::nullopt;
   if (g.number() && !isNumberChar(c, g.kind == FieldKind::Float)) return std::nullopt;
-  if (g.pic.upper) c = UpCase(c);
+  if (g.pic.upper) c = UpperCp437Char(c);
   return c;
 }
 
@@ -385,6 +367,7 @@ class FieldEditor {
       std::optional<Leave> leave = apply(act, k.ch);
       if (!leave) continue;
       if (*leave == Leave::Escape) {
+        state().escapedText = buf_;
         showField(g_, shownText(g_), Colors().get);
         return *leave;
       }
@@ -610,6 +593,7 @@ int16_t ReadGets() {
   std::vector<Get> gets = std::move(s.gets);
   s.gets.clear();
   s.outcome = Outcome::Accepted;
+  s.escapedText.clear();
   if (gets.empty()) return s.outcome;
 
   Console& con = TheConsole();
@@ -647,6 +631,7 @@ int16_t ReadGets() {
 void ClearGets() { state().gets.clear(); }
 int PendingGets() { return int(state().gets.size()); }
 int16_t EntryOutcome() { return state().outcome; }
+const std::string& EscapedText() { return state().escapedText; }
 void SetAutoSkip(bool on) { state().autoSkip = on; }
 bool AutoSkip() { return state().autoSkip; }
 

@@ -116,10 +116,6 @@ void SayGet(int col, int row, std::string_view label, int32_t& var, FieldKind ki
 // A kind that does not fit the variable, or a width outside 1..80 (1..254
 // for a text field), is error 220 "[SayGet]" and adds no field.
 
-// The capital the "!" picture makes of a CP437 byte: a-z and the accented
-// small letters that have a capital in the set; any other byte unchanged.
-uint8_t UpCase(uint8_t c);
-
 // Sets the picture of the last SayGet and shows the field again with it.
 // Without a pending field: error 220 "[PICTURE]".
 void PICTURE(std::string_view picture);
@@ -133,6 +129,9 @@ int PendingGets();
 
 int16_t EntryOutcome();
 inline bool EntryAccepted() { return EntryOutcome() <= 0; }
+// After a ReadGets left with Esc: the text the field being edited showed
+// at that moment (its variable keeps the old value); empty otherwise.
+const std::string& EscapedText();
 
 // Typing into the last position of a field moves on to the next field
 // (on by default, as in dBase's SET CONFIRM OFF).

@@ -1,8 +1,5 @@
 #include "platform/picker/picker.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -48,10 +45,7 @@ std::string takeAttributeWords(std::string mask, FileMask& out) {
   }
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isDirectory(const std::string& path) { return IsDirectory(path); }
 
 // "LETTERS/OLD/" -> "letters/Old/" as found on disk; components that do
 // not exist stay as written (the listing then finds nothing).
@@ -125,18 +119,13 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
 std::vector<std::string> MatchingFiles(const FileMask& mask) {
   std::vector<std::string> names;
   std::string dir = mask.prefix.empty() ? "." : mask.prefix;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (name.front() == '.' && !mask.hidden) continue;
-    struct stat st;
-    if (::stat((mask.prefix + name).c_str(), &st) != 0) continue;
-    bool listed = S_ISREG(st.st_mode) || (mask.directories && S_ISDIR(st.st_mode));
-    if (listed && MatchesFilePattern(name, mask.pattern)) names.push_back(std::move(name));
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(dir, entries)) return names;
+  for (DirectoryEntry& e : entries) {
+    if (e.name.front() == '.' && !mask.hidden) continue;
+    bool listed = e.regular || (mask.directories && e.directory);
+    if (listed && MatchesFilePattern(e.name, mask.pattern)) names.push_back(std::move(e.name));
   }
-  ::closedir(d);
   std::sort(names.begin(), names.end(), lessNoCase);
   return names;
 }

@@ -5,14 +5,19 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/terminal/cp437.h"
 
 extern char** environ;
 
@@ -24,6 +29,11 @@ namespace {
 // byte that filled it, which is as close to "send one character" as a
 // pipe or a file allows without a system call per byte.
 constexpr size_t DeviceBlock = 4096;
+// Of what a print command writes on its standard error, the part told.
+constexpr size_t ErrorTextMax = 2048;
+constexpr std::string_view JobNotTakenText = "The printer did not take the whole print job";
+
+std::string systemReason(int err) { return std::strerror(err); }
 
 bool writeAll(int fd, const std::string& bytes) {
   size_t done = 0;
@@ -88,6 +98,7 @@ class PathDevice : public PrinterDevice {
 
   bool open() override {
     if (fd_ >= 0) return true;
+    failure_.clear();
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
     return fd_ >= 0;
   }
@@ -101,16 +112,21 @@ class PathDevice : public PrinterDevice {
   void close() override { closeChecked(); }
 
   bool closeChecked() override {
-    if (fd_ < 0) return true;
-    bool ok = flush();
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    return ok;
+    if (fd_ >= 0) {
+      flush();
+      if (::close(fd_) != 0 && failure_.empty()) failure_ = path_ + ": " + systemReason(errno);
+      fd_ = -1;
+    }
+    return failure_.empty();
   }
+
+  bool jobLost() const override { return !failure_.empty(); }
+  std::string failure() const override { return failure_; }
 
  private:
   bool flush() {
     bool ok = writeAll(fd_, pending_);
+    if (!ok && failure_.empty()) failure_ = path_ + ": " + systemReason(errno);
     pending_.clear();
     return ok;
   }
@@ -124,26 +140,34 @@ class PathDevice : public PrinterDevice {
   std::string path_;
   int fd_ = -1;
   std::string pending_;
+  std::string failure_;
 };
 
-// A job piped to a program: the program's output goes to /dev/null so
-// that it cannot write over the screen.
+// A job piped to a program, a spooler. Its standard output goes to
+// /dev/null so that it cannot write over the screen; its standard error
+// is kept (in a memory file, so that a talkative command never blocks on
+// it) and is the reason told when the job fails.
 class PipeDevice : public PrinterDevice {
  public:
   explicit PipeDevice(std::vector<std::string> argv) : argv_(std::move(argv)) {}
   ~PipeDevice() override { close(); }
 
   uint8_t status() override { return PrinterReadyStatus; }
+  bool spooler() const override { return true; }
 
   bool open() override {
     if (fd_ >= 0) return true;
+    failure_.clear();
+    writeFailed_ = false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    errFd_ = ::memfd_create("vendalux-print-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (errFd_ >= 0) posix_spawn_file_actions_adddup2(&actions, errFd_, 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (auto& a : argv_) args.push_back(a.data());
     args.push_back(nullptr);
@@ -152,6 +176,7 @@ class PipeDevice : public PrinterDevice {
     ::close(fds[0]);
     if (rc != 0) {
       ::close(fds[1]);
+      closeErrors();
       pid_ = -1;
       return false;
     }
@@ -170,16 +195,21 @@ class PipeDevice : public PrinterDevice {
     if (pending_.size() < DeviceBlock) return true;
     bool ok = writeAll(fd_, pending_);
     pending_.clear();
+    if (!ok) writeFailed_ = true;
     return ok;
   }
+
+  // A write into the pipe fails only when the command is gone.
+  bool jobLost() const override { return writeFailed_; }
+  std::string failure() const override { return failure_; }
 
   void close() override { closeChecked(); }
 
   // The job got through when every byte went into the pipe and the
   // command ended with status 0 (lp without a printer ends with 1).
   bool closeChecked() override {
-    if (fd_ < 0) return true;
-    bool ok = writeAll(fd_, pending_);
+    if (fd_ < 0) return failure_.empty();
+    bool ok = !writeFailed_ && writeAll(fd_, pending_);
     pending_.clear();
     ::close(fd_);
     fd_ = -1;
@@ -189,14 +219,39 @@ class PipeDevice : public PrinterDevice {
     }
     pid_ = -1;
     sigaction(SIGPIPE, &savedPipe_, nullptr);
-    return ok && done > 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    bool exitedWell = done > 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    if (!ok || !exitedWell) failure_ = reasonOfFailure(done > 0 ? st : -1, exitedWell);
+    closeErrors();
+    return ok && exitedWell;
   }
 
  private:
+  // What the command said, else how it ended.
+  std::string reasonOfFailure(int st, bool exitedWell) {
+    std::string said;
+    if (errFd_ >= 0) {
+      said.resize(ErrorTextMax);
+      ssize_t n = ::pread(errFd_, said.data(), said.size(), 0);
+      said.resize(n > 0 ? size_t(n) : 0);
+    }
+    if (said.find_first_not_of(" \t\r\n") != std::string::npos) return said;
+    if (exitedWell) return "The print command ended before it took the whole job";
+    if (st != -1 && WIFEXITED(st)) return "The print command ended with status " + std::to_string(WEXITSTATUS(st));
+    if (st != -1 && WIFSIGNALED(st)) return "The print command was ended by signal " + std::to_string(WTERMSIG(st));
+    return "The print command could not be waited for";
+  }
+  void closeErrors() {
+    if (errFd_ >= 0) ::close(errFd_);
+    errFd_ = -1;
+  }
+
   std::vector<std::string> argv_;
   int fd_ = -1;
+  int errFd_ = -1;
   pid_t pid_ = -1;
   std::string pending_;
+  bool writeFailed_ = false;
+  std::string failure_;
   struct sigaction savedPipe_{};
 };
 
@@ -219,8 +274,12 @@ struct Port {
   std::unique_ptr<PrinterDevice> device;
   bool installed = false;  // a device set by SetPrinterDevice
   bool jobOpen = false;
-  bool broken = false;  // a write of the open job failed
+  bool broken = false;  // a write of the open job was refused
+  bool lost = false;    // the job is lost (handed over already)
   int depth = 0;
+  PrintCharset charset = PrintCharset::Cp437;  // of the open job
+  SpoolText spool;
+  std::string failure;  // why the last lost job was lost, until taken
 };
 
 Port& portAt(int port) {
@@ -237,13 +296,49 @@ PrinterDevice& deviceOf(int port) {
   return *p.device;
 }
 
+// The reason of a job the device did not take, as CP437 text: what a
+// command wrote comes in the locale's UTF-8; control bytes are left out
+// and every line trimmed.
+std::string failureText(const PrinterDevice& device) {
+  std::string said = device.failure();
+  std::string out, line;
+  auto endLine = [&] {
+    size_t a = line.find_first_not_of(' ');
+    if (a != std::string::npos) {
+      if (!out.empty()) out += '\n';
+      out += Utf8ToCp437(line.substr(a, line.find_last_not_of(' ') + 1 - a));
+    }
+    line.clear();
+  };
+  for (char c : said) {
+    uint8_t b = uint8_t(c);
+    if (b == '\n') endLine();
+    else if (b == '\t') line += ' ';
+    else if (b >= 32 && b != 127) line += c;
+  }
+  endLine();
+  return out.empty() ? std::string(JobNotTakenText) : out;
+}
+
 // True when there was no job or the printer took all of it.
 bool handOver(Port& p) {
-  bool ok = true;
-  if (p.jobOpen && p.device) ok = p.device->closeChecked() && !p.broken;
+  bool ok = !p.lost;
+  if (p.jobOpen && p.device && !(p.device->closeChecked() && !p.broken)) {
+    ok = false;
+    p.failure = failureText(*p.device);
+  }
   p.jobOpen = false;
   p.broken = false;
+  p.lost = false;
   return ok;
+}
+
+// A write that cannot go on: the job is handed over at once (a print
+// command is waited for, so that what it said is known) and nothing more
+// of it is sent.
+void loseJob(Port& p) {
+  handOver(p);
+  p.lost = true;
 }
 
 }  // namespace
@@ -284,7 +379,7 @@ PrinterState StateOfStatus(uint8_t status) {
 uint8_t PrinterStatus(int port) {
   if (!validPort(port)) return PrinterDeselectedStatus;
   Port& p = portAt(port);
-  if (p.jobOpen && p.broken) return PrinterDeselectedStatus;
+  if ((p.jobOpen && p.broken) || p.lost) return PrinterDeselectedStatus;
   return deviceOf(port).status();
 }
 
@@ -293,28 +388,43 @@ bool PrinterReady(int port) {
   return (s & PrinterBit::Selected) && !(s & PrinterBit::OutOfPaper);
 }
 
-uint8_t PrinterSend(int port, uint8_t byte) {
+uint8_t PrinterSend(int port, uint8_t byte, PrintByte kind) {
   if (!validPort(port)) return PrinterDeselectedStatus;
   Port& p = portAt(port);
-  if (p.jobOpen && p.broken) return PrinterDeselectedStatus;
+  if ((p.jobOpen && p.broken) || p.lost) return PrinterDeselectedStatus;
   PrinterDevice& device = deviceOf(port);
   if (!p.jobOpen) {
     uint8_t s = device.status();
     if (StateOfStatus(s) != PrinterState::Ready) return s;
     if (!device.open()) return PrinterDeselectedStatus;
     p.jobOpen = true;
+    p.charset = PrintCharsetSetting(device.spooler() ? PrintCharset::Utf8 : PrintCharset::Cp437);
+    p.spool = SpoolText();
+    p.failure.clear();
   }
-  if (!device.write(byte)) {
-    p.broken = true;
+  std::string bytes;
+  if (p.charset == PrintCharset::Utf8) p.spool.add(byte, kind, bytes);
+  else bytes = char(byte);
+  for (char b : bytes) {
+    if (device.write(uint8_t(b))) continue;
+    if (device.jobLost()) loseJob(p);
+    else p.broken = true;
     return PrinterDeselectedStatus;
   }
   return PrinterReadyStatus;
 }
 
-bool PrinterWrite(int port, std::string_view bytes) {
+bool PrinterWrite(int port, std::string_view bytes, PrintByte kind) {
   for (char c : bytes)
-    if (StateOfStatus(PrinterSend(port, uint8_t(c))) != PrinterState::Ready) return false;
+    if (StateOfStatus(PrinterSend(port, uint8_t(c), kind)) != PrinterState::Ready) return false;
   return true;
+}
+
+bool PrintJobFailed(int port) { return validPort(port) && portAt(port).lost; }
+
+std::string TakePrinterFailure(int port) {
+  if (!validPort(port)) return {};
+  return std::exchange(portAt(port).failure, std::string());
 }
 
 void BeginPrintJob(int port) {

@@ -8,6 +8,16 @@
 //   unset       LPT1 is piped to `lp` when `lp` is on PATH; any other
 //               printer is deselected (not ready)
 //
+// A piped job goes to a spooler, which gets UTF-8 text without printer
+// codes (spool_text.h); a file or a device gets the PC's bytes as they are
+// sent. VENDALUX_PRINT_CHARSET=cp437 or utf-8 chooses either for every
+// printer.
+//
+// A job is lost when a write cannot go on (a broken pipe, a full disk) or
+// when the print command ends with a failure status (lp refusing the job);
+// the reason (what the command wrote on its standard error, or the
+// system's) waits for the caller that tells it (TakePrinterFailure).
+//
 // A print job opens with the first character sent (or BeginPrintJob) and
 // is handed over (file closed, pipe closed and its command waited for) by
 // EndPrintJob. Begin/End pairs nest, so the invoice heading and the report
@@ -20,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/printer/spool_text.h"
 
 namespace vx {
 
@@ -59,12 +71,14 @@ uint8_t PrinterStatus(int port);
 // Sends one byte to printer port, opening a job when none is open, and
 // returns the status after it: ready when the byte went out, otherwise
 // the status that kept it back (the caller waits and sends it again).
-uint8_t PrinterSend(int port, uint8_t byte);
+// A Code byte (of a printer-code string) reaches only a printer that
+// takes the PC's bytes.
+uint8_t PrinterSend(int port, uint8_t byte, PrintByte kind = PrintByte::Text);
 
 // Sends bytes one by one as PrinterSend does, without waiting: false at
 // the first byte the printer refuses (the rest are not sent). For the
 // invoice heading and the editor's print-outs, after PrinterReady.
-bool PrinterWrite(int port, std::string_view bytes);
+bool PrinterWrite(int port, std::string_view bytes, PrintByte kind = PrintByte::Text);
 
 // Opens a job bracket (the job itself opens with the first byte).
 void BeginPrintJob(int port);
@@ -75,6 +89,21 @@ void EndPrintJob(int port);
 // this call handed a job over that the printer did not take whole (a
 // write failed, or the print command ended with a failure status).
 bool EndPrintJobChecked(int port);
+
+// The open job of port is lost: nothing more of it is sent, and the
+// printer is not ready until the job's outermost EndPrintJob.
+bool PrintJobFailed(int port);
+
+// Why the last job of port was lost, in CP437 lines ('\n' between them),
+// and forgets it, so that of the callers around one job only the first
+// tells it; "" when no job was lost since the last call.
+std::string TakePrinterFailure(int port);
+
+// Shows TakePrinterFailure in a message box and waits for a key; false
+// (and nothing shown) when there was nothing to tell.
+bool TellPrinterFailure(int port);
+// The text of that box, for callers with message boxes of their own.
+std::string PrinterFailureMessage(std::string_view reason);
 
 // Where a printer's bytes go. The default devices come from VENDALUX_LPTn;
 // tests install their own.
@@ -95,6 +124,16 @@ class PrinterDevice {
     close();
     return true;
   }
+  // A spooler takes UTF-8 text without printer codes; any other printer
+  // the PC's bytes.
+  virtual bool spooler() const { return false; }
+  // After a write that said false: true when the job is lost with it,
+  // false when the printer only refused the byte for now (not ready) and
+  // it may be sent again.
+  virtual bool jobLost() const { return false; }
+  // After a lost job was handed over (closeChecked), why: the print
+  // command's standard error or the system's reason; "" when unknown.
+  virtual std::string failure() const { return {}; }
 };
 
 // The device VENDALUX_LPTn names for port (0..8), read when called.

@@ -4,10 +4,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
+
+namespace vx {
+class IndexHooks;
+}
 
 namespace vx::detail {
 
@@ -17,7 +24,7 @@ struct PackMark {
 };
 
 struct Area {
-  int fd = -1;
+  File file;  // the DBF, locked while open
   std::string name;      // as opened, without extension ("VENDALUX")
   std::string path;      // the DBF as found on disk
   std::shared_ptr<const TableLayout> layout;
@@ -38,7 +45,7 @@ struct Area {
   bool packInterrupted = false;
   PackMark packMark;  // last-update date written this session
 
-  int memoFd = -1;
+  File memo;  // the DBT, when the table has memo fields
   std::string memoPath;
   // Where memo block n starts: n x memoBlockSize (512 but in some
   // dBase IV memo files).
@@ -62,16 +69,70 @@ struct Area {
   MoveCallback afterMove;
   bool inCallback = false;
 
-  bool open() const { return fd >= 0; }
+  bool open() const { return file.isOpen(); }
 };
 
 Area& CurArea();
 // Reports "[routine]" error 215 and returns nullptr when no table is open.
 Area* NeedTable(const char* routine);
-// Raises the file system's error for the area's memo or table file.
-void FileError(int err, const std::string& what, const std::string& file,
-               const char* routine);
+// Raises the file layer's last failure (LastFileFailure()) for the
+// area's memo or table file: "WHAT: FILE (REASON) [ROUTINE]".
+void FileError(const std::string& what, const std::string& file, const char* routine);
+// File::readAt as a count: the bytes read (short only at the end of the
+// file), or -1 after a failure.
+long readBytes(File& f, void* buf, size_t n, uint64_t pos);
+// The file's size, or -1 after a failure.
+int64_t sizeOf(File& f);
 
 constexpr int InvalidFormat = Err::InvalidFormat;
+
+// The table layer's shared state and helpers, for its source files alone
+// (table.cpp: work areas; table_open.cpp, table_move.cpp, table_write.cpp,
+// table_pack.cpp).
+Area& AreaAt(int area);
+int AreaNumber(const Area& a);
+// What the last USE found and the user should be told.
+std::vector<std::string>& Notices();
+IndexHooks* Hooks();
+// The index engine's hooks, when slot 1 of the current area holds an
+// index (activeIndex) or any slot does (anyIndex).
+IndexHooks* activeIndex();
+IndexHooks* anyIndex();
+// The name with ext added when it has no extension; the last component
+// without its extension.
+std::string withExtension(std::string_view name, std::string_view ext);
+std::string baseName(std::string_view name);
+
+// table_open.cpp
+void closeArea(Area& a);
+void markReadOnly(Area& a, const std::string& why);
+
+// table_move.cpp
+const char* recordAt(Area& a, uint32_t n, char* spare, const char* routine);
+bool readRecord(Area& a, uint32_t n, char* buf, const char* routine);
+bool load(Area& a, uint32_t n, const char* routine);
+void toEnd(Area& a);
+bool visible(Area& a);
+std::string positionFinding(const Area& a);
+void finishMove(Area& a);
+void reachEnd(Area& a, IndexHooks* idx);
+
+// table_write.cpp
+bool flushIfWanted(Area& a, const char* routine);
+bool writable(Area& a, const char* routine);
+void todayBytes(unsigned char* p);
+bool writeBytes(Area& a, const void* p, size_t n, uint64_t pos, const char* routine);
+bool writeCount(Area& a, uint32_t count, const char* routine);
+bool touchDate(Area& a, const char* routine);
+std::string recordBytes(const Area& a);
+bool needRecord(Area& a, const char* routine);
+bool recordFits(Area& a, const char* routine);
+bool needCurrent(Area& a, const char* routine);
+
+// table_pack.cpp
+// The header's pack mark; false when there is none (or it is not whole).
+bool decodeMark(const unsigned char* p, PackMark& m);
+std::string journalPath(const Area& a);
+bool finishInterruptedPack(Area& a, const PackMark& m);
 
 }  // namespace vx::detail

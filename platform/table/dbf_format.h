@@ -36,9 +36,17 @@
 // opens with the count it had. Readers take the header's count, and a
 // table whose file is shorter than that count is opened but never written.
 //
-// PACK IN PROGRESS. Pack moves the live records towards the front a block
-// at a time and writes the count last. While it runs, header bytes 16 to
-// 27 say how far it got:
+// PACK. Pack writes the packed table beside the old one, NAME.PK$ (the
+// header with the new count and date, the live records in order, the end
+// mark), syncs it to the disk and renames it over the table: a kill or a
+// power cut at any moment leaves the old table whole or the packed one,
+// and a NAME.PK$ without a mark in the table's header is a leftover that
+// the next open removes.
+//
+// PACK IN PROGRESS, as tables packed in place have it (older releases
+// moved the live records towards the front a block at a time and wrote
+// the count last; such a pack is finished at the next open). While it
+// ran, header bytes 16 to 27 said how far it got:
 //
 //   16  2  "PK"
 //   18  4  S: the first record, in the old numbering, not yet moved

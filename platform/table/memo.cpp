@@ -1,10 +1,6 @@
 // The memo file of the current table (layout in dbf_format.h): reading a
 // memo as text or lines, writing a new memo at the end, raw byte reads.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/core/activity.h"
 #include "platform/core/error.h"
@@ -18,13 +14,15 @@ namespace vx {
 
 using detail::Area;
 using detail::InvalidFormat;
+using detail::readBytes;
+using detail::sizeOf;
 
 namespace {
 
 Area* needMemo(const char* routine) {
   Area* a = detail::NeedTable(routine);
   if (!a) return nullptr;
-  if (a->memoFd >= 0) return a;
+  if (a->memo.isOpen()) return a;
   RaiseError(Err::FileNotOpen, "No memo file for " + a->name + " [" + routine + "]");
   return nullptr;
 }
@@ -32,8 +30,8 @@ Area* needMemo(const char* routine) {
 // With write-through on, the memo reaches the disk before anything
 // names it; a failed flush is a failed write.
 bool flushMemo(Area& a) {
-  if (!Settings().tableFlush || FlushToDisk(a.memoFd)) return true;
-  detail::FileError(errno, "Error flushing memo file", a.memoPath, "WriteMemoText");
+  if (!Settings().tableFlush || a.memo.flush() == 0) return true;
+  detail::FileError("Error flushing memo file", a.memoPath, "WriteMemoText");
   return false;
 }
 
@@ -47,7 +45,7 @@ bool readMemo(uint32_t block, std::string& text) {
   if (block == 0) return true;
   Area* a = needMemo("ReadMemoText");
   if (!a) return false;
-  int64_t size = FileSize(a->memoFd);
+  int64_t size = sizeOf(a->memo);
   uint64_t pos = uint64_t(block) * a->memoBlockSize;
   if (size < 0 || pos >= static_cast<uint64_t>(size)) {
     RaiseError(InvalidFormat, "Memo block " + std::to_string(block) + " is past the end of " +
@@ -58,7 +56,7 @@ bool readMemo(uint32_t block, std::string& text) {
   // dBase IV writes a memo as FF FF 08 00, its length (header included),
   // then the text; read such memos by their length.
   unsigned char head[dbf::Memo4HeaderSize];
-  if (ReadAt(a->memoFd, head, sizeof head, pos) == static_cast<long>(sizeof head) &&
+  if (readBytes(a->memo, head, sizeof head, pos) == static_cast<long>(sizeof head) &&
       std::equal(dbf::Memo4Mark, dbf::Memo4Mark + 4, head)) {
     uint32_t len = dbf::get32(head + 4);
     uint64_t avail = static_cast<uint64_t>(size) - pos;
@@ -68,9 +66,9 @@ bool readMemo(uint32_t block, std::string& text) {
       return false;
     }
     text.resize(len - dbf::Memo4HeaderSize);
-    if (ReadAt(a->memoFd, text.data(), text.size(), pos + dbf::Memo4HeaderSize) !=
+    if (readBytes(a->memo, text.data(), text.size(), pos + dbf::Memo4HeaderSize) !=
         static_cast<long>(text.size())) {
-      detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
+      detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
       return false;
     }
     ActivityTick();
@@ -79,9 +77,9 @@ bool readMemo(uint32_t block, std::string& text) {
     return true;
   }
   for (;;) {
-    long got = ReadAt(a->memoFd, buf, sizeof buf, pos);
+    long got = readBytes(a->memo, buf, sizeof buf, pos);
     if (got < 0) {
-      detail::FileError(errno, "Error reading memo file", a->memoPath, "ReadMemoText");
+      detail::FileError("Error reading memo file", a->memoPath, "ReadMemoText");
       return false;
     }
     ActivityTick();
@@ -143,7 +141,7 @@ uint32_t WriteMemoText(std::string_view text) {
     return 0;
   }
   unsigned char head[4];
-  if (ReadAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree) != 4) {
+  if (readBytes(a->memo, head, sizeof head, dbf::MemoOffNextFree) != 4) {
     RaiseError(InvalidFormat, "Memo file " + a->memoPath + " has no header [WriteMemoText]");
     return 0;
   }
@@ -151,9 +149,9 @@ uint32_t WriteMemoText(std::string_view text) {
   // the header says: a next-free block below that would write over memos
   // in use, one above it (a damaged header) would leave a hole of up to
   // two terabytes in the file. dBase itself keeps the two equal.
-  int64_t size = FileSize(a->memoFd);
+  int64_t size = sizeOf(a->memo);
   if (size < 0) {
-    detail::FileError(errno, "Error reading memo file", a->memoPath, "WriteMemoText");
+    detail::FileError("Error reading memo file", a->memoPath, "WriteMemoText");
     return 0;
   }
   uint64_t used = (static_cast<uint64_t>(size) + dbf::MemoBlock - 1) / dbf::MemoBlock;
@@ -176,21 +174,21 @@ uint32_t WriteMemoText(std::string_view text) {
   // header's next free block put back: the file is as it was.
   const unsigned char oldHead[4] = {head[0], head[1], head[2], head[3]};
   auto undo = [&] {
-    int err = errno;
-    (void)!::ftruncate(a->memoFd, static_cast<off_t>(size));
-    WriteAt(a->memoFd, oldHead, sizeof oldHead, dbf::MemoOffNextFree);
-    FlushToDisk(a->memoFd);
-    errno = err;
+    const FileFailure reported = LastFileFailure();
+    a->memo.truncate(uint64_t(size));
+    a->memo.writeAt(dbf::MemoOffNextFree, oldHead, sizeof oldHead);
+    a->memo.flush();
+    SetFileFailure(reported);
     return 0u;
   };
-  if (!WriteAt(a->memoFd, bytes.data(), bytes.size(), next * dbf::MemoBlock)) {
-    detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
+  if (a->memo.writeAt(next * dbf::MemoBlock, bytes.data(), bytes.size()) != 0) {
+    detail::FileError("Error writing memo file", a->memoPath, "WriteMemoText");
     return undo();
   }
   if (!flushMemo(*a)) return undo();
   dbf::put32(head, static_cast<uint32_t>(next + blocks));
-  if (!WriteAt(a->memoFd, head, sizeof head, dbf::MemoOffNextFree)) {
-    detail::FileError(errno, "Error writing memo file", a->memoPath, "WriteMemoText");
+  if (a->memo.writeAt(dbf::MemoOffNextFree, head, sizeof head) != 0) {
+    detail::FileError("Error writing memo file", a->memoPath, "WriteMemoText");
     return undo();
   }
   if (!flushMemo(*a)) return undo();
@@ -215,18 +213,18 @@ uint32_t WriteMemoLines(const std::vector<std::string>& lines, bool softBreaks) 
 
 size_t MemoReadBytes(uint64_t pos, void* buffer, size_t n) {
   Area& a = detail::CurArea();
-  if (!a.open() || a.memoFd < 0 || n == 0) return 0;
-  long got = ReadAt(a.memoFd, buffer, n, pos);
+  if (!a.open() || !a.memo.isOpen() || n == 0) return 0;
+  long got = readBytes(a.memo, buffer, n, pos);
   return got < 0 ? 0 : static_cast<size_t>(got);
 }
 
 int MemoReadByte(uint64_t pos) {
   Area& a = detail::CurArea();
-  if (!a.open() || a.memoFd < 0) return -1;
+  if (!a.open() || !a.memo.isOpen()) return -1;
   uint64_t block = pos / dbf::MemoBlock;
   if (block != a.memoCacheBlock) {
     a.memoCache.resize(dbf::MemoBlock);
-    long got = ReadAt(a.memoFd, a.memoCache.data(), dbf::MemoBlock, block * dbf::MemoBlock);
+    long got = readBytes(a.memo, a.memoCache.data(), dbf::MemoBlock, block * dbf::MemoBlock);
     a.memoCache.resize(got < 0 ? 0 : static_cast<size_t>(got));
     a.memoCacheBlock = block;
   }

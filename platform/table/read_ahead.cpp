@@ -24,19 +24,19 @@ bool ReadAhead::grow(size_t least) {
   return true;
 }
 
-const char* ReadAhead::fill(int fd, uint64_t pos, size_t n) {
+const char* ReadAhead::fill(File& file, uint64_t pos, size_t n) {
   length_ = 0;
   if (!grow(n) && bytes_.size() < n) {
     drop();
     return nullptr;
   }
   pos_ = pos;
-  long got = ReadAt(fd, bytes_.data(), bytes_.size(), pos);
-  if (got < 0) {
+  size_t got = 0;
+  if (file.readAt(pos, bytes_.data(), bytes_.size(), &got) != 0) {
     drop();  // the direct read that follows reports the failure
     return nullptr;
   }
-  length_ = size_t(got);
+  length_ = got;
   return find(pos, n);
 }
 

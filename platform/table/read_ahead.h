@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/core/memory.h"
 
 namespace vx::detail {
@@ -37,7 +38,7 @@ class ReadAhead {
   // allows) and returns the n bytes there; nullptr when the window cannot
   // hold them (no memory, a read error, the end of the file), for the
   // caller to read them directly.
-  const char* fill(int fd, uint64_t pos, size_t n);
+  const char* fill(File& file, uint64_t pos, size_t n);
   // The bytes [pos, pos + n) were written (ok) or a write there failed.
   void wrote(uint64_t pos, const void* p, size_t n, bool ok);
   // The file now ends at size.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/core/error.h"
+#include "platform/core/national.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/table.h"
 
@@ -33,26 +34,22 @@ std::string_view trimBlanks(std::string_view s) {
 
 // ---- the date format ---------------------------------------------------
 
+// The national setting (platform/core/national.h) as the converter reads it.
 struct DateFormat {
   char order = 'M';
   char separator = '/';
   bool century = false;
 };
 
-DateFormat formatFromEnvironment() {
+DateFormat dateFormat() {
   DateFormat f;
-  if (const char* c = std::getenv("COUNTRY")) {
-    int code = std::atoi(c);
-    if (code == 44 || code == 33 || code == 39) f.order = 'D';
-    if (code == 49) f.order = 'D', f.separator = '.';
-    if (code == 81) f.order = 'Y';
+  switch (CurrentDateOrder()) {
+    case DateOrder::DayMonthYear: f.order = 'D'; break;
+    case DateOrder::YearMonthDay: f.order = 'Y'; break;
+    case DateOrder::MonthDayYear: break;
   }
-  if (const char* c = std::getenv("VENDALUX_CENTURY")) f.century = sameNoCase(c, "ON");
-  return f;
-}
-
-DateFormat& dateFormat() {
-  static DateFormat f = formatFromEnvironment();
+  f.separator = DateSeparator();
+  f.century = Century();
   return f;
 }
 
@@ -87,19 +84,10 @@ int windowYear(int yy) {
 
 }  // namespace
 
-void ReloadDateFormat() { dateFormat() = formatFromEnvironment(); }
-
-void SetDateFormat(char order, char separator, bool century) {
-  DateFormat& f = dateFormat();
-  f.order = (order == 'D' || order == 'Y') ? order : 'M';
-  f.separator = separator ? separator : '/';
-  f.century = century;
-}
-
-int DateWidth() { return dateFormat().century ? 10 : 8; }
+int DateWidth() { return Century() ? 10 : 8; }
 
 std::string EmptyDate() {
-  const DateFormat& f = dateFormat();
+  const DateFormat f = dateFormat();
   std::string y(f.century ? 4 : 2, ' ');
   std::string s = f.order == 'Y' ? y + f.separator + "  " + f.separator + "  "
                                  : std::string("  ") + f.separator + "  " + f.separator + y;
@@ -119,7 +107,7 @@ std::string DateDisplay(std::string_view stored) {
   // Some writers store an empty date as 00000000; no text that is not a
   // calendar date is shown as one.
   if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return EmptyDate();
-  const DateFormat& f = dateFormat();
+  const DateFormat f = dateFormat();
   const std::string_view year = f.century ? stored.substr(0, 4) : stored.substr(2, 2);
   const std::string_view month = stored.substr(4, 2), day = stored.substr(6, 2);
   std::string out;
@@ -137,7 +125,7 @@ std::string DateDisplay(std::string_view stored) {
 }
 
 std::string DateStored(std::string_view display) {
-  const DateFormat& f = dateFormat();
+  const DateFormat f = dateFormat();
   std::string_view t = trimBlanks(display);
   bool blank = true;
   for (char c : t)

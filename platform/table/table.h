@@ -316,7 +316,9 @@ void Pack();
 // Blanks the record variable (see Record::clear); nothing is written.
 void ClearRecord();
 
-// Table files flushed to disk after every write (off at start-up).
+// Write-through (off at start-up), the one switch for every file the
+// program keeps: table and memo writes are flushed to disk, and the index
+// engine flushes every node write and writes header changes at once.
 void SetWriteThrough(bool on);
 bool WriteThrough();
 
@@ -393,18 +395,13 @@ void SetNumberSeparators(char decimal, char thousands);
 
 // ---- Dates as the table layer shows them ------------------------------------
 
-// The national display form of a stored date (YYYYMMDD or blanks), from
-// COUNTRY and VENDALUX_CENTURY, and back ("" when the text is no date).
+// The national display form of a stored date (YYYYMMDD or blanks), in the
+// national setting (platform/core/national.h), and back ("" when the text
+// is no date).
 std::string DateDisplay(std::string_view stored);
 std::string DateStored(std::string_view display);
 // The empty date's pattern ("  /  /  ") and the display width (8 or 10).
 std::string EmptyDate();
 int DateWidth();
-// Reads COUNTRY and VENDALUX_CENTURY again (tests change them).
-void ReloadDateFormat();
-// Sets the format directly, so that the date unit can keep this layer in
-// step with its own setting: order 'M' (month/day/year), 'D' (day/month/
-// year) or 'Y' (year/month/day), the separator, four-digit years.
-void SetDateFormat(char order, char separator, bool century);
 
 }  // namespace vx

@@ -135,21 +135,42 @@ int DecodeUtf8(std::string_view s, char32_t& u) {
   return len;
 }
 
-std::string Cp437ToUtf8(std::string_view cp437) {
+std::string Cp437ToUtf8(std::string_view cp437, std::string_view keep) {
   std::string out;
-  for (char c : cp437) AppendUtf8(out, Glyphs[uint8_t(c)]);
+  for (char c : cp437) {
+    if (uint8_t(c) < 0x80 && keep.find(c) != std::string_view::npos)
+      out += c;
+    else
+      AppendUtf8(out, Glyphs[uint8_t(c)]);
+  }
   return out;
 }
+
+namespace {
+
+// The bytes a text stream keeps as they are: they lay the text out.
+bool isLayoutControl(uint8_t c) { return c == '\r' || c == '\n' || c == '\f'; }
+bool isControl(uint8_t c) { return c < 32 || c == 127; }
+
+}  // namespace
 
 std::string Cp437TextToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) {
-    if (uint8_t(c) < 0x80)
+    uint8_t b = uint8_t(c);
+    if ((b >= 32 && b < 127) || isLayoutControl(b))
       out += c;
     else
-      AppendUtf8(out, Glyphs[uint8_t(c)]);
+      AppendUtf8(out, Glyphs[b]);
   }
+  return out;
+}
+
+std::string Cp437TextWithoutControls(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out)
+    if (isControl(uint8_t(c)) && !isLayoutControl(uint8_t(c))) c = '?';
   return out;
 }
 
@@ -195,6 +216,30 @@ std::string Utf8ToCp437(std::string_view utf8, char unknown) {
     auto c = GlyphToCp437(u);
     out += c ? char(*c) : unknown;
     utf8.remove_prefix(size_t(n));
+  }
+  return out;
+}
+
+std::string ImportedUtf8ToCp437(std::string_view utf8, std::string_view keep, char unknown, int& replaced) {
+  std::string out;
+  while (!utf8.empty()) {
+    char32_t u = 0;
+    const int n = DecodeUtf8(utf8, u);
+    if (n <= 0) {
+      out += unknown;
+      ++replaced;
+      utf8.remove_prefix(1);
+      continue;
+    }
+    utf8.remove_prefix(size_t(n));
+    if (u < 0x80 && keep.find(char(u)) != std::string_view::npos) {
+      out += char(u);
+    } else if (auto c = UnicodeToCp437(u)) {
+      out += char(*c);
+    } else {
+      out += unknown;
+      ++replaced;
+    }
   }
   return out;
 }

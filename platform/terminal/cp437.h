@@ -26,14 +26,26 @@ std::optional<uint8_t> UnicodeToCp437(char32_t u);
 std::optional<uint8_t> GlyphToCp437(char32_t u);
 
 // Conversions of whole texts (for test harnesses and tools). Invalid
-// UTF-8 and glyphs with no code become `unknown`.
-std::string Cp437ToUtf8(std::string_view cp437);
+// UTF-8 and glyphs with no code become `unknown`. The bytes in `keep`
+// (ASCII: line ends, tabs) stay as they are instead of becoming glyphs.
+std::string Cp437ToUtf8(std::string_view cp437, std::string_view keep = {});
 std::string Utf8ToCp437(std::string_view utf8, char unknown = '?');
 
-// Report text for a UTF-8 stream: bytes 128-255 become their glyphs in
-// UTF-8; ASCII and the control codes (line ends, form feeds) stay as
-// they are.
+// Text from another program (an import) to CP437, as if typed: each
+// character with a typed code (UnicodeToCp437) becomes that code and the
+// ASCII bytes in `keep` stay as they are; every other character (a control
+// character, one the PC set lacks, each byte that is not UTF-8) becomes
+// `unknown` and is counted in `replaced`.
+std::string ImportedUtf8ToCp437(std::string_view utf8, std::string_view keep, char unknown, int& replaced);
+
+// Report text for a UTF-8 terminal or stream: every byte but the line
+// ends (CR, LF) and form feeds becomes its PC glyph in UTF-8, so that a
+// control byte in the text (ESC as ←, BEL as •) is shown as the PC's
+// screen shows it and never acts on the terminal.
 std::string Cp437TextToUtf8(std::string_view cp437);
+// The same for a terminal of another character set, which gets the PC's
+// bytes: the control bytes but line ends and form feeds become '?'.
+std::string Cp437TextWithoutControls(std::string_view cp437);
 
 // The character set of the locale the environment chooses (LC_ALL,
 // LC_CTYPE, LANG) is UTF-8. The program's own locale is left as it was.

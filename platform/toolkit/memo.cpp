@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/memory.h"
 #include "platform/core/text.h"
 #include "platform/table/table.h"
@@ -185,16 +186,17 @@ bool StoreEditedMemo() {
   {
     QuietErrors quiet;
     ClearError();
+    ClearFileFailure();
     uint32_t written = WriteMemoLines(u.side.storeLines(), u.side.wordWrap());
     if (ErrorCode() == 0) {
       p.stored = true;
       p.block = written;
       return true;
     }
-    message = FailureText(ErrorMessage());
+    message = WriteFailureText("memo");
     ClearError();
   }
-  MessageBox("The memo was not saved.;" + message + ";;Press any key...CENTERTEXT");
+  MessageBox(message + ";;Press any key...CENTERTEXT");
   return false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/core/text.h"
 #include "platform/table/table.h"
@@ -142,6 +144,56 @@ std::string FailureText(std::string_view message) {
     }
   }
   return out;
+}
+
+std::string BoxLines(std::string_view text, size_t width) {
+  std::string out, line;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t blank = text.find(' ', i);
+    std::string_view word = text.substr(i, blank == std::string_view::npos ? std::string_view::npos : blank - i);
+    i = blank == std::string_view::npos ? text.size() : blank + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += (out.empty() ? "" : ";") + line;
+      line.clear();
+    }
+    while (word.size() > width) {  // a word longer than a line (a long name)
+      out += (out.empty() ? "" : ";") + std::string(word.substr(0, width));
+      word.remove_prefix(width);
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  if (!line.empty()) out += (out.empty() ? "" : ";") + line;
+  return out;
+}
+
+std::string WriteFailureText(std::string_view what) {
+  const FileFailure& f = LastFileFailure();
+  const bool ofAFile = f.code != 0 && f.code == ErrorCode() && !f.file.empty();
+  std::string text = ofAFile ? FileFailureText(f.file.substr(f.file.rfind('/') + 1), "written")
+                             : "Sorry. The " + std::string(what) + " could not be saved.;" +
+                                   BoxLines(FailureText(ErrorMessage()), 70);
+  return text + ";;The " + std::string(what) + " was not saved and the files are as they were.";
+}
+
+bool WriteShown(std::string_view what, const std::function<void()>& write) {
+  ClearError();
+  ClearFileFailure();
+  {
+    QuietErrors quiet;
+    write();
+  }
+  if (ErrorCode() == 0) return true;
+  const std::string text = WriteFailureText(what);
+  ClearError();
+  MessageBox(text + ";Make room on the disk, then accept again, or leave with Esc.;;Press any key...");
+  return false;
+}
+
+std::string FileFailureText(std::string_view file, std::string_view doing) {
+  const std::string& reason = LastFileFailure().reason;
+  return "Sorry. " + std::string(file) + " could not be " + std::string(doing) + ".;" +
+         (reason.empty() ? std::string("Input/output error") : reason) + ".";
 }
 
 BoxRect ShowMessage(std::string_view text) {

@@ -12,6 +12,7 @@
 // screen is moved up. The screen under it is restored when it closes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,30 @@ char MessageBox(std::string_view text, std::string_view answers = {});
 // that the box names the file and the system's reason within its width
 // ("Error writing table: VENDALUX.DBF (No space left on device)").
 std::string FailureText(std::string_view message);
+
+// A text as message box lines of at most `width` characters, broken at
+// blanks (";" between the lines).
+std::string BoxLines(std::string_view text, size_t width = 60);
+
+// Runs a write of a table (Append, Replace, a delete and its pack) with
+// errors returned. True when it succeeded; otherwise the failure has been
+// shown, naming the file and the system's reason (what: "record",
+// "deletion", "item"), and the error cleared. The table layer has put the
+// files back as they were, so the caller can let the user try again.
+bool WriteShown(std::string_view what, const std::function<void()>& write);
+// The box lines WriteShown shows for the failure the reporter holds:
+// FileFailureText's when a file's write failed ("Sorry. VENDALUX.DBF
+// could not be written.;No space left on device."), the message
+// otherwise, then that the WHAT was not saved and the files are as they
+// were.
+std::string WriteFailureText(std::string_view what);
+
+// The lines of a box about a file that could not be read or written,
+// worded the same everywhere: "Sorry. NAME could not be DOING.;REASON."
+// with the file layer's last failure as the reason (the system's words:
+// "No space left on device"). The caller adds what follows ("Press
+// Enter.", "Try again?  <Y or N> ").
+std::string FileFailureText(std::string_view file, std::string_view doing);
 
 // Shows the message without waiting; the caller closes it with
 // CloseMessage (boxes nest: each CloseMessage closes the latest).

@@ -71,6 +71,27 @@ TEST(MemoryBudget, TakesAndGivesBack) {
   ResetMemoryBudget();
 }
 
+// Small blocks and mapped ones (a few huge pages, not starting on one)
+// hold every byte they were asked for, and a moved block keeps its bytes.
+TEST(LargeBlock, HoldsTheBytesAskedForAndMovesWithThem) {
+  for (size_t bytes : {size_t(1), size_t(4096), (size_t(9) << 20) + 123}) {
+    SCOPED_TRACE(bytes);
+    LargeBlock block(bytes);
+    ASSERT_TRUE(block.ok());
+    for (size_t i = 0; i < bytes; i += 4093) block.data()[i] = uint8_t(i);
+    block.data()[bytes - 1] = 0x5A;
+    LargeBlock moved(std::move(block));
+    EXPECT_FALSE(block.ok());
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(moved.data()[bytes - 1], 0x5A);
+    if (bytes > 4093) {
+      EXPECT_EQ(moved.data()[4093], uint8_t(4093));
+    }
+    moved.release();
+    EXPECT_FALSE(moved.ok());
+  }
+}
+
 // VENDALUX_MEMORY sets the budget in bytes; a value that is not a byte
 // count (negative, too large, not a number) leaves the system's figure,
 // which is never near the top of size_t.

@@ -10,6 +10,7 @@
 #include "customer/index_set.h"
 #include "tests/customer/main_screen_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/mounts.h"
 
 namespace vx::customer {
 namespace {
@@ -32,8 +33,9 @@ TEST_F(MainScreen, AddThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
   });
   keys("<Ctrl-End>");
   check([&] {
-    EXPECT_TRUE(screenHas("The record could not be saved:")) << row(11);
-    EXPECT_TRUE(screenHas("VENDALUX.DBF (File too large)"));
+    EXPECT_TRUE(screenHas("Sorry. VENDALUX.DBF could not be written.")) << row(11);
+    EXPECT_TRUE(screenHas("File too large."));
+    EXPECT_TRUE(screenHas("The record was not saved and the files are as they were."));
     EXPECT_EQ(ReadFile("VENDALUX.DBF"), before);
   });
   keys("x");
@@ -103,6 +105,43 @@ TEST_P(ReadOnly, IsSaidAtStartUpAndEveryChangeIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TableOrMemoFile, ReadOnly, ::testing::Values("VENDALUX.DBF", "VENDALUX.DBT"));
+
+// A read-only data directory (a read-only mount): the program opens what
+// it can read, says it is read-only, shows the customers in the index's
+// order (in record order when the index is missing and cannot be built)
+// and refuses every change; no file changes.
+TEST_F(MainScreen, AReadOnlyDirectoryIsUsedForLookingAndEveryChangeIsRefused) {
+  makeTable({{{"CUSTOMER", "ZED"}, {"MEMO", "a memo"}}, {{"CUSTOMER", "ADAMS"}}});
+  keys("Q");
+  ASSERT_EQ(run(), 0);  // the indexes built
+  auto snapshot = [] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(".")) files[e.path().filename()] = ReadFile(e.path());
+    return files;
+  };
+  const std::string refusal = "VENDALUX.DBF is opened read-only: customers and their memos";
+  for (bool withIndexes : {true, false}) {
+    SCOPED_TRACE(withIndexes ? "with its indexes" : "without them");
+    if (!withIndexes)
+      for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().extension() == ".IND") std::filesystem::remove(e.path());
+    const auto before = snapshot();
+    vxtest::ReadOnlyMount readOnly(scratch_.str());
+    if (!readOnly.ok()) GTEST_SKIP() << "a read-only bind mount cannot be made here";
+    check([&] { EXPECT_TRUE(screenHas("is opened read-only")); });
+    keys("x");
+    check([&] { EXPECT_EQ(at(18, 5, 5), withIndexes ? "ADAMS" : "ZED  "); });
+    for (const char* command : {"A", "D", "EE", "EM"}) {
+      keys(std::string(1, command[0]));
+      if (command[1]) keys(std::string(1, command[1]));
+      check([&, command] { EXPECT_TRUE(screenHas(refusal)) << command; });
+      keys("x");
+    }
+    keys("Q");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(snapshot(), before);
+  }
+}
 
 // A record written before its count (a stop between the two) is counted
 // again at start-up, with a message.

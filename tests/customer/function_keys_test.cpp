@@ -114,12 +114,12 @@ Customers dueToday(int n) {
 
 TEST_F(FunctionKeys, SeventyThreeAppointmentsShowInAListOfFifteenRows) {
   makeTable(dueToday(73));
-  std::unique_ptr<ScaleWatcher> scale;
+  std::unique_ptr<ProgressBoxes> scale;
   uint64_t started = 0;
   keys("<F2>");
   check([&] {
     EXPECT_EQ(at(1, 25, 34), "Select Date for At-A-Glance       ");
-    scale = std::make_unique<ScaleWatcher>();
+    scale = std::make_unique<ProgressBoxes>();
     started = con_->nowMs();
   });
   keys("<Enter>");
@@ -176,6 +176,24 @@ TEST_F(FunctionKeys, DayListUnderASalesPersonFilterAndAnEmptyDay) {
   });
   keys("x");
   keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+// The list follows the name order, not the order the customers were
+// entered in.
+TEST_F(FunctionKeys, DayListIsInNameOrderWhateverTheRecordOrder) {
+  makeTable({due("DELTA", "03/04/91", "SMITH"), due("BAKER", "03/04/91", "JONES"), due("ECHO", "03/04/91", "SMITH"),
+             due("CHARLIE", "03/05/91", "SMITH"), due("ABLE", "03/04/91", "SMITH", "09:30")});
+  keys("<F2><Enter>");
+  check([&] {
+    EXPECT_EQ(at(18, 6, 42), dayEntry("ABLE", "09:30", "SMITH"));
+    EXPECT_EQ(at(18, 7, 42), dayEntry("BAKER", "10:00", "JONES"));
+    EXPECT_EQ(at(18, 8, 42), dayEntry("DELTA", "10:00", "SMITH"));
+    EXPECT_EQ(at(18, 9, 42), dayEntry("ECHO", "10:00", "SMITH"));
+    EXPECT_EQ(at(17, 10, 1), "\xC0") << "four entries: CHARLIE is due the day after";
+    EXPECT_EQ(RecNo(), 5u) << "the table is at its first record in name order";
+  });
+  keys("<Esc>Q");
   EXPECT_EQ(run(), 0);
 }
 
@@ -265,6 +283,29 @@ TEST_F(FunctionKeys, SalesPersonMustBeTheWholeFieldAndAnUnknownOneIsRefused) {
     EXPECT_FALSE(FilterActive());
   });
   keys("x");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
+// The Options menu blanks its corner of the screen when it closes, the
+// indicator's place among it.
+TEST_F(FunctionKeys, TheIndicatorShowsAgainAfterTheOptionsMenuWhileTheFilterIsOn) {
+  makeTable({{{"CUSTOMER", "ACME"}, {"SALESPERSO", "JONES"}}, {{"CUSTOMER", "BOLT"}, {"SALESPERSO", "SMITH"}}});
+  keys("<F5><Enter>SMITH<Enter>x");
+  keys("O");
+  keys("<Esc>");
+  check([&] {
+    EXPECT_EQ(indicator(), "   FILTER: ON SALESREP  ");
+    EXPECT_EQ(visibleCustomers(), std::vector<std::string>{"BOLT"});
+  });
+  keys("<F6>O");
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(indicator(), NoIndicator) << "no filter, no indicator"; });
+  keys("<F5><Down><Enter><Enter><Enter>");  // today and the day after: no customer has a date
+  keys("x");
+  keys("O");
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(indicator(), NoIndicator); });
   keys("Q");
   EXPECT_EQ(run(), 0);
 }

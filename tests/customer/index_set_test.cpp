@@ -6,6 +6,7 @@
 #include "customer/index_set.h"
 #include "platform/entry/dates.h"
 #include "tests/customer/main_screen_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vx::customer {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ADAMS"}}, {{"CUSTOMER", "ZED"}}});
   startUnits();
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     EXPECT_EQ(watch.boxes, StartUpMessages) << "VENDALUX.IND is built without a box";
   }
@@ -84,7 +85,7 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
     CloseDatabases();
   }
   {
-    ScaleWatcher watch;
+    ProgressBoxes watch;
     OpenCustomerTable();
     EXPECT_EQ(watch.boxes, (std::vector<std::string>{"INDEXING CO DATE...", "INDEXING VENDALUX..."}));
   }
@@ -93,11 +94,32 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   EXPECT_EQ(CheckIndexFile("DATE.IND", KeyNextContact), std::vector<std::string>{});
 }
 
+// A full disk while a missing index is built at start-up: the box names
+// the file and the reason, and once there is room R builds it and the
+// program goes on.
+TEST_F(IndexSet, AFullDiskAtStartUpIsToldAndTheBuildCanBeTriedAgain) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  startUnits();
+  std::optional<vxtest::FileSizeLimit> full(std::in_place, 40);
+  check([&] {
+    EXPECT_TRUE(screenHas("The index PHONE.IND could not be built:"));
+    EXPECT_TRUE(screenHas("(File too large)"));
+    full.reset();
+  });
+  keys("r");
+  OpenCustomerTable();
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  expectFilesCheckClean();
+  EXPECT_EQ(order(), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(IndexSet, AnOperatingSystemErrorAtStartUpIsNotRebuiltAndEndsTheProgram) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
   fs::create_directory("VENDALUX.IND");
   startUnits();
-  ScaleWatcher watch;
+  ProgressBoxes watch;
+  check([&] { EXPECT_TRUE(screenHas("The index VENDALUX.IND could not be built:")); });
+  keys("<Esc>");  // leave the program
   try {
     OpenCustomerTable();
     FAIL() << "the program went on without its index";
@@ -206,7 +228,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
   startUnits();
   OpenCustomerTable();
   GO(1);
-  ScaleWatcher watch;
+  ProgressBoxes watch;
   ReindexActive();
   EXPECT_EQ(watch.boxes, std::vector<std::string>{"Re-indexing active index..."});
   EXPECT_EQ(RecNo(), 1u);
@@ -220,7 +242,7 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
 
 TEST_F(IndexSet, AddReindexesAtOnceAndAgainAtTheNextEditSrchOnly) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ZED"}}});
-  std::optional<ScaleWatcher> watch;
+  std::optional<ProgressBoxes> watch;
   check([&] { watch.emplace(); });  // once the program has started the toolkit
   keys("A");
   keys("nash<Ctrl-End>");

@@ -96,6 +96,32 @@ TEST_F(Leaves, AddressBookPrintsOnlyTheFilteredSalesPersonsCustomers) {
   EXPECT_EQ(printed.find("BOLT INC"), std::string::npos) << "another sales person's customer";
 }
 
+// The first customer in customer order is another sales person's: opening
+// the report's index puts the table on it, and the report starts there
+// unless it starts at the first record the filter lets through.
+TEST_F(Leaves, UnderTheF5FilterEveryReportPrintsOnlyThatSalesPersonsCustomers) {
+  makeTable({{{"CUSTOMER", "ZETA WORKS"}, {"SALESPERSO", "ANN LEE"}, {"NEXTCONTAC", "03/01/92"}},
+             {{"CUSTOMER", "ABBOTT ELEC"}, {"SALESPERSO", "BOB KING"}},
+             {{"CUSTOMER", "BETA LTD"}, {"SALESPERSO", "ANN LEE"}, {"NEXTCONTAC", "01/01/92"}},
+             {{"CUSTOMER", "CHARLIE CO"}, {"SALESPERSO", "BOB KING"}, {"NEXTCONTAC", "02/01/92"}}});
+  copyForms({"REPORT1.rpt", "REPORT2.rpt", "REPORT3.rpt"});
+  ScopedEnv lpt("VENDALUX_LPT1", (scratch_.path() / "printer.txt").c_str());
+  keys("<F5><Enter>ANN LEE<Enter>x");
+  for (const char* item : {"1", "2", "3"}) {
+    keys(std::string("OV") + item);
+    keys("<Esc>");
+  }
+  keys("Q");
+  run();
+  const std::string printed = vxtest::ReadFile("printer.txt");
+  for (const char* heading : {"CUSTOMER ADDRESS BOOK", "BETA LTD"}) EXPECT_NE(printed.find(heading), std::string::npos) << printed;
+  size_t betas = 0;
+  for (size_t at = printed.find("BETA LTD"); at != std::string::npos; at = printed.find("BETA LTD", at + 1)) ++betas;
+  EXPECT_EQ(betas, 3u) << "in each of the three reports";
+  EXPECT_EQ(printed.find("ABBOTT ELEC"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("CHARLIE CO"), std::string::npos) << printed;
+}
+
 TEST_F(Leaves, NextContactsPrintYearFirstWithEmptyDatesFirst) {
   makeTable({{{"CUSTOMER", "JANUARY"}, {"NEXTCONTAC", "01/05/92"}},
              {{"CUSTOMER", "DECEMBER"}, {"NEXTCONTAC", "12/30/91"}},
@@ -115,6 +141,27 @@ TEST_F(Leaves, NextContactsPrintYearFirstWithEmptyDatesFirst) {
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << printed;
 }
 
+TEST_F(Leaves, AMissingOrDamagedFormIsToldAndTheReportsMenuComesBack) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  copyForms({"REPORT3.rpt"});
+  vxtest::WriteFile("REPORT2.rpt", "short");
+  ScopedEnv lpt("VENDALUX_LPT1", (scratch_.path() / "printer.txt").c_str());
+  keys("OV1");
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (REPORT1.rpt).")) << row(12); });
+  keys(" ");
+  check([&] {
+    EXPECT_EQ(at(46, 7, 22), " 1 Print address book ");
+    EXPECT_EQ(TheConsole().cell(46, 7).attr, Attr(0, 15)) << "on the item chosen";
+  });
+  keys("2");
+  check([&] { EXPECT_TRUE(screenHas("Error reading report format file REPORT2.rpt.")) << row(12); });
+  keys(" ");
+  check([&] { EXPECT_EQ(at(46, 12, 22), " 6 List next contacts "); });
+  keys("<Esc><Esc>Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(fs::exists("printer.txt")) << "nothing was printed";
+}
+
 TEST_F(Leaves, WithoutReport3NoReportRunsAndTheOrderStays) {
   makeTable({{{"CUSTOMER", "ACME CORP"}}});
   copyForms({"REPORT1.rpt"});
@@ -125,6 +172,37 @@ TEST_F(Leaves, WithoutReport3NoReportRunsAndTheOrderStays) {
   keys("Q");
   run();
   EXPECT_FALSE(fs::exists("printer.txt"));
+}
+
+// lp refusing the job (a queue that does not exist) is told with what lp
+// said; the program then comes back to its screen.
+TEST_F(Leaves, APrintJobLpRefusesIsToldWithWhatLpSaid) {
+  makeTable({{{"CUSTOMER", "ACME CORP"}}});
+  copyForms({"REPORT1.rpt", "REPORT2.rpt", "REPORT3.rpt"});
+  const std::string bin = (scratch_.path() / "bin").string();
+  fs::create_directory(bin);
+  vxtest::WriteFile(bin + "/lp",
+                    "#!/bin/sh\n/bin/cat >/dev/null\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+  fs::permissions(bin + "/lp", fs::perms::owner_all);
+  ScopedEnv lpt("VENDALUX_LPT1", nullptr);
+  ScopedEnv path("PATH", (bin + ":" + getenv("PATH")).c_str());
+  keys("OV1");
+  check([&] {
+    std::string shown;
+    for (int r = 1; r <= ScreenRows; ++r) shown += TheConsole().rowText(r) + "\n";
+    EXPECT_NE(shown.find("The printer did not take the print job:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("lp: The printer or class does not exist."), std::string::npos) << shown;
+  });
+  keys(" ");
+  check([&] {
+    for (int r = 1; r <= ScreenRows; ++r)
+      EXPECT_EQ(TheConsole().rowText(r).find("lp: "), std::string::npos) << "the box is gone, row " << r;
+    EXPECT_EQ(at(18, 5, 9), "ACME CORP") << "the main screen as it was";
+  });
+  keys("<Esc>");
+  check([&] { EXPECT_EQ(at(7, 12, 27), "INDEX: CUSTOMER            "); });
+  keys("Q");
+  run();
 }
 
 TEST_F(Leaves, ListAddressBookShowsTheReportAndLeavesTheCustomerOrder) {

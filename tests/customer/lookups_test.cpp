@@ -161,7 +161,7 @@ TEST_F(Lookups, IndexChoiceBuildsAMissingFileOnceAndStartsOnTheFirstRecord) {
              {{"CUSTOMER", "TWO"}, {"ZIP", "10001"}, {"NEXTCONTAC", "12/30/91"}},
              {{"CUSTOMER", "THREE"}, {"ZIP", "94110"}},
              {{"CUSTOMER", "FOUR"}, {"ZIP", "02134"}, {"NEXTCONTAC", "12/31/91"}}});
-  std::optional<ScaleWatcher> watch;
+  std::optional<ProgressBoxes> watch;
   check([&] { watch.emplace(); });
   keys("E");
   keys("U");

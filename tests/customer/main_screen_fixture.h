@@ -25,6 +25,7 @@
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/fatal.h"
 #include "tests/support/files.h"
+#include "tests/support/progress_boxes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx::customer {
@@ -64,42 +65,7 @@ inline std::string recordBytes(const std::map<std::string, std::string>& values)
   return rec;
 }
 
-// The progress boxes shown while the table layer reads records, by their
-// messages in the order shown. A box is told from the one before by its
-// message or by its scale starting again.
-class ScaleWatcher : public ActivityListener {
- public:
-  ScaleWatcher() : inner_(GetActivityListener()) { SetActivityListener(this); }
-  ~ScaleWatcher() override { SetActivityListener(inner_); }
-  ScaleWatcher(const ScaleWatcher&) = delete;
-  ScaleWatcher& operator=(const ScaleWatcher&) = delete;
-
-  std::vector<std::string> boxes;
-
-  void tick() override {
-    if (inner_) inner_->tick();
-  }
-  void recordRead(uint32_t recNo, uint32_t recCount) override {
-    if (inner_) inner_->recordRead(recNo, recCount);
-    if (!ScaleShown()) {
-      last_.clear();
-      return;
-    }
-    std::string text = TheConsole().text(ScaleLeft + 1, ScaleTop + 1, ScaleRight - ScaleLeft - 1);
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
-    int fill = 0;
-    for (int c = ScaleLeft; c <= ScaleRight; ++c) fill += TheConsole().cell(c, ScaleBottom - 1).ch == 219;
-    if (text != last_ || fill < fill_) boxes.push_back(text);
-    last_ = text;
-    fill_ = fill;
-  }
-
- private:
-  ActivityListener* inner_;
-  std::string last_;
-  int fill_ = 0;
-};
+using vxtest::ProgressBoxes;
 
 class MainScreen : public ::testing::Test {
  protected:

@@ -282,8 +282,8 @@ TEST_F(MainScreen, StatusLineWithAThousandRecords) {
   check([&] { EXPECT_EQ(at(2, 24, 20), "Record # :  1 of1000"); });
   keys("B");
   check([&] {
-    // Four-digit numbers push the line past the right edge, where it is cut.
-    EXPECT_EQ(at(2, 24, 79), "Record # :1000 of1000" + std::string(41, ' ') + "File: VENDALUX.db");
+    // Four-digit numbers take their room from the gap: the file name shows whole.
+    EXPECT_EQ(at(2, 24, 79), "Record # :1000 of1000" + std::string(39, ' ') + "File: VENDALUX.dbf ");
     EXPECT_EQ(at(18, 5, 5), "C1000");
   });
   keys("Q");

@@ -57,8 +57,14 @@ TEST(StatusLine, NumbersTakeThreeColumnsOrTheirFullWidth) {
   const std::string gap = std::string(41, ' ') + "File: VENDALUX.dbf";
   EXPECT_EQ(StatusLine(7, 12, "VENDALUX"), "Record # :  7 of 12" + gap);
   EXPECT_EQ(StatusLine(1, 0, "VENDALUX"), "Record # :  1 of  0" + gap);
-  EXPECT_EQ(StatusLine(1000, 1000, "VENDALUX"), "Record # :1000 of1000" + gap);
-  EXPECT_EQ(StatusLine(999, 999, "VENDALUX").size(), 78u);  // fits from column 2
+  // Wider numbers take their room from the gap: the line still fits from
+  // column 2, the file name whole.
+  EXPECT_EQ(StatusLine(1000, 1000, "VENDALUX"), "Record # :1000 of1000" + gap.substr(2));
+  EXPECT_EQ(StatusLine(8624, 999999, "VENDALUX"),
+            "Record # :8624 of999999" + std::string(37, ' ') + "File: VENDALUX.dbf");
+  EXPECT_EQ(StatusLine(999999, 999999, "VENDALUX"),
+            "Record # :999999 of999999" + std::string(35, ' ') + "File: VENDALUX.dbf");
+  for (uint32_t n : {1u, 999u, 1000u, 99999u, 999999u}) EXPECT_EQ(StatusLine(n, n, "VENDALUX").size(), 78u) << n;
 }
 
 TEST(FormLayout, FieldsStayInTheirScreenBlocks) {

@@ -156,3 +156,38 @@ TEST_F(PrintTest, RetryPrintsTheLineAgainAndAbortEnds) {
 
 }  // namespace
 }  // namespace vx::editortest
+
+namespace vx::editortest {
+namespace {
+
+// A job the print command refuses (lp and a queue that does not exist)
+// is told with what it said, once, and the editor goes on with its text;
+// so is a file printer on a full disk.
+TEST_F(PrintTest, ALostJobIsToldWithWhatLpOrTheSystemSaid) {
+  struct {
+    const char* printer;
+    const char* said;
+  } cases[] = {
+      {"|cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1",
+       "lp: The printer or class does not exist."},
+      {"/dev/full", "/dev/full: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    directEditor(Numbered(3));
+    setenv("VENDALUX_LPT1", c.printer, 1);
+    SetPrinterDevice(0, nullptr);
+    seen.clear();
+    script({"y", " "});
+    PrintDocument();
+    int told = 0;
+    for (const std::string& s : seen) told += s.find(c.said) != std::string::npos;
+    EXPECT_EQ(told, 1) << c.printer;
+    EXPECT_TRUE(sawMessage("The printer did not take the print job:")) << c.printer;
+    EXPECT_FALSE(sawMessage("Retry or Abort?")) << "a lost job cannot be retried";
+    EXPECT_EQ(LineCount(), 3);
+    EXPECT_EQ(std::string(Store().text(2)), "line 2") << "the text as it was";
+  }
+}
+
+}  // namespace
+}  // namespace vx::editortest

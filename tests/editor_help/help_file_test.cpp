@@ -19,14 +19,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A stream holding exactly these bytes.
+// A file holding exactly these bytes, open for reading.
 struct Bytes {
-  explicit Bytes(std::string_view bytes) : file(std::tmpfile()) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
+  explicit Bytes(std::string_view bytes) {
+    char name[] = "/tmp/vx-help-XXXXXX";
+    int fd = ::mkstemp(name);
+    path = name;
+    if (fd >= 0) {
+      if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) ADD_FAILURE() << "cannot write " << path;
+      ::close(fd);
+    }
+    EXPECT_EQ(file.open(path), 0);
   }
-  ~Bytes() { std::fclose(file); }
-  std::FILE* file;
+  ~Bytes() { ::unlink(path.c_str()); }
+  std::string path;
+  vx::FileReader file;
 };
 
 std::vector<std::string> allLines(std::string_view bytes) {
@@ -110,11 +117,10 @@ TEST(HelpScan, TopicsBeyondTheScreenAreIgnoredWithTheirLines) {
 }
 
 TEST(HelpScan, ReadErrorGivesItsCode) {
-  std::FILE* dir = std::fopen(fs::temp_directory_path().c_str(), "rb");
-  ASSERT_NE(dir, nullptr);
+  vx::FileReader dir;
+  ASSERT_EQ(dir.open(fs::temp_directory_path().string()), 0);
   int error = 0;
   HelpIndex index = ScanHelp(dir, 23, error);
-  std::fclose(dir);
   EXPECT_NE(error, 0);
   EXPECT_TRUE(index.topics.empty());
 }
@@ -331,6 +337,24 @@ TEST_F(HelpTest, FailuresAreShownAndRecorded) {
   EXPECT_EQ(backend->keysLeft(), 0u);
 }
 
+// NUL bytes or a line of 70,000 characters: no help text, and the help
+// says the file is damaged instead of showing an empty menu.
+TEST_F(HelpTest, ADamagedHelpFileIsSaidToBeDamaged) {
+  for (const std::string& bytes : {std::string(2000, '\0'), "*Topic\r\n" + std::string(70000, 'x') + "\r\n#\r\n"}) {
+    write(dir / "EDITOR.HLP", bytes);
+    std::string name = (dir / "EDITOR.HLP").string();
+    ShowHelp(name, look);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "CENTERTEXTThe Editor Help file EDITOR.HLP is damaged.;;Press any key...");
+    EXPECT_EQ(ErrorCode(), Err::InvalidFormat);
+  }
+  write(dir / "EDITOR.HLP", TwoTopics);
+  int error = 0;
+  vx::FileReader good;
+  ASSERT_EQ(good.open((dir / "EDITOR.HLP").string()), 0);
+  EXPECT_FALSE(ScanHelp(good, 23, error).damaged);
+}
+
 TEST_F(HelpTest, HelpIndexIsTakenFromTheBudgetWhileHelpRuns) {
   write(dir / "EDITOR.HLP", TwoTopics);
   size_t taken = MemTaken(), during = 0;
@@ -347,8 +371,8 @@ TEST_F(HelpTest, HelpIndexIsTakenFromTheBudgetWhileHelpRuns) {
 // The help file shipped with the program.
 TEST(ShippedHelpFile, DocumentsTheEditorInTopicsThatFitTheScreen) {
   std::string path = std::string(VX_SOURCE_DIR) + "/editor/EDITOR.HLP";
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr) << path;
+  vx::FileReader f;
+  ASSERT_EQ(f.open(path), 0) << path;
   int error = 0;
   HelpIndex index = ScanHelp(f, HelpMaxTopics(ScreenRows), error);
   EXPECT_EQ(error, 0);
@@ -380,7 +404,6 @@ TEST(ShippedHelpFile, DocumentsTheEditorInTopicsThatFitTheScreen) {
   for (const char* key : {"F2", "F3", "Ctrl-K R", "Ctrl-K W"})
     EXPECT_NE(topicText("Files").find(key), std::string::npos) << key;
   EXPECT_NE(topicText("Moving and resizing the window").find("F12"), std::string::npos);
-  std::fclose(f);
 }
 
 }  // namespace

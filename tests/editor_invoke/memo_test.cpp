@@ -65,8 +65,9 @@ TEST_F(Memo, AMemoThatCannotBeWrittenStaysInTheEditor) {
     vxtest::FileSizeLimit full(std::filesystem::file_size(MemoFileName()));
     run = EditWith("new <Ctrl-End>");
   }
-  EXPECT_TRUE(ScreenHas(run, "The memo was not saved."));
-  EXPECT_TRUE(ScreenHas(run, "File too large"));
+  EXPECT_TRUE(ScreenHas(run, "Sorry. NOTES.DBT could not be written."));
+  EXPECT_TRUE(ScreenHas(run, "File too large."));
+  EXPECT_TRUE(ScreenHas(run, "The memo was not saved and the files are as they were."));
   EXPECT_EQ(run.lines, (std::vector<std::string>{"new first line", "second line"}));
   EXPECT_EQ(memo_, old);
   EXPECT_EQ(ErrorCode(), 0) << "the failure was shown, not left behind";
@@ -97,8 +98,9 @@ TEST_F(Memo, AMemoThatCannotBeWrittenIsSavedOnceThereIsRoom) {
   EditMemo(memo_, "");
   be_->onIdle = nullptr;
   full.reset();
-  EXPECT_NE(shown.find("The memo was not saved."), std::string::npos) << shown;
-  EXPECT_NE(shown.find("NOTES.DBT (File too large)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("The memo was not saved"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Sorry. NOTES.DBT could not be written."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("File too large."), std::string::npos) << shown;
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_NE(memo_, old);
   EXPECT_EQ(ReadMemoLines(memo_), (std::vector<std::string>{"new first line", "second line"}));

@@ -1,8 +1,8 @@
 // Printing through CUPS: with VENDALUX_LPT1 unset, LPT1 goes to `lp`. A
 // private cupsd (its own configuration, a port on 127.0.0.1, a queue
 // whose backend is a small script that appends each job to a file) takes
-// a report and an editor document, and the file must hold exactly the
-// bytes that a file printer gets.
+// a report and an editor document, and with VENDALUX_PRINT_CHARSET=cp437
+// the file must hold exactly the bytes that a file printer gets.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "customer/customer_table.h"
 #include "editor/commands.h"
 #include "files_fixture.h"
 #include "platform/printer/printer.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/readiness.h"
 
@@ -47,6 +47,7 @@ class CupsPrintTest : public FilesTest {
       GTEST_SKIP() << "cups-daemon and cups-client are not installed";
     startCupsd();
     unsetenv("VENDALUX_LPT1");
+    setenv("VENDALUX_PRINT_CHARSET", "cp437", 1);
     SetPrinterDevice(0, nullptr);
   }
 
@@ -58,6 +59,7 @@ class CupsPrintTest : public FilesTest {
     }
     unsetenv("CUPS_SERVER");
     unsetenv("VENDALUX_LPT1");
+    unsetenv("VENDALUX_PRINT_CHARSET");
     SetPrinterDevice(0, nullptr);
     FilesTest::TearDown();
   }

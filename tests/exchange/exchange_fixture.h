@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"

@@ -1,5 +1,8 @@
 // Building: the tree shapes the numbering gives, the work file, and
 // byte-identical files whatever the memory.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 
 #include "index_fixture.h"
@@ -165,6 +168,32 @@ TEST_F(BuildTest, WorkFileGoesWhenAFailedBuildEndsTheProgram) {
 // A build that fails, at its key maker or on a full disk, with errors
 // returned or ending the program, leaves the index it was to replace as
 // it was and no new file beside it.
+// A link planted at the new index's name (T.IN$ -> a victim) is never
+// written through: the build is refused naming it, the victim and the old
+// index keep their bytes, and T.IND stays a file of its own. A rebuild
+// keeps the index's mode.
+TEST_F(BuildTest, APlantedLinkIsRefusedAndARebuiltIndexKeepsItsMode) {
+  MakeNames({"B", "A", "C"});
+  vx::MakeIndex("T", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  ::chmod("T.IND", 0600);
+  const std::string good = ReadFile("T.IND");
+  WriteFile("victim", "precious");
+  std::filesystem::create_symlink("victim", "T.IN$");
+  vx::MakeIndex("T", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::AccessDenied);
+  EXPECT_NE(vx::ErrorMessage().find("T.IN$ is a symbolic link"), std::string::npos) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("victim"), "precious");
+  EXPECT_EQ(ReadFile("T.IND"), good);
+  EXPECT_FALSE(std::filesystem::is_symlink("T.IND"));
+  std::filesystem::remove("T.IN$");
+  vx::ClearError();
+  vx::MakeIndex("T", NameKey());
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  EXPECT_EQ(std::filesystem::status("T.IND").permissions() & std::filesystem::perms::mask,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(BuildTest, FailedBuildLeavesTheOldIndexFile) {
   MakeNames(std::vector<std::string>(300, "AB"));
   vx::MakeIndex("T", NameKey());

@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/walk.h"
 
 namespace vxtest {
 
@@ -118,21 +119,6 @@ class IndexTest : public ::testing::Test {
     };
   }
 
-  std::vector<uint32_t> WalkForward() {
-    std::vector<uint32_t> seen;
-    for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) seen.push_back(vx::RecNo());
-    return seen;
-  }
-  std::vector<uint32_t> WalkBackward() {
-    std::vector<uint32_t> seen;
-    vx::GoBottom();
-    while (!vx::dEOF()) {
-      seen.push_back(vx::RecNo());
-      vx::SKIP(-1);
-      if (vx::dBOF()) break;
-    }
-    return seen;
-  }
   static std::string Pad(std::string s, size_t n) {
     s.resize(n, ' ');
     return s;

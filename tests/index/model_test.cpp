@@ -1,11 +1,12 @@
-// Random appends and key changes on a table with three open indexes,
-// compared after every step with a sorted reference of (key, record)
-// per index, and the integrity check run on each. Set VX_INDEX_SEED to
-// replay a seed.
+// Random appends, key changes, deletes, recalls and packs on a table with
+// three open indexes, compared after every step with a sorted reference of
+// (key, record) per index and the table's rows, and the integrity check
+// run on each index. Set VX_INDEX_SEED to replay a seed.
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "index/keys.h"
 #include "index_fixture.h"
@@ -65,13 +66,17 @@ class ModelTest : public IndexTest {
     for (int s = 0; s < 3; ++s) vx::Set_Index_To(ix[size_t(s)].spec, ix[size_t(s)].keyMaker, s + 1);
     ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
     std::vector<int> controlling{0, 1, 2};  // model index in each slot
+    std::vector<std::pair<std::string, std::string>> rows;  // NAME and CITY of record i + 1
+    std::set<uint32_t> deleted;
+    auto row = [&] { return std::make_pair(rec.text("NAME"), rec.text("CITY")); };
 
     for (int step = 0; step < steps; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
-      int op = pick(20);
+      int op = pick(24);
       uint32_t count = vx::RecCount();
       if (op < 7 || count == 0) {
         AppendName(names[pick(8)], cities[pick(5)]);
+        rows.push_back(row());
         for (auto& m : ix) m.insert(m.key(), vx::RecNo());
       } else if (op < 17) {
         uint32_t r = uint32_t(pick(int(count))) + 1;
@@ -81,6 +86,7 @@ class ModelTest : public IndexTest {
         if (op < 12) rec.setText("NAME", names[pick(8)]);
         if (op >= 10) rec.setText("CITY", cities[pick(5)]);
         vx::Replace();
+        rows[r - 1] = row();
         for (size_t i = 0; i < ix.size(); ++i) {
           std::string now = ix[i].key();
           if (now != old[i]) {
@@ -93,9 +99,38 @@ class ModelTest : public IndexTest {
         vx::SET_ORDER_TO(order);
         controlling = {0, 1, 2};
         std::swap(controlling[0], controlling[size_t(order - 1)]);
-      } else {
+      } else if (op == 19) {
         vx::REINDEX();
         for (auto& m : ix) m.rebuild();
+      } else if (op < 23) {
+        // A deleted record keeps its entries: only the mark changes.
+        uint32_t r = uint32_t(pick(int(count))) + 1;
+        vx::GO(r);
+        if (deleted.erase(r)) {
+          vx::RecallRec();
+        } else {
+          vx::DeleteRec();
+          deleted.insert(r);
+        }
+        ASSERT_EQ(vx::Deleted(), deleted.count(r) == 1) << "record " << r;
+      } else {
+        // The records after a deleted one move down; every index is built
+        // again over the table, equal keys in record order.
+        vx::Pack();
+        ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (uint32_t r = 1; r <= rows.size(); ++r)
+          if (!deleted.count(r)) kept.push_back(rows[r - 1]);
+        rows = kept;
+        deleted.clear();
+        ASSERT_EQ(vx::RecCount(), rows.size());
+        for (auto& m : ix) m.entries.clear();
+        for (uint32_t r = 1; r <= rows.size(); ++r) {
+          vx::GO(r);
+          ASSERT_EQ(row(), rows[r - 1]) << "record " << r << " after the pack";
+          ASSERT_FALSE(vx::Deleted()) << "record " << r << " after the pack";
+          for (auto& m : ix) m.insert(m.key(), r);
+        }
       }
       ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
 
@@ -127,7 +162,7 @@ class ModelTest : public IndexTest {
   }
 };
 
-TEST_F(ModelTest, RandomAppendsAndKeyChangesMatchTheReference) {
+TEST_F(ModelTest, RandomAppendsKeyChangesDeletesAndPacksMatchTheReference) {
   if (const char* s = std::getenv("VX_INDEX_SEED")) {
     Run(uint32_t(std::strtoul(s, nullptr, 10)), 400);
     return;

@@ -198,12 +198,12 @@ TEST_F(OpenTest, HeaderReachesTheFileAtCloseOrAtOnceUnderWriteThrough) {
   EXPECT_EQ(f.header.entryCount, 2);
   EXPECT_EQ(f.header.firstRec, 2);
 
-  vx::SetIndexFlush();
+  vx::SetWriteThrough(true);
   vx::Set_Index_To("NAMES", NameKey(), 1);
   AppendName("0");
   EXPECT_EQ(IndexFile::Read("NAMES.IND").header.firstRec, 3);
   EXPECT_EQ(IndexFile::Read("NAMES.IND").header.entryCount, 3);
-  vx::ind::engine().writeThrough = false;
+  vx::SetWriteThrough(false);
 }
 
 TEST_F(OpenTest, ClosingTheTableClosesItsIndexes) {

@@ -8,6 +8,8 @@
 #include "tests/index/index_fixture.h"
 
 using vxtest::IndexTest;
+using vxtest::WalkBackward;
+using vxtest::WalkForward;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "index_fixture.h"
 #include "platform/core/files.h"
 #include "platform/entry/dates.h"
-#include "customer/index_set.h"
+#include "schema/customer_keys.h"
 
 namespace vxtest {
 namespace {

@@ -255,6 +255,39 @@ TEST_F(Letters, BinaryFilesAreRefusedInThePickerAndANameWithoutDotIsEditedAsTheE
   EXPECT_EQ(ReadFile("NOTES.TXT"), addressHeading(false)) << "the heading is in the file the editor opened";
 }
 
+// The picker on the customer table and a key: without the refusal the
+// table would be edited as text and saved over.
+TEST_F(Letters, TheProgramsOwnFilesAreRefusedInThePickerAndTheListIsOfferedAgain) {
+  WriteFile("BAUD.PAR", "2400\r\n");
+  WriteFile("NOTES", "n\r\n");
+  WriteFile("VENDALUX.DBF", "table");
+  for (const std::string& kind : {Regular, Address}) {
+    keys(kind + "<Enter>");  // a blank name: the file picker
+    keys("<Home><Enter>");   // BAUD.PAR
+    check([] { EXPECT_TRUE(screenShows("Sorry. That is one of the program's own files. Press Enter.")); });
+    keys("<Enter>");
+    keys("<End><Enter>");  // VENDALUX.DBF
+    check([] { EXPECT_TRUE(screenShows("Sorry. That is one of the program's own files. Press Enter.")); });
+    keys("<Enter>");
+    keys("<Esc>");
+    if (kind == Regular) keys("<Esc>");  // the editor on no file
+  }
+  keys("<Esc>");
+  run();
+  EXPECT_EQ(ReadFile("VENDALUX.DBF"), "table");
+  EXPECT_EQ(ReadFile("BAUD.PAR"), "2400\r\n");
+}
+
+TEST(ProgramFiles, AreTheTablesIndexesFormsSettingsAndTheProgramsOwnTextAndWorkFiles) {
+  for (const char* own : {"VENDALUX.DBF", "vendalux.dbt", "Purch.DBF", "ZIP.IND", "Purchase.ind", "REPORT1.rpt",
+                          "Invoice.RPT", "EDITOR.HLP", "BAUD.PAR", "exten.par", "LASTINV.DAT", "MiniMemo.Dat",
+                          "CCFILE.CCF", "843~~567.$$$", "VENDALUX.DBF.~vx123", "OUT.TXT.~vxrpt"})
+    EXPECT_TRUE(IsProgramFileName(own)) << own;
+  for (const char* letter : {"SMITH.REG", "ACME.AHD", "NOTES", "NOTES.TXT", "DBF", "MINIMEMO.REG", "OTHER.DAT",
+                             "SMITH.BAK", "IND.MEM"})
+    EXPECT_FALSE(IsProgramFileName(letter)) << letter;
+}
+
 TEST_F(Letters, BinaryNamesAreJudgedByTheThreeCharactersAfterTheFirstDot) {
   for (const char* refused : {"X.COM", "setup.exe", "CONFIG.SYS", "COMMENTS", "sys", "a.Comics.txt"})
     EXPECT_TRUE(IsBinaryFileName(refused)) << refused;

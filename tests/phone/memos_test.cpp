@@ -1,6 +1,7 @@
 // Call memos and the memo log: MiniMemo.Dat byte for byte after the
 // calls, and the log opened in the editor.
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -75,12 +76,22 @@ TEST_F(CallMemos, EscAfterDialingAndAFailedDialWriteNothing) {
 }
 
 TEST_F(CallMemos, APortThatCannotBeOpenedStillLeadsToTheMemo) {
-  setenv("VENDALUX_COM1", (dir_.str() + "/ttyS9").c_str(), 1);
-  type("x");      // the receiver is up
-  type("x");      // the message about the port
-  type("<Ctrl-End>");
+  const std::string port = dir_.str() + "/ttyS9";
+  setenv("VENDALUX_COM1", port.c_str(), 1);
+  int waits = 0;
+  bool told = false;
+  line_->onIdle = [&] {
+    if (++waits == 1) {  // the message about the port
+      told = screenShows("Cannot open " + port + ": No such file or directory.");
+      type("x");
+    } else if (waits == 2) {  // the memo screen
+      type("<Ctrl-End>");
+    }
+  };
+  type("x");  // the receiver is up
   OutgoingCall("3035550123", Customer);
-  EXPECT_EQ(line_->keysLeft(), 0u);
+  EXPECT_TRUE(told) << "the message names the port and why it did not open";
+  EXPECT_EQ(waits, 2);
   EXPECT_NE(read("MiniMemo.Dat").find(Customer + "13035550123\r\n"), std::string::npos);
 }
 
@@ -139,6 +150,24 @@ TEST_F(CallMemos, AMemoThatCannotBeWrittenIsToldAndCanBeWrittenAgain) {
     else
       EXPECT_EQ(read("MiniMemo.Dat"), log);
   }
+}
+
+// The first memo of a directory that cannot be written leaves no empty
+// MiniMemo.Dat behind: the file put back as it was is no file.
+TEST_F(CallMemos, AFirstMemoThatCannotBeWrittenLeavesNoLog) {
+  std::optional<vxtest::FileSizeLimit> full(std::in_place, 10);
+  bool told = false;
+  line_->onIdle = [&] {
+    if (told || !screenShows("could not be written")) return;
+    told = true;
+    EXPECT_FALSE(std::filesystem::exists("MiniMemo.Dat"));
+    type("n");
+  };
+  type("asked for prices<Ctrl-End>");
+  IncomingCall();
+  full.reset();
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(std::filesystem::exists("MiniMemo.Dat"));
 }
 
 TEST_F(CallMemos, TheMemoLogOpensTheLogInTheEditor) {

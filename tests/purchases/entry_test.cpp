@@ -1,6 +1,7 @@
 // Entering and editing purchase lines through the purchases menu.
 #include "fixture.h"
 #include "platform/core/files.h"
+#include "platform/entry/entry.h"
 #include "purchases/menu.h"
 #include "purchases/purchase_entry.h"
 
@@ -13,6 +14,39 @@ TEST(Amounts, TypedCalculatedAndRepriced) {
   EXPECT_DOUBLE_EQ(LineAmount(3, 12.50, 12.50, 11.00, 30), 33.00) << "a changed price wins over the typed amount";
   EXPECT_DOUBLE_EQ(LineAmount(3, 12.50, 12.50, 11.00, 0), 33.00);
   EXPECT_DOUBLE_EQ(TaxAmount(6.25, 100.00), 6.25);
+}
+
+// The half cents: worked out in binary floating point, 0.625 is stored as
+// 0.62 and 0.735 as 0.73; exactly, they round away from zero.
+TEST(Amounts, TaxRoundsHalfCentsAwayFromZeroAndTotalsAddTheRoundedParts) {
+  struct Case {
+    double rate, amount;
+    const char* tax;
+    const char* total;  // OTHERAMT 0 + tax + amount
+  } cases[] = {
+      {5, 12.50, "     0.63", "    13.13"},
+      {6, 12.25, "     0.74", "    12.99"},
+      {5, 0.30, "     0.02", "     0.32"},
+      {1, 0.50, "     0.01", "     0.51"},
+      {1, 0.49, "     0.00", "     0.49"},
+      {5, -12.50, "    -0.63", "   -13.13"},
+      {1, -0.50, "    -0.01", "    -0.51"},
+      {8.875, 123456.78, " 10956.79", "134413.57"},    // 10956.789225
+      {7.25, 999999.99, " 72500.00", "*********"},     // 72499.999275: the total does not fit
+      {0.0001, 5000.00, "     0.01", "  5000.01"},     // 0.005
+      {99.9999, 0.01, "     0.01", "     0.02"},
+      {0, 12.50, "     0.00", "    12.50"},
+  };
+  for (const Case& c : cases) {
+    const double tax = TaxAmount(c.rate, c.amount);
+    EXPECT_EQ(FormatNumber(tax, 9, 2), c.tax) << c.rate << "% of " << c.amount;
+    EXPECT_EQ(FormatNumber(TotalAmount(0, tax, c.amount), 9, 2), c.total) << c.rate << "% of " << c.amount;
+  }
+  EXPECT_EQ(FormatNumber(TotalAmount(1.01, 0.63, 12.50), 9, 2), "    14.14");
+  // Amounts come from the prices as shown, exactly, at any size.
+  EXPECT_EQ(FormatNumber(LineAmount(999, 1000.01, 1000.01, 1000.01, 0), 12, 2), "   999009.99");
+  EXPECT_EQ(FormatNumber(LineAmount(7, 0.10, 0.10, 0.10, 0), 9, 2), "     0.70");
+  EXPECT_EQ(FormatNumber(LineAmount(-3, 12.25, 12.25, 12.25, 0), 9, 2), "   -36.75");
 }
 
 constexpr int EnterPurchasesItem = 9, EditPurchasesItem = 6;
@@ -55,6 +89,8 @@ TEST_F(Entry, AmountsAndTaxAsTheLineIsStored) {
       {"typed 30", "<Enter>3<Enter>30<Ctrl-End>", "n", 30.00, 12.50, 0, 30.00},
       {"typed 30 and the price changed to 11.00", "11<Enter>3<Enter>30<Ctrl-End>", "n", 33.00, 11.00, 0, 33.00},
       {"taxable at 6.25", "<Enter>1<Enter>100<Ctrl-End>", "y6.25<Enter>", 100.00, 12.50, 6.25, 106.25},
+      {"5% of 12.50: the half cent rounds up", "<Enter>1<Ctrl-End>", "y5<Enter>", 12.50, 12.50, 0.63, 13.13},
+      {"6% of 12.25 typed", "<Enter>1<Enter>12.25<Ctrl-End>", "y6<Enter>", 12.25, 12.50, 0.74, 12.99},
   };
   for (const AmountCase& c : cases) {
     enterWidgetLine(c.formKeys, c.taxKeys);
@@ -179,6 +215,24 @@ TEST_F(Entry, AnAmountTooLargeForItsFieldIsRefusedNotStoredAsAsterisks) {
   EXPECT_TRUE(storedLines().empty());
 }
 
+TEST_F(Entry, AnEditRowWithAFourDigitYearIsAsWideAsTheList) {
+  purchases({{"ACME CORP", "A-1", 1234.50, ""}});
+  SetCentury(true);
+  {
+    PurchaseFiles files;
+    AreaScope in(PurchaseArea);
+    GO(1);
+    PurchaseLine line = LineOf(Purchases().purchaseRecord);
+    line.saledate = "12/31/1999";
+    Store(line, Purchases().purchaseRecord);
+    SetCustomerFilterText("ACME CORP");
+    const std::string row = EditRow();
+    EXPECT_EQ(row.size(), 76u) << row;
+    EXPECT_EQ(row.substr(54), "  12/31/1999   1234.50");
+  }
+  SetCentury(false);
+}
+
 TEST_F(Entry, EditViewListsEveryLineTotalsTheCustomersAndKeepsStoredAmounts) {
   purchases({{"ACME CORP", "A-1", 10, ""}, {"ZULU TRADING", "Z-9", 99, ""}, {"ACME CORP", "B-2", 20.5, ""}});
   {
@@ -193,7 +247,9 @@ TEST_F(Entry, EditViewListsEveryLineTotalsTheCustomersAndKeepsStoredAmounts) {
     const std::string first = " " + padded("A-1", 20) + " " + padded("WIDGET", 25) + " " + "     1" + "  " +
                               "  /  /  " + "   " + "    10.00";
     ASSERT_EQ(first.size(), 76u);
-    EXPECT_EQ(at(3, 10, 75), first.substr(0, 75)) << "the row is cut at the list's frame";
+    EXPECT_EQ(at(3, 10, 76), first) << "the whole row, the amount with its cents";
+    EXPECT_EQ(at(3, 9, 76), "-PART-NUMBER----------ITEM-DESCRIPTION-----------COUNT----DATE--------AMT---");
+    EXPECT_EQ(at(3, 11, 76).substr(67), "    20.50");
     EXPECT_EQ(at(3, 11, 1), "\xFB");
     EXPECT_EQ(at(3, 12, 56), "This sale is currently filtered (masked)... ZULU TRADING");
   });

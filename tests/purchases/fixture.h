@@ -23,58 +23,16 @@
 #include "purchases/tables.h"
 #include "tests/support/fatal.h"
 #include "tests/support/files.h"
+#include "tests/support/log_printer.h"
+#include "tests/support/progress_boxes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vx::purchases::test {
 
 namespace fs = std::filesystem;
-
-struct PrinterLog {
-  std::string bytes;
-  int jobs = 0;
-  bool ready = true;
-};
-
-class LogPrinter : public PrinterDevice {
- public:
-  explicit LogPrinter(PrinterLog& log) : log_(log) {}
-  uint8_t status() override { return log_.ready ? PrinterReadyStatus : PrinterDeselectedStatus; }
-  bool open() override { return log_.ready; }
-  bool write(uint8_t b) override {
-    log_.bytes += char(b);
-    return true;
-  }
-  void close() override { ++log_.jobs; }
-
- private:
-  PrinterLog& log_;
-};
-
-// The messages of the progress boxes shown while records are read, in
-// the order they first show.
-class ProgressTexts : public ActivityListener {
- public:
-  ProgressTexts() : inner_(GetActivityListener()) { SetActivityListener(this); }
-  ~ProgressTexts() override { SetActivityListener(inner_); }
-  ProgressTexts(const ProgressTexts&) = delete;
-  ProgressTexts& operator=(const ProgressTexts&) = delete;
-
-  std::vector<std::string> texts;
-  void tick() override {
-    if (inner_) inner_->tick();
-  }
-  void recordRead(uint32_t recNo, uint32_t recCount) override {
-    if (inner_) inner_->recordRead(recNo, recCount);
-    if (!ScaleShown()) return;
-    std::string t = TheConsole().text(ScaleLeft + 1, ScaleTop + 1, ScaleRight - ScaleLeft - 1);
-    t.erase(0, t.find_first_not_of(' '));
-    t.erase(t.find_last_not_of(' ') + 1);
-    if (texts.empty() || texts.back() != t) texts.push_back(t);
-  }
-
- private:
-  ActivityListener* inner_;
-};
+using vxtest::LogPrinter;
+using vxtest::PrinterLog;
+using vxtest::ProgressBoxes;
 
 struct ItemSpec {
   const char* part;
@@ -165,11 +123,11 @@ class PurchasesTest : public ::testing::Test {
     AreaScope in(ItemArea);
     for (const ItemSpec& i : list) {
       ClearRecord();
-      ItemLine line = ItemOf(ItemRecord);
+      ItemLine line = ItemOf(Purchases().itemRecord);
       line.partnumb = i.part;
       line.item = i.description;
       line.price = i.price;
-      Store(line, ItemRecord);
+      Store(line, Purchases().itemRecord);
       Append();
     }
   }
@@ -178,7 +136,7 @@ class PurchasesTest : public ::testing::Test {
     AreaScope in(PurchaseArea);
     for (const PurchaseSpec& p : list) {
       ClearRecord();
-      PurchaseLine line = LineOf(PurchaseRecord);
+      PurchaseLine line = LineOf(Purchases().purchaseRecord);
       line.customer = p.customer;
       line.partnumb = p.part;
       line.item = "WIDGET";
@@ -187,14 +145,14 @@ class PurchasesTest : public ::testing::Test {
       line.itempric = p.amount;
       line.invoice = p.invoice;
       line.totamount = p.amount;
-      Store(line, PurchaseRecord);
+      Store(line, Purchases().purchaseRecord);
       Append();
     }
   }
 
   // The lines / items in record order, read with the side open.
-  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, PurchaseRecord, LineOf); }
-  std::vector<ItemLine> storedItems() { return stored(ItemArea, ItemRecord, ItemOf); }
+  std::vector<PurchaseLine> storedLines() { return stored(PurchaseArea, Purchases().purchaseRecord, LineOf); }
+  std::vector<ItemLine> storedItems() { return stored(ItemArea, Purchases().itemRecord, ItemOf); }
   template <typename Line>
   std::vector<Line> stored(int area, const Record& rec, Line (*lineOf)(const Record&)) {
     std::vector<Line> out;

@@ -7,13 +7,36 @@
 namespace vx::purchases::test {
 namespace {
 
-TEST(LastInvoice, TheFirstLineIsReadAsAWholeNumberOrCountsAsZero) {
-  const std::pair<std::string, int64_t> cases[] = {
-      {"000001\r\n", 1},  {"     2\r\n", 2}, {"  41  \n", 41}, {"12\r\n99\r\n", 12}, {"INV7\r\n", 0},
-      {"12abc\r\n", 0},   {"", 0},           {"   \r\n", 0},   {"-3\r\n", -3},       {"1 2\r\n", 0},
-      {std::string(20, ' ') + "5", 0},  // only 20 characters of the line are read
+TEST(LastInvoice, TheFirstLineIsAWholeNumberOrSaysWhyNot) {
+  using Kind = LastInvoice::Kind;
+  const std::tuple<std::string, Kind, int64_t> cases[] = {
+      {"000001\r\n", Kind::Number, 1},
+      {"     2\r\n", Kind::Number, 2},
+      {"  41  \n", Kind::Number, 41},
+      {"12\r\n99\r\n", Kind::Number, 12},
+      {"0\r\n", Kind::Number, 0},
+      {"999999999999999\r\n", Kind::Number, 999999999999999},
+      {"0000999999999999999\r\n", Kind::Number, 999999999999999},
+      {"INV7\r\n", Kind::NoNumber, 0},
+      {"12abc\r\n", Kind::NoNumber, 0},
+      {"", Kind::NoNumber, 0},
+      {"   \r\n", Kind::NoNumber, 0},
+      {std::string(6, '\0'), Kind::NoNumber, 0},
+      {"1 2\r\n", Kind::NoNumber, 0},
+      {std::string(20, ' ') + "5", Kind::NoNumber, 0},  // only 20 characters of the line are read
+      {"-3\r\n", Kind::Negative, 0},
+      {"-5\r\n", Kind::Negative, 0},
+      {"1000000000000000\r\n", Kind::TooLarge, 0},
+      {std::string(20, '9'), Kind::TooLarge, 0},
+      {"9223372036854775807\r\n", Kind::TooLarge, 0},
   };
-  for (const auto& [content, n] : cases) EXPECT_EQ(ParseLastInvoice(content), n) << '"' << content << '"';
+  for (const auto& [content, kind, n] : cases) {
+    const LastInvoice got = ParseLastInvoice(content);
+    EXPECT_EQ(got.kind, kind) << '"' << content << '"';
+    if (kind == Kind::Number) {
+      EXPECT_EQ(got.number, n) << '"' << content << '"';
+    }
+  }
 }
 
 class Invoices : public PurchasesTest {};
@@ -23,22 +46,54 @@ TEST_F(Invoices, NumbersFromNothingAreWrittenBeforeTheyAreHandedOut) {
   EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "000001\r\n");
   EXPECT_EQ(TakeInvoiceNumber(), "     2");
   EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "     2\r\n");
-  vxtest::WriteFile("LASTINV.DAT", "none yet\r\n");
-  EXPECT_EQ(TakeInvoiceNumber(), "     1");
-  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "     1\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2) << "no work file is left";
 }
 
-// Past the highest number the file can hold none is handed out: the one
-// after it would read back as 0 and the numbers would start again.
-TEST_F(Invoices, TheHighestNumberIsTheLast) {
-  vxtest::WriteFile("LASTINV.DAT", "4503599627370495\r\n");
-  EXPECT_EQ(TakeInvoiceNumber(), "4503599627370496");
-  check([&] { EXPECT_TRUE(screenHas("LASTINV.DAT holds the highest invoice number.")); });
-  keys(" ");
-  EXPECT_EQ(TakeInvoiceNumber(), "");
+// A number is never handed out twice: a LASTINV.DAT the numbering cannot
+// go on from gives none, says why, and keeps its bytes.
+TEST_F(Invoices, ALastInvoiceFileWithoutANextNumberIsToldAndKept) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"none yet\r\n", "holds no invoice number"},
+      {"", "holds no invoice number"},
+      {std::string(4, '\0'), "holds no invoice number"},
+      {"-5\r\n", "holds a negative invoice number"},
+      {std::string(20, '9') + "\r\n", "holds a number too large for an invoice"},
+      {"9223372036854775807\r\n", "holds a number too large for an invoice"},
+      {"999999999999999\r\n", "holds the highest invoice number"},
+  };
+  for (const auto& [content, why] : cases) {
+    SCOPED_TRACE(why);
+    vxtest::WriteFile("LASTINV.DAT", content);
+    check([&, why = why] {
+      EXPECT_TRUE(screenHas(std::string("LASTINV.DAT ") + why)) << row(11) << row(12);
+      EXPECT_TRUE(screenHas("No invoice number was assigned."));
+    });
+    keys(" ");
+    EXPECT_EQ(TakeInvoiceNumber(), "");
+    expectAllStepsRun();
+    EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), content);
+  }
+  // The last number that fits: "INV #" and 15 digits fill INVOICE whole.
+  vxtest::WriteFile("LASTINV.DAT", "999999999999998\r\n");
+  const std::string last = TakeInvoiceNumber();
+  EXPECT_EQ(last, "999999999999999");
+  EXPECT_EQ(InvoiceText(last), "INV #999999999999999");
+}
+
+// Refused, the number step stores the line without a number, as after a
+// write failure: the continue question follows.
+TEST_F(Invoices, ARefusedNumberLeavesTheLineWithoutOne) {
+  vxtest::WriteFile("LASTINV.DAT", "-5\r\n");
+  InvoiceChoice got;
+  {
+    PurchaseFiles files;
+    keys("y0<Enter>");
+    keys(" ");
+    got = AssignInvoiceNumber();
+  }
   expectAllStepsRun();
-  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "4503599627370496\r\n");
+  EXPECT_FALSE(got.confirmed);
+  EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), "-5\r\n");
 }
 
 // A LASTINV.DAT that cannot be written (a full disk, a directory in its
@@ -51,7 +106,7 @@ TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
     const char* reason;
   } cases[] = {
       {"full disk", [] { vxtest::WriteFile("LASTINV.DAT", "     7\r\n"); }, "File too large"},
-      {"directory", [] { fs::create_directory("LASTINV.DAT"); }, "LASTINV.DAT ("},
+      {"directory", [] { fs::create_directory("LASTINV.DAT"); }, "LASTINV.DAT could not be written."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +119,7 @@ TEST_F(Invoices, ALastInvoiceFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
       PurchaseFiles files;
       keys("y0<Enter>");
       check([&] {
-        EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")) << row(12);
+        EXPECT_TRUE(screenHas("Sorry. LASTINV.DAT could not be written.")) << row(12);
         EXPECT_TRUE(screenHas(c.reason));
       });
       keys(" ");
@@ -99,7 +154,10 @@ TEST_F(Invoices, TheNumberStepTypedAutomaticPickedOrDeclined) {
       {"picked, kept as it is", "y00<Enter><Enter>y", padded("SPECIAL 12", 20), true, ""},
       // The field is asked again holding "00"; Ctrl-Y clears it.
       {"list left with Esc, then typed", "y00<Enter><Esc><Ctrl-Y>8<Enter>y", padded("INV #8", 20), true, ""},
-      {"Esc in the number field takes no number", "y0<Esc>y", "INV #" + std::string(15, ' '), true, ""},
+      {"Esc in the number field takes no number", "y0<Esc>y", padded("INV #0", 20), true, ""},
+      {"Esc keeps what was typed", "y57<Esc>y", padded("INV #57", 20), true, ""},
+      {"a blank number is no number", "y<Enter>", "", false, ""},
+      {"nor after Esc", "y<Esc>", "", false, ""},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +174,20 @@ TEST_F(Invoices, TheNumberStepTypedAutomaticPickedOrDeclined) {
     EXPECT_EQ(got.confirmed, c.confirmed);
     EXPECT_EQ(vxtest::ReadFile("LASTINV.DAT"), c.lastInv);
   }
+}
+
+TEST_F(Invoices, AfterEscTheBoxShowsWhatWasTyped) {
+  PurchaseFiles files;
+  keys("y12<Right>34<Esc>");
+  check([&] {
+    EXPECT_EQ(at(22, 8, 13), "Inv Num is : ");
+    EXPECT_EQ(at(35, 8, 6), "12 34 ");
+  });
+  keys("y");
+  InvoiceChoice got = AssignInvoiceNumber();
+  expectAllStepsRun();
+  EXPECT_EQ(got.text, padded("INV #12 34", 20));
+  EXPECT_FALSE(fs::exists("LASTINV.DAT"));
 }
 
 TEST_F(Invoices, DoubleZeroWithNoLinesSaysSoAndAsksAgain) {
@@ -204,12 +276,31 @@ TEST_F(PrintingInvoices, APrinterThatIsNotReadyPrintsNothingAndSaysNothing) {
   EXPECT_EQ(printer_.bytes, "");
 }
 
-TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrinted) {
+TEST_F(PrintingInvoices, WithoutTheFormOnlyTheHeadingIsPrintedAndTheFormIsToldMissing) {
   fs::remove("Invoice.rpt");
   keys("<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (INVOICE.rpt).")) << row(12); });
+  keys(" ");
   printInvoice();
   EXPECT_EQ(printer_.bytes, heading_);
   EXPECT_EQ(printer_.jobs, 1);
+}
+
+// lp refusing the invoice's job (heading and report in one) is told
+// once, by the invoice that hands the job over, with what lp said.
+TEST_F(PrintingInvoices, AJobLpRefusesIsToldOnceWithWhatLpSaid) {
+  setenv("VENDALUX_LPT1", "|cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1", 1);
+  SetPrinterDevice(0, nullptr);
+  int told = 0;
+  keys("<Enter>");
+  check([&] { told += screenHas("lp: The printer or class does not exist."); });
+  keys(" ");
+  check([&] { told += screenHas("lp: The printer or class does not exist."); });  // a second box
+  printInvoice();
+  unsetenv("VENDALUX_LPT1");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(steps_.size(), 1u) << "nothing more waited for a key after the box";
+  steps_.clear();
 }
 
 }  // namespace

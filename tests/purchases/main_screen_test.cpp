@@ -3,6 +3,7 @@
 #include "platform/printer/printer.h"
 #include "purchases/tables.h"
 #include "tests/customer/main_screen_fixture.h"
+#include "tests/support/log_printer.h"
 
 namespace vx::customer {
 namespace {
@@ -11,29 +12,14 @@ class PurchasesFromTheMainScreen : public MainScreen {
  protected:
   void SetUp() override {
     MainScreen::SetUp();
-    SetPrinterDevice(0, std::make_unique<Log>(printed_));
+    SetPrinterDevice(0, std::make_unique<vxtest::LogPrinter>(printed_));
   }
   void TearDown() override {
     SetPrinterDevice(0, nullptr);
     MainScreen::TearDown();
   }
 
-  class Log : public PrinterDevice {
-   public:
-    explicit Log(std::string& out) : out_(out) {}
-    uint8_t status() override { return PrinterReadyStatus; }
-    bool open() override { return true; }
-    bool write(uint8_t b) override {
-      out_ += char(b);
-      return true;
-    }
-    void close() override {}
-
-   private:
-    std::string& out_;
-  };
-
-  std::string printed_;
+  vxtest::PrinterLog printed_;
 };
 
 TEST_F(PurchasesFromTheMainScreen, OptionsPurchasesInfoOpensTheMenuForTheCurrentCustomerAndLeavesItInPlace) {
@@ -56,7 +42,7 @@ TEST_F(PurchasesFromTheMainScreen, OptionsPurchasesInfoOpensTheMenuForTheCurrent
     EXPECT_EQ(CurrentArea(), 1);
     EXPECT_EQ(RecNo(), before);
     EXPECT_EQ(at(18, 5, 8), "BOLT INC");
-    EXPECT_EQ(purchases::CustomerFilterText, "BOLT INC" + std::string(12, ' '));
+    EXPECT_EQ(purchases::Purchases().customerFilterText, "BOLT INC" + std::string(12, ' '));
   });
   keys("Q");
   EXPECT_EQ(run(), 0);
@@ -81,7 +67,7 @@ TEST_F(PurchasesFromTheMainScreen, EditSearchWaresPrintsTheItemList) {
   keys("E");
   keys("W");
   check([&] {
-    EXPECT_NE(printed_.find("WIDGET"), std::string::npos) << printed_;
+    EXPECT_NE(printed_.bytes.find("WIDGET"), std::string::npos) << printed_.bytes;
     EXPECT_EQ(CurrentArea(), 1);
   });
   keys("Q");

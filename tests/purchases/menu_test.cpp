@@ -1,11 +1,17 @@
 // The purchases menu: its headings, item maintenance, the purchase
 // reports, the printed item list, and the customer table left as it was
 // also when an error ends the work.
+#include <filesystem>
+#include <map>
+#include <optional>
+
 #include "fixture.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
 #include "platform/browse/browse.h"
 #include "purchases/menu.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/mounts.h"
 
 namespace vx::purchases::test {
 namespace {
@@ -39,6 +45,60 @@ TEST_F(Menu, TheHeadingsDoNothing) {
   EXPECT_TRUE(storedItems().empty());
 }
 
+// A full disk on an item: the box names the file and the reason, ITEM.DBF
+// is as it was, the form comes back with what was typed, and once there
+// is room the same item is accepted.
+TEST_F(Menu, AnItemThatCannotBeWrittenComesBackToTheFormWithWhatWasTyped) {
+  std::optional<vxtest::FileSizeLimit> full;
+  std::string before;
+  keys(menuItem(AddItemsItem));
+  keys("a-1<Enter>anchor bolt<Enter>");
+  check([&] {
+    before = vxtest::ReadFile("ITEM.DBF");
+    full.emplace(before.size() + 5);  // room for part of a record
+  });
+  keys("2.5<Enter>");
+  check([&] {
+    EXPECT_TRUE(screenHas("Sorry. ITEM.DBF could not be written."));
+    EXPECT_TRUE(screenHas("File too large."));
+    EXPECT_TRUE(screenHas("The item was not saved and the files are as they were."));
+    EXPECT_EQ(vxtest::ReadFile("ITEM.DBF"), before);
+  });
+  keys(" ");
+  check([&] {
+    EXPECT_EQ(at(19, 20, 3), "A-1");
+    EXPECT_EQ(at(19, 21, 11), "ANCHOR BOLT");
+    full.reset();
+  });
+  keys("<Ctrl-End>");
+  keys("n");
+  keys("<Esc>");
+  runMenu();
+  const std::vector<ItemLine> items = storedItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].item, padded("ANCHOR BOLT", 30));
+  EXPECT_DOUBLE_EQ(items[0].price, 2.5);
+}
+
+// A table shorter than its header counts is told when the menu opens,
+// before any record is read, for the item and the purchase table alike.
+TEST_F(Menu, ADamagedItemOrPurchaseTableIsToldWhenTheMenuOpens) {
+  for (const char* table : {"ITEM.DBF", "PURCH.DBF"}) {
+    SCOPED_TRACE(table);
+    std::filesystem::remove_all("ITEM.DBF");
+    std::filesystem::remove_all("PURCH.DBF");
+    items({{"A-1", "ANCHOR", 1}, {"B-2", "BOLT", 2}});
+    purchases({{"ZULU TRADING", "A-1", 1, ""}, {"ZULU TRADING", "B-2", 1, ""}});
+    std::filesystem::resize_file(table, std::filesystem::file_size(table) - 40);
+    const std::string before = vxtest::ReadFile(table);
+    check([&] { EXPECT_TRUE(screenHas(std::string(table) + " is damaged: its header counts 2 records")); });
+    keys(" ");
+    keys("<Esc>");
+    runMenu();
+    EXPECT_EQ(vxtest::ReadFile(table), before);
+  }
+}
+
 TEST_F(Menu, AnItemsFirstLetterChoosesItAndASharedOneMovesToTheNext) {
   keys("a");  // Add Items alone starts with A
   check([&] { EXPECT_EQ(at(5, 20, 14), "PART NUMBER : "); });
@@ -49,6 +109,36 @@ TEST_F(Menu, AnItemsFirstLetterChoosesItAndASharedOneMovesToTheNext) {
   check([&] { EXPECT_EQ(TheConsole().cell(46, 11).attr, Settings().pickBar) << "Edit Items highlighted"; });
   keys("<Esc>");
   runMenu();
+}
+
+// A read-only data directory: the purchases menu opens, its lists show,
+// and adding or deleting an item is refused with a message; no file
+// changes.
+TEST_F(Menu, InAReadOnlyDirectoryTheItemsShowAndChangesAreRefused) {
+  items({{"A-1", "ANCHOR", 1}, {"B-2", "BOLT", 2}});
+  purchases({{"ZULU TRADING", "A-1", 1, ""}});
+  std::map<std::string, std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(".")) before[e.path().filename()] = vxtest::ReadFile(e.path());
+  vxtest::ReadOnlyMount readOnly(scratch_.str());
+  if (!readOnly.ok()) GTEST_SKIP() << "a read-only bind mount cannot be made here";
+  check([&] { EXPECT_TRUE(screenHas("is opened read-only")); });
+  keys(" ");
+  check([&] { EXPECT_TRUE(screenHas("is opened read-only")); });
+  keys(" ");
+  keys(menuItem(AddItemsItem));
+  keys("c-3<Enter>cleat<Enter>3<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("The item was not saved")); });
+  keys(" ");
+  keys("<Esc>");
+  keys(menuItem(DeleteItemsItem));
+  keys("<Enter>");
+  check([&] { EXPECT_TRUE(screenHas("The deletion was not saved")); });
+  keys(" ");
+  keys("<Esc>");
+  runMenu();
+  std::map<std::string, std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(".")) after[e.path().filename()] = vxtest::ReadFile(e.path());
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
@@ -81,7 +171,7 @@ TEST_F(Menu, AddItemsStoresWhatWasTypedInCapitalsAndNothingForEscOrABlankForm) {
   PurchaseFiles files;
   AreaScope in(ItemArea);
   GO(1);
-  EXPECT_EQ(ItemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
+  EXPECT_EQ(Purchases().itemRecord.raw("STOCK"), "       0") << "written as 0, not left blank";
 }
 
 TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
@@ -90,10 +180,10 @@ TEST_F(Menu, EditingAnItemRewritesItAndClearsTheFieldsNeverEntered) {
     PurchaseFiles files;
     AreaScope in(ItemArea);
     GO(1);
-    ItemRecord.setInteger("STOCK", 5);
-    ItemRecord.setInteger("REORDER", 3);
-    ItemRecord.setText("LASTLOOK", "OTHER");
-    ItemRecord.setText("ITEMCODE", "PROGRAM");
+    Purchases().itemRecord.setInteger("STOCK", 5);
+    Purchases().itemRecord.setInteger("REORDER", 3);
+    Purchases().itemRecord.setText("LASTLOOK", "OTHER");
+    Purchases().itemRecord.setText("ITEMCODE", "PROGRAM");
     Replace();
   }
   keys(menuItem(EditItemsItem));
@@ -170,7 +260,7 @@ TEST_F(Menu, ALastInvoiceFileThatCannotBeWrittenKeepsTheLineWithoutANumber) {
   keys("<Enter>1<Ctrl-End>");
   keys("<Enter>");
   keys("y0<Enter>");
-  check([&] { EXPECT_TRUE(screenHas("Cannot write LASTINV.DAT")); });
+  check([&] { EXPECT_TRUE(screenHas("Sorry. LASTINV.DAT could not be written.")); });
   keys(" ");
   keys("y");  // continue the transaction
   keys("n");  // not taxable
@@ -249,13 +339,44 @@ TEST_F(Reports, ListPurchasesShowsTheCustomersLinesOnTheScreen) {
   EXPECT_EQ(printer_.bytes, "");
 }
 
-TEST_F(Reports, WithoutTheFormNothingIsPrintedOrSaid) {
+// A missing or damaged form is told, naming the file, and the menu comes
+// back; nothing is printed.
+TEST_F(Reports, AMissingOrDamagedFormIsToldAndTheMenuComesBack) {
   ASSERT_TRUE(RemoveFile("Purchase.rpt"));
   keys(menuItem(PrintPurchasesItem));
+  check([&] { EXPECT_TRUE(screenHas("Report form not found (PURCHASE.rpt).")) << row(12); });
+  keys(" ");
+  check([&] { EXPECT_EQ(at(45, 8, 18), "For all clients...") << "the menu is back"; });
+  keys("<Esc>");
+  runMenu();
+  // A form file as long as a form, of other bytes.
+  vxtest::WriteFile("Purchase.rpt", std::string(2000, 'x'));
   keys(menuItem(PrintAllItem));
+  check([&] { EXPECT_TRUE(screenHas("PURCHASE.rpt not a DBKIT report file.")) << row(12); });
+  keys(" ");
   keys("<Esc>");
   runMenu();
   EXPECT_EQ(printer_.bytes, "");
+  EXPECT_EQ(printer_.jobs, 0);
+}
+
+// lp refusing a list's job: the box with what lp said, then the menu.
+TEST_F(Reports, AListLpRefusesIsToldAndTheMenuComesBack) {
+  setenv("VENDALUX_LPT1", "|cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1", 1);
+  SetPrinterDevice(0, nullptr);
+  keys(menuItem(PrintAllItem));
+  check([&] {
+    EXPECT_TRUE(screenHas("The printer did not take the print job:"));
+    EXPECT_TRUE(screenHas("lp: Error - No default destination."));
+  });
+  keys(" ");
+  check([&] {
+    expectMenuShown();
+    EXPECT_FALSE(screenHas("lp: Error"));
+  });
+  keys("<Esc>");
+  runMenu();
+  unsetenv("VENDALUX_LPT1");
 }
 
 TEST_F(Reports, TheItemListOpensThePurchaseSideForItself) {

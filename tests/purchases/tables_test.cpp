@@ -67,7 +67,7 @@ TEST_F(Tables, NamesAlikeInThirteenCharactersInterleaveInTheIndexButTheFilterSep
   SetCustomerFilterText("Acme Widgets Company");
   FilterScope filter(SameCustomer);
   std::vector<std::string> parts;
-  for (GoTop(); !dEOF(); SKIP(1)) parts.push_back(PurchaseRecord.text("PARTNUMB").substr(0, 2));
+  for (GoTop(); !dEOF(); SKIP(1)) parts.push_back(Purchases().purchaseRecord.text("PARTNUMB").substr(0, 2));
   EXPECT_EQ(parts, (std::vector<std::string>{"P2", "P4"}));
 }
 
@@ -78,14 +78,14 @@ TEST_F(Tables, AMissingOrDamagedIndexIsRebuiltWhenTheSideOpens) {
   vxtest::WriteFile(ResolveFileName("Purchase.ind"), "not an index at all");
   ASSERT_EQ(vxtest::ReadFile(ResolveFileName("Purchase.ind")), "not an index at all");
   {
-    ProgressTexts progress;
+    ProgressBoxes progress;
     PurchaseFiles files;
-    EXPECT_EQ(progress.texts, (std::vector<std::string>{"INDEXING ITEMS...", "INDEXING Purchases..."}));
+    EXPECT_EQ(progress.messages(), (std::vector<std::string>{"INDEXING ITEMS...", "INDEXING Purchases..."}));
     EXPECT_EQ(RecCount(), 2u);
     EXPECT_TRUE(CheckIndex(1).empty());
     AreaScope in(ItemArea);
     GoTop();
-    EXPECT_EQ(ItemRecord.text("PARTNUMB").substr(0, 3), "A-1");
+    EXPECT_EQ(Purchases().itemRecord.text("PARTNUMB").substr(0, 3), "A-1");
     EXPECT_TRUE(CheckIndex(1).empty());
   }
   expectCustomerUnmoved();
@@ -95,12 +95,12 @@ TEST_F(Tables, AnUntouchedDateOutsideTheCenturyWindowSurvivesAStore) {
   purchases({{"ACME CORP", "A-1", 2, ""}});
   PurchaseFiles files;
   GoTop();
-  PurchaseRecord.setRaw("SALEDATE", "19200105");
+  Purchases().purchaseRecord.setRaw("SALEDATE", "19200105");
   Replace();
-  PurchaseLine line = LineOf(PurchaseRecord);
+  PurchaseLine line = LineOf(Purchases().purchaseRecord);
   line.comments = "PAID";
-  Store(line, PurchaseRecord);
-  EXPECT_EQ(PurchaseRecord.dateStored("SALEDATE"), "19200105");
+  Store(line, Purchases().purchaseRecord);
+  EXPECT_EQ(Purchases().purchaseRecord.dateStored("SALEDATE"), "19200105");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // sign or carry through every digit, and rounding to a column's decimals.
 #include <gtest/gtest.h>
 
-#include "report/decimal.h"
+#include "platform/core/decimal.h"
 
 namespace vx::rpt {
 namespace {
@@ -33,6 +33,26 @@ TEST(Decimal, ReadsSumsAndRoundsExactly) {
     EXPECT_EQ(sum.fixed(c.decimals), c.shown) << c.values.front() << " ... to " << c.decimals;
   }
   EXPECT_EQ(Decimal::Parse("1234.5").fixed(2, ','), "1234,50");
+}
+
+TEST(Decimal, MultipliesAndShiftsExactly) {
+  struct Case {
+    const char *a, *b;
+    int shift, decimals;
+    const char* shown;
+  } cases[] = {
+      {"5", "12.50", 2, 3, "0.625"},
+      {"5", "12.50", 2, 2, "0.63"},
+      {"-6.0000", "12.25", 2, 2, "-0.74"},
+      {"0", "12.25", 0, 2, "0.00"},
+      {"-3", "-0.5", 0, 1, "1.5"},
+      {"99999999999", "99999999999", 0, 0, "9999999999800000000001"},
+      {"1.5", "2", -3, 0, "3000"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ((Decimal::Parse(c.a) * Decimal::Parse(c.b)).shiftedRight(c.shift).fixed(c.decimals), c.shown)
+        << c.a << " x " << c.b;
+  EXPECT_EQ(Decimal::Parse("0.735").rounded(2).fixed(3), "0.740");
 }
 
 }  // namespace

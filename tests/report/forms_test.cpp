@@ -178,13 +178,36 @@ TEST_F(ShippedForms, Report3ListsNextContactsInDateOrder) {
             "\n"
             "                                 NEXT CONTACTS\n"
             "\n"
-            "  Next     Time     Customer             Main phone     Sales rep           \n"
-            "  contact                                                                   \n"
-            "  -------- -------- -------------------- -------------- --------------------\n"
+            "  Next       Time     Customer             Main phone     Sales rep           \n"
+            "  contact                                                                     \n"
+            "  ---------- -------- -------------------- -------------- --------------------\n"
             "\n"
-            "                    ZEPHYR               (512) 555-0199 PAT\n"
-            "  12/30/91          BOLT & NUT SUPPLY CO (415) 555-0100 LEE\n"
-            "  01/15/92 10:30:00 ACME WIDGETS         (617) 555-1212 PAT\n");
+            "                      ZEPHYR               (512) 555-0199 PAT\n"
+            "  12/30/91            BOLT & NUT SUPPLY CO (415) 555-0100 LEE\n"
+            "  01/15/92   10:30:00 ACME WIDGETS         (617) 555-1212 PAT\n");
+}
+
+// With four-digit years REPORT3's date column shows them whole; REPORT1's
+// has no room on the page and shows the date with a two-digit year: in
+// every national order a true date, never the first 8 characters.
+TEST_F(ShippedForms, DateColumnsShowTrueDatesWithFourDigitYears) {
+  customers(ThreeCustomers);
+  struct Case {
+    int country;
+    const char *first, *next;
+  } cases[] = {{1, "03/04/91", "01/15/1992"}, {49, "04.03.91", "15.01.1992"}, {81, "91/03/04", "1992/01/15"}};
+  for (const Case& c : cases) {
+    SetCountry(c.country);
+    SetCentury(true);
+    GoTop();
+    const std::string book = run("REPORT1  TO SCREEN MESSAGE=\"ADDRESS REPORT NOW PRINTING\"");
+    GoTop();
+    const std::string next = run("REPORT3  TO SCREEN MESSAGE=\"NEXT CONTACT REPORT NOW PRINTING\"");
+    SetCentury(false);
+    SetCountry(1);
+    EXPECT_NE(book.find("MA 02101      " + std::string(c.first) + "\n"), std::string::npos) << book;
+    EXPECT_NE(next.find("  " + std::string(c.next) + " 10:30:00 ACME WIDGETS"), std::string::npos) << next;
+  }
 }
 
 const std::vector<Purchase> FourLines = {
@@ -315,9 +338,9 @@ TEST_F(ShippedForms, ToolRunsAReportInTheOrderOfAnIndex) {
   EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
   // The tool reads the real clock: skip the page-number and date lines.
   std::string body = Lf(r.out).substr(Lf(r.out).find("NEXT CONTACTS"));
-  EXPECT_NE(body.find("                    ZEPHYR               (512) 555-0199 PAT\n"
-                      "  12/30/91          BOLT & NUT SUPPLY CO (415) 555-0100 LEE\n"
-                      "  01/15/92 10:30:00 ACME WIDGETS         (617) 555-1212 PAT\n"),
+  EXPECT_NE(body.find("                      ZEPHYR               (512) 555-0199 PAT\n"
+                      "  12/30/91            BOLT & NUT SUPPLY CO (415) 555-0100 LEE\n"
+                      "  01/15/92   10:30:00 ACME WIDGETS         (617) 555-1212 PAT\n"),
             std::string::npos)
       << body;
   EXPECT_TRUE(FileExists("NEXT.IND")) << "the index is built when it cannot be opened";
@@ -337,7 +360,8 @@ TEST_F(ShippedForms, ToolKeysAsVendaluxIndexDoesInEveryDateFormat) {
   ToolRun r = RunTool("VENDALUX --order N49.IND NEXTCONTAC 'REPORT3 TO SCREEN'", env);
   EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
   std::string body = Lf(r.out);
-  EXPECT_LT(body.find("30.12.19 "), body.find("15.01.19 ")) << body;
+  ASSERT_NE(body.find("15.01.1992 "), std::string::npos) << body;
+  EXPECT_LT(body.find("30.12.1991 "), body.find("15.01.1992 ")) << body;
   EXPECT_EQ(std::system((indexTool + "check N49.IND VENDALUX NEXTCONTAC >/dev/null").c_str()), 0)
       << "the report's key maker left the index as the index tool keys it";
 }
@@ -357,9 +381,13 @@ TEST_F(ShippedForms, ToolPrintsToThePrinterOfTheEnvironment) {
   EXPECT_EQ(off.status, 1);
   EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: Printer NOT Selected\n");
 
-  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'", "VENDALUX_LPT1='|cat >/dev/null; exit 1'");
+  ToolRun refused = RunTool("VENDALUX 'REPORT1 TO PRINT'",
+                            "VENDALUX_LPT1='|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1'");
   EXPECT_EQ(refused.status, 1) << "a job lp refused is no printed report";
-  EXPECT_EQ(readFile("stderr.txt"), "vendalux-report: The printer did not take the whole print job\n");
+  EXPECT_EQ(readFile("stderr.txt"),
+            "vendalux-report: The printer did not take the whole print job: lp: The printer or class does not "
+            "exist.\n")
+      << "with what the print command said";
 }
 
 TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
@@ -394,6 +422,34 @@ TEST_F(ShippedForms, ToolNamesAMissingFieldAndWritesUtf8ForAUtf8Locale) {
   ToolRun file = RunTool("PEOPLE 'T TO FILE OUT'", "LC_ALL=C.UTF-8");
   EXPECT_EQ(file.status, 0);
   EXPECT_EQ(readFile("OUT.TXT"), "  \x80\x81 \xC9\xCD\xBB     ??\r\n") << "a file keeps the table's bytes";
+}
+
+// A customer name holding a terminal's escape sequences (set the title,
+// clear the screen) shows them as the PC's glyphs and never runs them;
+// --raw writes the table's bytes as asked.
+TEST_F(ShippedForms, ToolToScreenShowsControlBytesAsTheirGlyphs) {
+  std::vector<Customer> list = ThreeCustomers;
+  list[0].name = "\x1b]0;OWNED\x07\x1b[2J\x0e";
+  customers(list);
+  CloseDatabases();
+  struct {
+    const char* args;
+    const char* env;
+    std::string shown;  // the name as written
+  } cases[] = {
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\u2190]0;OWNED\u2022\u2190[2J\u266b"},
+      {"VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C", "?]0;OWNED??[2J?"},
+      {"--raw VENDALUX 'REPORT1 TO SCREEN'", "LC_ALL=C.UTF-8", "\x1b]0;OWNED\x07\x1b[2J\x0e"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = RunTool(c.args, c.env);
+    EXPECT_EQ(r.status, 0) << readFile("stderr.txt");
+    EXPECT_NE(r.out.find("  " + c.shown + " "), std::string::npos) << c.args << " " << c.env << "\n" << r.out;
+    EXPECT_NE(r.out.find("BOLT & NUT SUPPLY CO"), std::string::npos);
+    if (std::string(c.args).rfind("--raw", 0) == 0) continue;
+    for (char ch : r.out)
+      EXPECT_TRUE(uint8_t(ch) >= 32 || ch == '\r' || ch == '\n') << c.env << ": control byte " << int(ch);
+  }
 }
 
 TEST_F(ShippedForms, ToolOrdersByEveryDigitOfAWideNumber) {

@@ -1,5 +1,6 @@
 // Golden outputs of the layout: rows, form and command with the expected
 // screen text side by side.
+#include "report/run.h"
 #include "support.h"
 
 namespace vx::test {
@@ -87,6 +88,13 @@ std::vector<Golden> Cases() {
         })},
        "\n"
        "  12/25/91  T     7   1.50\n"},
+      {"four-digit years: the whole date in a wide column, a two-digit year in a narrow one",
+       {{"D", 'D', 8}},
+       {{{"12/31/1999"}}, {{"  /  /    "}}},
+       PlainForm(),
+       {Column("D", "", 8), Column("D", "", 10), With(Column("D", "", 8), [](FormColumn& c) { c.BlankZero = true; })},
+       "  12/31/99 12/31/1999 12/31/99\n"
+       "    /  /     /  /\n"},
       {"thousands: 1234567 fits width 9 and overflows width 8; logical centred in 5",
        {{"N", 'N', 10}, {"L", 'L', 1}, {"R", 'N', 10, 2}},
        {{{"1234567", "T", "-123456.789"}}, {{"-5", "F", "0"}}},
@@ -217,6 +225,22 @@ TEST_P(LayoutGolden, PrintsExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutGolden, ::testing::Range<size_t>(0, Cases().size()));
+
+// With four-digit years the first 8 characters of a date are no date:
+// "12/31/19", "31.12.19", "1999/12/".
+TEST(DateColumns, ShowTheWholeDateWhereItFitsElseTheDateWithATwoDigitYear) {
+  struct Case {
+    const char* text;
+    size_t width;
+    const char* shown;
+  } cases[] = {
+      {"12/31/1999", 8, "12/31/99"},   {"31.12.1999", 8, "31.12.99"},   {"1999/12/31", 8, "99/12/31"},
+      {"31/12/2001", 9, "31/12/01"},   {"12/31/1999", 10, "12/31/1999"}, {"1999/12/31", 12, "1999/12/31"},
+      {"12/31/99", 8, "12/31/99"},     {"12/31/99", 6, "12/31/99"},     {"  /  /    ", 8, "  /  /  "},
+      {"    /  /  ", 8, "  /  /  "},   {"  .  .    ", 10, "  .  .    "}, {"2000/01/05", 5, "00/01/05"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rpt::DateInColumn(c.text, c.width), c.shown) << c.text << " in " << c.width;
+}
 
 TEST_F(ReportTest, FormWithNoHeadingsStartsWithTheDetailLines) {
   writeForm("T.rpt", PlainForm(), {Column("NAME", "", 4)});

@@ -13,9 +13,13 @@
 #include "report/command.h"
 #include "support.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/log_printer.h"
 
 namespace vx::test {
 namespace {
+
+using vxtest::LogPrinter;
+using vxtest::PrinterLog;
 
 using rpt::FormColumn;
 using rpt::FormDefinition;
@@ -122,35 +126,6 @@ TEST_F(ReportTest, FormNamesFindTheirFiles) {
 }
 
 // --- the channel --------------------------------------------------------
-
-// A printer that records what it is sent and can refuse for a while.
-struct PrinterLog {
-  std::string bytes;
-  int notReadyPolls = 0;
-  uint8_t notReadyStatus = PrinterDeselectedStatus;
-  int jobs = 0;
-};
-
-class LogPrinter : public PrinterDevice {
- public:
-  explicit LogPrinter(PrinterLog& log) : log_(log) {}
-  uint8_t status() override {
-    if (log_.notReadyPolls > 0) {
-      --log_.notReadyPolls;
-      return log_.notReadyStatus;
-    }
-    return PrinterReadyStatus;
-  }
-  bool open() override { return true; }
-  bool write(uint8_t b) override {
-    log_.bytes += char(b);
-    return true;
-  }
-  void close() override { ++log_.jobs; }
-
- private:
-  PrinterLog& log_;
-};
 
 class ChannelTest : public ReportTest {
  protected:
@@ -449,7 +424,8 @@ TEST_F(ReportTest, BatchModeTellsWhyItStopped) {
   FakeRows again({{"N", 'C', 4}}, {{{"1"}}});
   screen("T TO PRINT PRINTER=LPT4", again, ReportOutcome::Abandoned);
   unsetenv("VENDALUX_LPT4");
-  EXPECT_EQ(notices_, "The printer did not take the whole print job\n");
+  EXPECT_EQ(notices_, "The printer did not take the whole print job: The print command ended with status 1\n")
+      << "a command that says nothing: how it ended";
 }
 
 }  // namespace

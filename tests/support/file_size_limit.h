@@ -1,9 +1,9 @@
 // Holds the files a test writes to a size for a scope, as a full disk
-// would: a write past it fails with EFBIG (SIGXFSZ is ignored), also for
-// root, whom permissions do not stop.
+// would: a write past it fails with EFBIG, also for root, whom
+// permissions do not stop. The signal the system sends with it (SIGXFSZ)
+// is the program's own to ignore (the file layer does), not the test's.
 #pragma once
 
-#include <signal.h>
 #include <sys/resource.h>
 
 namespace vxtest {
@@ -11,7 +11,6 @@ namespace vxtest {
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
     ::getrlimit(RLIMIT_FSIZE, &old_);
     rlimit lim = old_;
     lim.rlim_cur = bytes;

@@ -501,3 +501,50 @@ TEST_F(TableTest, InterruptedPackIsFinishedAtTheNextOpen) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "PEOPLE.PK$"));
   }
 }
+
+// Pack writes the packed table beside the old one and puts it in place
+// when it is whole on the disk: a full disk or a link planted at the work
+// file's name leaves the table as it was (and its record marked), a pack
+// that succeeds keeps the table's mode and its lock.
+TEST_F(TableTest, APackThatCannotBeWrittenLeavesTheTableAsItWas) {
+  MakePeople({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+  GO(2);
+  DeleteRec();
+  const std::string before = ReadFile("PEOPLE.DBF");
+  {
+    vxtest::FileSizeLimit full(before.size() / 2);
+    ClearError();
+    Pack();
+    EXPECT_NE(ErrorCode(), 0);
+    EXPECT_NE(ErrorMessage().find("File too large"), std::string::npos) << ErrorMessage();
+  }
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "PEOPLE.PK$"));
+  EXPECT_EQ(RecCount(), 10u);
+
+  WriteFile("victim", "precious");
+  std::filesystem::create_symlink("victim", dir_ / "PEOPLE.PK$");
+  ClearError();
+  Pack();
+  EXPECT_EQ(ErrorCode(), Err::AccessDenied);
+  EXPECT_NE(ErrorMessage().find("is a symbolic link"), std::string::npos) << ErrorMessage();
+  EXPECT_EQ(ReadFile("victim"), "precious");
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  std::filesystem::remove(dir_ / "PEOPLE.PK$");
+
+  ::chmod("PEOPLE.DBF", 0640);
+  ClearError();
+  Pack();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecCount(), 9u);
+  struct stat st {};
+  ASSERT_EQ(::stat("PEOPLE.DBF", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "PEOPLE.PK$"));
+  int other = ::open("PEOPLE.DBF", O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the packed table is locked";
+  ::close(other);
+  GO(2);
+  EXPECT_EQ(rec.text("NAME").substr(0, 1), "C");
+}

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/core/national.h"
 #include "platform/table/index_hooks.h"
 #include "platform/table/table.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/walk.h"
 
 namespace vxtest {
 
@@ -53,7 +55,7 @@ class TableTest : public ::testing::Test {
     vx::ClearError();
     unsetenv("COUNTRY");
     unsetenv("VENDALUX_CENTURY");
-    vx::ReloadDateFormat();
+    vx::InitDates();
   }
   void TearDown() override {
     vx::SetIndexHooks(nullptr);
@@ -73,16 +75,6 @@ class TableTest : public ::testing::Test {
       rec.setInteger("AGE", age++);
       vx::Append();
     }
-  }
-  std::vector<uint32_t> WalkForward() {
-    std::vector<uint32_t> seen;
-    for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) seen.push_back(vx::RecNo());
-    return seen;
-  }
-  std::vector<uint32_t> WalkBackward() {
-    std::vector<uint32_t> seen;
-    for (vx::GoBottom(); !vx::dEOF() && !vx::dBOF(); vx::SKIP(-1)) seen.push_back(vx::RecNo());
-    return seen;
   }
 
   vx::Record rec;

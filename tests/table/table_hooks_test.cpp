@@ -6,6 +6,8 @@
 
 using namespace vx;
 using vxtest::TableTest;
+using vxtest::WalkBackward;
+using vxtest::WalkForward;
 
 namespace {
 

@@ -13,6 +13,8 @@
 using namespace vx;
 using vxtest::ReadFile;
 using vxtest::TableTest;
+using vxtest::WalkBackward;
+using vxtest::WalkForward;
 
 namespace {
 

@@ -12,6 +12,8 @@
 using namespace vx;
 using vxtest::ReadFile;
 using vxtest::TableTest;
+using vxtest::WalkBackward;
+using vxtest::WalkForward;
 
 namespace {
 
@@ -215,7 +217,7 @@ TEST_F(TableTest, DatesFollowTheNationalFormat) {
   for (auto& c : cases) {
     if (c.country) setenv("COUNTRY", c.country, 1); else unsetenv("COUNTRY");
     if (c.century) setenv("VENDALUX_CENTURY", c.century, 1); else unsetenv("VENDALUX_CENTURY");
-    ReloadDateFormat();
+    InitDates();
     EXPECT_EQ(DateDisplay("19911225"), c.shown) << c.country;
     EXPECT_EQ(DateStored(c.shown), "19911225") << c.country;
     EXPECT_EQ(DateDisplay("        "), c.empty);
@@ -223,7 +225,7 @@ TEST_F(TableTest, DatesFollowTheNationalFormat) {
   }
   unsetenv("COUNTRY");
   unsetenv("VENDALUX_CENTURY");
-  ReloadDateFormat();
+  InitDates();
   EXPECT_EQ(DateStored("02/29/2000"), "20000229");
   EXPECT_EQ(DateStored("02/29/1900"), "");
   EXPECT_EQ(DateStored("13/01/91"), "");

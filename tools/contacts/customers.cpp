@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "customer/form_layout.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
-#include "platform/entry/entry.h"
+#include "platform/entry/dates.h"
+#include "platform/core/text.h"
 #include "platform/terminal/cp437.h"
-#include "tools/contacts/index_set.h"
+#include "schema/customer_fields.h"
+#include "schema/customer_keys.h"
 
 namespace vx::contacts {
 
 namespace {
 
-constexpr std::string_view PhonePicture = "(999) 999-9999";
 constexpr size_t PhoneDigits = 10;
 constexpr char Replacement = '?';
 constexpr unsigned char SoftReturn = 0x8D;  // the editor's soft line end in a memo
@@ -24,15 +24,12 @@ constexpr const char* FirstContact = "CONTACT1";
 constexpr const char* CustomerNumber = "CUSTNUMBER";
 constexpr const char* FirstContactDate = "FIRSTCDATE";
 
-const customer::FormField* formField(const std::string& name) {
-  for (const customer::FormField& f : customer::FormFields)
-    if (name == f.field) return &f;
-  return nullptr;
-}
+using customer::FieldEntry;
 
-bool isPhone(const customer::FormField* f) { return f && f->picture && f->picture == PhonePicture; }
-bool isTime(const customer::FormField* f) { return f && f->kind == FieldKind::Time; }
-bool isUpper(const customer::FormField* f) { return f && f->picture && std::string_view(f->picture) == "@!"; }
+bool hasPicture(const FieldEntry* f, std::string_view picture) { return f && f->picture && f->picture == picture; }
+bool isPhone(const FieldEntry* f) { return hasPicture(f, customer::PhonePicture); }
+bool isTime(const FieldEntry* f) { return f && f->kind == FieldKind::Time; }
+bool isUpper(const FieldEntry* f) { return hasPicture(f, customer::UpperPicture); }
 
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -41,47 +38,31 @@ std::string trimRight(std::string s) {
 
 bool hasDigit(std::string_view s) { return s.find_first_of("0123456789") != std::string_view::npos; }
 
-// CP437 to UTF-8; in a memo, line feeds and tabs stay what they are.
-std::string toUtf8(std::string_view cp437, bool memo) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    if (memo && (c == '\n' || c == '\t'))
-      out += char(c);
-    else
-      AppendUtf8(out, Cp437ToUnicode(c));
-  }
-  return out;
+// In a memo, line feeds and tabs stay what they are.
+constexpr std::string_view MemoKeeps = "\n\t";
+
+std::string toUtf8(std::string_view cp437, bool memo) { return Cp437ToUtf8(cp437, memo ? MemoKeeps : ""); }
+
+bool hasControl(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) < 32 || uint8_t(c) == 127; });
 }
 
-// UTF-8 to CP437, counting the characters the PC set lacks. A control
-// character other than a memo's line feed and tab sets `control`.
-std::string toCp437(std::string_view utf8, bool memo, int& replaced, bool& control) {
+// A field's UTF-8 value in CP437, counting the characters the PC set
+// lacks. A control character sets `control`: a field holds none.
+std::string fieldToCp437(std::string_view utf8, int& replaced, bool& control) {
+  control = hasControl(utf8);
+  return ImportedUtf8ToCp437(utf8, "", Replacement, replaced);
+}
+
+// A memo's UTF-8 text in CP437 with CR LF line ends; other control
+// characters are replaced and counted.
+std::string memoToCp437(std::string_view utf8, int& replaced) {
+  std::string line = ImportedUtf8ToCp437(utf8, MemoKeeps, Replacement, replaced);
   std::string out;
-  while (!utf8.empty()) {
-    char32_t u = 0;
-    int n = DecodeUtf8(utf8, u);
-    if (n <= 0) {  // not UTF-8: one byte, replaced
-      out += Replacement;
-      ++replaced;
-      utf8.remove_prefix(1);
-      continue;
-    }
-    utf8.remove_prefix(size_t(n));
-    if (memo && (u == '\n' || u == '\t')) {
-      out += u == '\n' ? "\r\n" : "\t";
-    } else if (u < 32 || u == 127) {
-      if (memo) {
-        out += Replacement;
-        ++replaced;
-      } else {
-        control = true;
-      }
-    } else if (auto c = UnicodeToCp437(u)) {
-      out += char(*c);
-    } else {
-      out += Replacement;
-      ++replaced;
-    }
+  out.reserve(line.size());
+  for (char c : line) {
+    if (c == '\n') out += '\r';
+    out += c;
   }
   return out;
 }
@@ -108,14 +89,6 @@ bool digits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.
 
 int number(std::string_view s) { return std::stoi(std::string(s)); }
 
-bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-bool possibleDate(int y, int m, int d) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  return d <= days[m - 1] + (m == 2 && leapYear(y) ? 1 : 0);
-}
-
 // YYYY-MM-DD, YYYYMMDD, or either with a time after "T": the stored
 // YYYYMMDD, or "" when it is no date.
 std::string storedDate(std::string_view v) {
@@ -128,8 +101,8 @@ std::string storedDate(std::string_view v) {
   } else {
     return "";
   }
-  if (!digits(y) || !digits(m) || !digits(d) || !possibleDate(number(y), number(m), number(d))) return "";
-  return y + m + d;
+  std::string stored = y + m + d;
+  return ParseDbfDate(stored) ? stored : "";
 }
 
 // HH:MM:SS, HH:MM, HHMMSS or HHMM as HH:MM:SS; "" when it is no time of day.
@@ -178,10 +151,10 @@ bool phoneNumber(const std::string& v, std::string& out, std::string& why) {
 // Fits one value into field k; false with the reason.
 bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why) {
   const FieldInfo& info = r.layout()->field(k);
-  const customer::FormField* form = formField(info.name);
+  const FieldEntry* form = customer::FieldEntryOf(info.name);
   bool control = false;
   int repl = 0;
-  std::string v = trimRight(toCp437(utf8, false, repl, control));
+  std::string v = trimRight(fieldToCp437(utf8, repl, control));
   if (control) {
     why = "has a line break or another control character";
     return false;
@@ -210,7 +183,7 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
     }
     case 'L': {
       if (v.empty()) return true;
-      char c = char(UpCase(uint8_t(v[0])));
+      char c = UpperCp437Char(v[0]);
       if (v.size() != 1 || std::string_view("TFYN").find(c) == std::string_view::npos) {
         why = "\"" + utf8 + "\" is not T, F, Y or N";
         return false;
@@ -230,7 +203,7 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
       return false;
     }
   } else if (isUpper(form)) {
-    for (char& c : v) c = char(UpCase(uint8_t(c)));
+    v = UpperCp437(v);
   }
   if (v.size() > size_t(info.length)) {
     why = "\"" + utf8 + "\" is " + std::to_string(v.size()) + " characters long, the field holds " +
@@ -276,7 +249,7 @@ Contact ContactOfRecord() {
   bool memoDone = false;
   for (int k = 1; k <= r->layout()->fieldCount(); ++k) {
     const FieldInfo& info = r->layout()->field(k);
-    const customer::FormField* form = formField(info.name);
+    const FieldEntry* form = customer::FieldEntryOf(info.name);
     if (info.type == 'M') {
       if (memoDone) continue;
       memoDone = true;
@@ -345,8 +318,7 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
     if (!hasMemoField) {
       unknown.insert(MemoColumn);
     } else {
-      bool control = false;
-      out.memo = toCp437(memoLines(c.memo), true, out.replaced, control);
+      out.memo = memoToCp437(memoLines(c.memo), out.replaced);
       // A Ctrl-Z would end the memo where it stands.
       std::replace(out.memo.begin(), out.memo.end(), '\x1A', Replacement);
     }
@@ -356,17 +328,17 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
 
 std::vector<std::string> RebuildCustomerIndexes() {
   std::vector<std::string> rebuilt;
-  std::string name = TableName();
-  for (char& c : name) c = char(UpCase(uint8_t(c)));
-  if (name != CustomerTableName) return rebuilt;
+  std::string name = UpperCp437(TableName());
+  if (name != customer::CustomerTableName) return rebuilt;
   std::string path = TableFileName();
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  for (const CustomerIndex& index : CustomerIndexSet()) {
+  // The program's own key makers, so that its indexes open without a rebuild.
+  for (const customer::CustomerIndexFile& index : customer::CustomerIndexFiles()) {
     std::string file = dir + index.file;
     if (!FileExists(file)) continue;
     std::string onDisk = ResolveFileName(file);
-    MakeIndex(onDisk + " NOCACHE", index.keyMaker());
+    MakeIndex(onDisk + " NOCACHE", index.keyMaker);
     if (ErrorCode() != 0) break;
     rebuilt.push_back(onDisk);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
+
 namespace vx::contacts {
 
 namespace {
@@ -15,12 +17,6 @@ bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 void addLine(std::string& out, std::string_view line) {
   out += FoldLine(line);
   out += Crlf;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return s;
 }
 
 bool carriedByCard(const std::string& field) {
@@ -57,7 +53,7 @@ struct ContentLine {
 // or the bare parameter), where "=" ends a line that goes on in the next.
 bool isQuotedPrintable(std::string_view line) {
   size_t colon = line.find(':');
-  std::string head = upper(std::string(line.substr(0, colon)));
+  std::string head = UpperAscii(std::string(line.substr(0, colon)));
   return colon != std::string_view::npos && head.find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
@@ -119,7 +115,7 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
       start = i + 1;
     }
   }
-  std::string name = upper(parts[0]);
+  std::string name = UpperAscii(parts[0]);
   if (size_t dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
   out.name = name;
   out.types.clear();
@@ -128,12 +124,12 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
     std::string param = parts[p];
     size_t eq = param.find('=');
     std::string values = eq == std::string::npos ? param : param.substr(eq + 1);
-    std::string key = eq == std::string::npos ? "" : upper(param.substr(0, eq));
+    std::string key = eq == std::string::npos ? "" : UpperAscii(param.substr(0, eq));
     if (key == "CHARSET") {
-      std::string cs = upper(param.substr(eq + 1));
+      std::string cs = UpperAscii(param.substr(eq + 1));
       out.latin1 = cs == "ISO-8859-1" || cs == "WINDOWS-1252" || cs == "LATIN1";
     }
-    if (upper(values) == "QUOTED-PRINTABLE") {
+    if (UpperAscii(values) == "QUOTED-PRINTABLE") {
       out.value = decodeQuotedPrintable(out.value);
       continue;
     }
@@ -143,7 +139,7 @@ bool parseContentLine(const std::string& l, ContentLine& out) {
       if (i == values.size() || values[i] == ',') {
         std::string v = values.substr(s, i - s);
         v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
-        if (!v.empty()) out.types.push_back(upper(v));
+        if (!v.empty()) out.types.push_back(UpperAscii(v));
         s = i + 1;
       }
     }
@@ -320,7 +316,7 @@ std::vector<Card> ReadVCards(std::string_view text, std::vector<ReadProblem>& pr
       continue;
     }
     std::string value = cl.value;
-    if (cl.name == "BEGIN" && upper(value) == "VCARD") {
+    if (cl.name == "BEGIN" && UpperAscii(value) == "VCARD") {
       inCard = true;
       card = Card{};
       card.contact.origin = ++number;
@@ -434,7 +430,7 @@ std::vector<Contact> ReadCsv(std::string_view text, std::vector<std::string>& he
   else if (rowStarted) endRow();
   if (rows.empty()) return {};
   header = rows[0];
-  for (std::string& h : header) h = upper(h);
+  for (std::string& h : header) h = UpperAscii(h);
   std::vector<Contact> contacts;
   for (size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() != header.size()) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "customer/customer_table.h"
 #include "index/index.h"
 #include "platform/core/cli.h"
 #include "platform/core/error.h"
@@ -24,6 +23,7 @@
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "schema/customer_fields.h"
 #include "tools/contacts/customers.h"
 #include "tools/contacts/formats.h"
 #include "tools/index/field_key.h"
@@ -367,6 +367,7 @@ int importFile(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, Program, Help)) return 0;
   Arguments a;
   std::string why;

@@ -18,6 +18,7 @@
 
 #include "editor/editor.h"
 #include "platform/core/cli.h"
+#include "platform/core/files.h"
 #include "platform/core/error.h"
 #include "platform/terminal/terminal.h"
 #include "platform/toolkit/toolkit.h"
@@ -54,6 +55,7 @@ bool parseWindow(const std::string& text, WindowArg& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-edit", Help)) return 0;
   std::string command;
   for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/core/text.h"
+
 namespace vx::formtext {
 
 namespace {
@@ -88,16 +90,12 @@ const std::vector<ColEntry>& ColEntries() {
 
 std::string quote(std::string_view s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (char c : s) {
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += char(c);
-    } else if (c < 32 || c >= 127) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      out += c;
     } else {
-      out += char(c);
+      out += HexEscaped({&c, 1});
     }
   }
   return out + "\"";

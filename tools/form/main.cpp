@@ -3,13 +3,11 @@
 //
 //   vendalux-form compile SOURCE OUTPUT.rpt
 //   vendalux-form print FORM.rpt
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "platform/core/cli.h"
+#include "platform/core/files.h"
 #include "report/form.h"
 #include "tools/form/form_text.h"
 
@@ -17,15 +15,6 @@ namespace {
 
 constexpr int ExitUsage = 2;
 constexpr int ExitFailed = 1;
-
-bool readAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 constexpr std::string_view Usage =
     "usage: vendalux-form compile SOURCE OUTPUT.rpt\n"
@@ -46,8 +35,8 @@ int usage() {
 
 int compile(const std::string& source, const std::string& output) {
   std::string text;
-  if (!readAll(source, text)) {
-    std::cerr << "vendalux-form: cannot read " << source << "\n";
+  if (!vx::ReadWholeFile(source, text)) {
+    std::cerr << "vendalux-form: cannot read " << source << " (" << vx::LastFileFailure().reason << ")\n";
     return ExitFailed;
   }
   vx::formtext::Form form;
@@ -57,11 +46,11 @@ int compile(const std::string& source, const std::string& output) {
     return ExitFailed;
   }
   std::string bytes = vx::rpt::EncodeForm(form.def, form.columns, form.signature);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) {
-    std::cerr << "vendalux-form: cannot write " << output << "\n";
+  // Written beside the old form and put in its place when whole, under
+  // the name the old one has (REPORT1.rpt for report1.RPT).
+  if (!vx::ReplaceFileContent(output, bytes)) {
+    std::cerr << "vendalux-form: cannot write " << vx::ResolveFileName(output) << " ("
+              << vx::LastFileFailure().reason << "); the old form is as it was\n";
     return ExitFailed;
   }
   return 0;
@@ -69,8 +58,8 @@ int compile(const std::string& source, const std::string& output) {
 
 int print(const std::string& path) {
   std::string bytes;
-  if (!readAll(path, bytes)) {
-    std::cerr << "vendalux-form: cannot read " << path << "\n";
+  if (!vx::ReadWholeFile(path, bytes)) {
+    std::cerr << "vendalux-form: cannot read " << path << " (" << vx::LastFileFailure().reason << ")\n";
     return ExitFailed;
   }
   std::string why;
@@ -87,6 +76,7 @@ int print(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-form", Help)) return 0;
   if (argc == 4 && std::string(argv[1]) == "compile") return compile(argv[2], argv[3]);
   if (argc == 3 && std::string(argv[1]) == "print") return print(argv[2]);

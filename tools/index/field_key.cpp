@@ -1,6 +1,6 @@
 #include "tools/index/field_key.h"
 
-#include "customer/index_set.h"
+#include "schema/customer_keys.h"
 #include "platform/table/table.h"
 
 namespace vx {

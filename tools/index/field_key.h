@@ -1,5 +1,5 @@
 // The key makers of the command-line tools: the program's own
-// (customer/index_set.h), so that an index a tool builds is the file the
+// (schema/customer_keys.h), so that an index a tool builds is the file the
 // program opens, and a tool accepts every file the program builds. Each
 // tool calls InitDates first, so that date keys follow COUNTRY and
 // VENDALUX_CENTURY as the program's do.

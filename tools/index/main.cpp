@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "customer/index_set.h"
 #include "index/format.h"
 #include "index/index.h"
 #include "platform/core/cli.h"
@@ -25,6 +24,7 @@
 #include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "schema/customer_keys.h"
 #include "tools/index/field_key.h"
 
 namespace {
@@ -116,7 +116,7 @@ int build(const std::vector<std::string>& a) {
   }
   // Written through as the program writes its index files: the finished
   // file is on the disk before the tool reports it built.
-  vx::SetIndexFlush();
+  vx::SetWriteThrough(true);
   vx::MakeIndex(a[3] + o.words, km);
   if (vx::ErrorCode() != 0) return failed();
   std::printf("%s: %u entries\n", a[3].c_str(), vx::RecCount());
@@ -137,19 +137,9 @@ int check(const std::vector<std::string>& a) {
   return 0;
 }
 
+// A backslash is shown as \x5C, so that every \ in a dump starts a byte.
 std::string shown(const uint8_t* key, int k) {
-  std::string out;
-  for (int i = 0; i < k; ++i) {
-    unsigned char c = key[i];
-    if (c >= 32 && c < 127 && c != '\\') {
-      out += char(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  return out;
+  return vx::HexEscaped({reinterpret_cast<const char*>(key), size_t(k)}, "\\");
 }
 
 int dump(const std::vector<std::string>& a) {
@@ -191,6 +181,7 @@ int dump(const std::vector<std::string>& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-index", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   vx::SetErrorDisplay(false);

@@ -8,9 +8,12 @@
 // cannot be opened; dates follow COUNTRY and VENDALUX_CENTURY), and runs
 // the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts, in UTF-8
-// when the locale's character set is UTF-8 (accents and line-drawing
-// characters then show as they do on the PC's screen); --raw writes the
-// table's own CP437 bytes. TO FILE and printers always get CP437. A form
+// when the locale's character set is UTF-8 (accents, line-drawing
+// characters and the glyphs of control bytes then show as they do on the
+// PC's screen: a name holding ESC never retitles or clears the terminal),
+// otherwise the table's CP437 bytes with control bytes as '?'; --raw
+// writes the table's own bytes as they are. TO FILE gets CP437; printers
+// get what their kind takes (UTF-8 for lp). A form
 // column whose field the table lacks is named on standard error. Errors
 // go to standard error with their code as exit status; a report
 // abandoned (printer not ready, file not writable, a print job the print
@@ -22,6 +25,7 @@
 
 #include "index/index.h"
 #include "platform/core/cli.h"
+#include "platform/core/files.h"
 #include "platform/core/error.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
@@ -53,6 +57,7 @@ int usage() { return vx::cli::UsageError("vendalux-report", Usage); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-report", Help)) return 0;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool raw = !args.empty() && args[0] == "--raw";
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
   vx::UseScriptedConsole();
   vx::InitDates();
   vx::InitIndexEngine();
-  vx::SetIndexFlush();  // an index built here is written through, as the program writes it
+  vx::SetWriteThrough(true);  // an index built here is written through, as the program writes it
   vx::Select(1);
   vx::Record record;
   vx::USE(table, record);
@@ -102,8 +107,8 @@ int main(int argc, char** argv) {
   env.decimalSeparator = vx::DecimalSeparator();
   env.thousandsSeparator = vx::ThousandsSeparator();
   bool utf8 = !raw && vx::LocaleIsUtf8();
-  env.screenOut = [utf8](std::string_view s) {
-    std::string shown = utf8 ? vx::Cp437TextToUtf8(s) : std::string(s);
+  env.screenOut = [raw, utf8](std::string_view s) {
+    std::string shown = raw ? std::string(s) : utf8 ? vx::Cp437TextToUtf8(s) : vx::Cp437TextWithoutControls(s);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
   };
   env.notice = [](std::string_view s) { std::cerr << "vendalux-report: " << s << "\n"; };

@@ -1,8 +1,9 @@
-#include "report/decimal.h"
+#include "platform/core/decimal.h"
 
 #include <algorithm>
+#include <vector>
 
-namespace vx::rpt {
+namespace vx {
 
 namespace {
 
@@ -44,7 +45,43 @@ std::string subtractMagnitudes(const std::string& a, const std::string& b) {
   return diff;
 }
 
+std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return {};
+  std::vector<int> acc(a.size() + b.size(), 0);
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = 0; j < b.size(); ++j)
+      acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+  for (size_t k = acc.size() - 1; k > 0; --k) {
+    acc[k - 1] += acc[k] / 10;
+    acc[k] %= 10;
+  }
+  std::string product;
+  for (int d : acc) product += char('0' + d);
+  dropLeadingZeros(product);
+  return product;
+}
+
 }  // namespace
+
+Decimal operator*(const Decimal& a, const Decimal& b) {
+  Decimal p;
+  p.digits_ = multiplyMagnitudes(a.digits_, b.digits_);
+  if (p.digits_.empty()) return Decimal();
+  p.negative_ = a.negative_ != b.negative_;
+  p.scale_ = a.scale_ + b.scale_;
+  return p;
+}
+
+Decimal Decimal::shiftedRight(int places) const {
+  Decimal d = *this;
+  if (d.digits_.empty()) return d;
+  if (places >= 0) {
+    d.scale_ += places;
+  } else {
+    d.digits_.append(size_t(-places), '0');
+  }
+  return d;
+}
 
 Decimal Decimal::Parse(std::string_view t) {
   Decimal n;
@@ -96,4 +133,4 @@ std::string Decimal::fixed(int decimals, char point) const {
   return sign ? "-" + d : d;
 }
 
-}  // namespace vx::rpt
+}  // namespace vx

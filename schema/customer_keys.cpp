@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "customer/index_set.h"
 #include "platform/core/text.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
+#include "schema/customer_keys.h"
 
 namespace vx::customer {
 
