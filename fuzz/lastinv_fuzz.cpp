@@ -1,7 +1,8 @@
 // Fuzzes LASTINV.DAT: the input is the file. The next automatic number is
 // taken from it; it must be the file's number plus one, and the file must
-// then hold exactly that number (or, past the highest number, none is
-// handed out and the file is left as it was).
+// then hold exactly that number (or, when the file holds no number, a
+// negative one or the highest, none is handed out and the file is left
+// as it was).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,19 +24,22 @@ void makeSeeds(const char* dir) {
 }
 
 void runLastInvoice(const uint8_t* data, size_t size) {
+  using vx::purchases::LastInvoice;
   vx::ScriptedBackend* keys = &vxfuzz::Keys();
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   vxfuzz::WriteFile(std::string(vx::purchases::LastInvoiceFile), content);
-  const int64_t last = vx::purchases::ParseLastInvoice(content);
-  keys->type(" ");  // the message past the highest number
+  const LastInvoice last = vx::purchases::ParseLastInvoice(content);
+  const bool goesOn = last.kind == LastInvoice::Kind::Number && last.number < vx::purchases::MaxInvoiceNumber;
+  keys->type(" ");  // the message when the file gives no next number
   const std::string next = vx::purchases::TakeInvoiceNumber();
   while (keys->keysLeft() > 0) vx::TheConsole().readKey();
   if (next.empty()) {
-    if (last < (int64_t(1) << 52) || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content)
-      std::abort();
+    if (goesOn || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content) std::abort();
     return;
   }
-  if (vx::purchases::ParseLastInvoice(next) != last + 1) std::abort();
+  if (!goesOn) std::abort();
+  const LastInvoice taken = vx::purchases::ParseLastInvoice(next);
+  if (taken.kind != LastInvoice::Kind::Number || taken.number != last.number + 1) std::abort();
   if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != next + "\r\n") std::abort();
   (void)vx::purchases::InvoiceText(next);
 }
