@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int KeysPerRun = 200;
+constexpr int KeysPerRun = 1000;
 constexpr int PagesPerBrowse = 40;
 constexpr const char* Table = "BROWSE";
 constexpr const char* IndexFile = "BROWSE.IND";
@@ -57,7 +57,7 @@ void makeTable(uint32_t n) {
 
 // KeysPerRun keys in browses of `perBrowse` keys each, every browse
 // started from `position`: the page moves stay inside the small table
-// (40 pages of 1,000 records), so that both tables time the same moves
+// (40 pages, 500 rows of 1,000 records), so that both tables time the same moves
 // and neither the bell at its end.
 double msPerKey(vx::ScriptedBackend& con, void (*position)(), const std::string& keyName, int perBrowse) {
   double s = 0;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   std::printf("records %u\n", n);
   std::printf("pgdn %.4f\n", msPerKey(con, vx::GoTop, "<PgDn>", PagesPerBrowse));
   std::printf("pgup %.4f\n", msPerKey(con, vx::GoBottom, "<PgUp>", PagesPerBrowse));
-  std::printf("down %.4f\n", msPerKey(con, vx::GoTop, "<Down>", KeysPerRun));
+  std::printf("down %.4f\n", msPerKey(con, vx::GoTop, "<Down>", KeysPerRun / 2));
   std::printf("ends %.4f\n", msPerKey(con, vx::GoTop, "<Ctrl-End><Ctrl-Home>", KeysPerRun));
   vx::CloseDatabases();
   return 0;

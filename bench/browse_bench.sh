@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The table browser's page moves on 1,000 and on 1,000,000 records, side
-# by side: the time of a move must not grow with the table. Medians of 5
+# by side: the time of a move must not grow with the table. Medians of 7
 # runs of each, the two sizes in turn; each ratio beside its goal with a
 # verdict, exit status 1 when a goal is not met.
 #   bench/browse_bench.sh [build-dir] [work-dir]
@@ -9,7 +9,7 @@ set -euo pipefail
 build=${1:-build}
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/vx-browse-bench.XXXXXX")}
 bin=$build/bench/vx_browse_bench
-runs=5
+runs=7
 goal=1.2
 [ -x "$bin" ] || { echo "build $bin first (cmake --build $build)" >&2; exit 1; }
 pin=()

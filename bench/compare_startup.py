@@ -144,8 +144,8 @@ def main():
         for what, t, against, t_against, ratio, goal in rows:
             ok = ratio <= goal
             failed = failed or not ok
-            print("%-42s %9.4f s   %-42s %9.4f s   ratio %6.2f  goal <= %.1f  %s" %
-                  (what, t, against, t_against, ratio, goal, "ok" if ok else "MISSED"))
+            print("%-42s %9.4f s   %-42s %9.4f s   ratio %6.2f  (goal: at most %g, %s)" %
+                  (what, t, against, t_against, ratio, goal, "met" if ok else "NOT MET"))
         return 1 if failed else 0
     finally:
         if not args.keep:

@@ -65,7 +65,7 @@ int keys() {
     vx::LoadRecord(r);
     total += km().size();
   }
-  std::printf("keys %.3f\nkey_bytes %zu\n", seconds(start), total);
+  std::printf("keys %.6f\nkey_bytes %zu\n", seconds(start), total);
   return 0;
 }
 
@@ -75,7 +75,7 @@ int build() {
   auto start = std::chrono::steady_clock::now();
   vx::MakeIndex(IndexSpec, km);
   if (vx::ErrorCode()) fail("MakeIndex");
-  std::printf("build %.3f\n", seconds(start));
+  std::printf("build %.6f\n", seconds(start));
   return 0;
 }
 
@@ -157,7 +157,7 @@ int walk(bool tableToo) {
   if (tableToo)
     for (vx::GoTop(); !vx::dEOF(); vx::SKIP(1)) ++seen;
   double tableWalk = seconds(start);
-  std::printf("walk %.3f\nsequential_read %.3f\nrecord_read %.3f\ntable_walk %.3f\nentries %ld %ld\n", w, seq,
+  std::printf("walk %.6f\nsequential_read %.6f\nrecord_read %.6f\ntable_walk %.6f\nentries %ld %ld\n", w, seq,
               byRecord, tableWalk, steps, nodes + long(sum % 1));
   return 0;
 }
@@ -191,7 +191,7 @@ int find() {
     std::fprintf(stderr, "found %d of %d\n", found, FindCalls);
     return 1;
   }
-  std::printf("find %.3f\n", t);
+  std::printf("find %.6f\n", t);
   return 0;
 }
 
@@ -200,7 +200,7 @@ int check() {
   vx::KeyMaker km = openTable(rec);
   auto start = std::chrono::steady_clock::now();
   auto findings = vx::CheckIndexFile(IndexFile, km);
-  std::printf("check %.3f\n", seconds(start));
+  std::printf("check %.6f\n", seconds(start));
   for (auto& f : findings) std::printf("finding: %s\n", f.c_str());
   return findings.empty() ? 0 : 1;
 }

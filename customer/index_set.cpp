@@ -90,14 +90,55 @@ void buildAtStartUp(std::string_view file, const KeyMaker& keyMaker, std::string
   }
 }
 
-// Opens the file as order 1 with errors returned; the error code, 0 when
-// it opened.
-int openQuietly(std::string_view file, const KeyMaker& keyMaker) {
+// Opens the file into the slot (order 1: the controlling index) with
+// errors returned; the error code, 0 when it opened.
+int openQuietly(std::string_view file, const KeyMaker& keyMaker, int slot = 1) {
   QuietErrors quiet;
-  Set_Index_To(std::string(file), keyMaker, 1);
+  Set_Index_To(std::string(file), keyMaker, slot);
   const int code = ErrorCode();
   ClearError();
   return code;
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+  const CustomerIndexFile* fa = IndexFileNamed(a);
+  return fa && fa == IndexFileNamed(b);
+}
+
+// The message of a file's build at start-up.
+std::string_view buildMessageOf(std::string_view file) {
+  for (const StartUpBuild& b : StartUpBuilds)
+    if (sameFile(file, b.file)) return b.message;
+  return RebuildCustomerMessage;
+}
+
+// The eight files the program builds at start-up are kept up to date
+// whichever file orders the table: they are open beside it, in orders 2
+// and up, and the index engine moves their keys with every Add, Edit and
+// browse edit (a pack rebuilds them with the open one). One that does not
+// open (damaged, or stale after a stop in the middle of a change) is built
+// again from the table first. The other four files are brought up to date
+// whenever they are chosen.
+// A table that is not written needs none of this. A file that cannot be
+// built here (no room, no permission) is left out, for the next open of
+// the set to try again; it is not worth ending the program for.
+void openKeptFiles(std::string_view controlling) {
+  if (TableReadOnly()) return;
+  int slot = 2;
+  auto keep = [&](const char* file, std::string (*keyMaker)()) {
+    if (sameFile(file, controlling)) return;
+    if (openQuietly(file, keyMaker, slot) != 0) {
+      {
+        QuietErrors quiet;
+        buildUnderScale(file, keyMaker, buildMessageOf(file));
+      }
+      ClearError();
+      if (openQuietly(file, keyMaker, slot) != 0) return;
+    }
+    ++slot;
+  };
+  keep(CustomerIndex, KeyCustomer);
+  for (const StartUpBuild& b : StartUpBuilds) keep(b.file, b.keyMaker);
 }
 
 }  // namespace
@@ -119,7 +160,8 @@ void OpenIndex(std::string_view file, KeyMaker keyMaker, char code) {
   }
   // The rebuild runs with errors fatal again, so that a file that cannot
   // be built is reported instead of leaving the table without an order.
-  if (failed != 0) RebuildCurrentIndex();
+  if (failed != 0) return RebuildCurrentIndex();
+  openKeptFiles(file);
 }
 
 void RebuildCurrentIndex() {
@@ -129,28 +171,29 @@ void RebuildCurrentIndex() {
   build(f->file, f->keyMaker);
   if (ErrorCode() != 0) return;  // errors returned: the caller reads the code
   Set_Index_To(f->file, f->keyMaker, 1);
+  if (ErrorCode() == 0) openKeptFiles(f->file);
 }
 
 namespace {
 
-// fromOpenIndex: the open index has followed every change to the table
-// since it was opened, so its own entries rebuild it (the table is read
-// only when they cannot).
-void reindexActive(bool fromOpenIndex) {
+// afterChange: the open indexes have followed the change (an Add) and the
+// engine has kept them in balance, so only one that a failed write left
+// out of step is rebuilt; otherwise the open index is rebuilt as well.
+void reindexActive(bool afterChange) {
   if (TableReadOnly()) return;  // nothing changed, and nothing can be written
   ScaleBox(ReindexMessage);
   if (CurrentOrder() == 0) return;
-  // Reopening the rebuilt file moves the table to its first record; the
+  // Reopening a rebuilt file moves the table to its first record; the
   // record the user was on (a customer just added) stays current.
   const bool atEnd = dEOF();
   const uint32_t here = RecNo();
   ScaleOn();
-  if (fromOpenIndex)
-    ReindexFromOpenIndexes();
+  if (afterChange)
+    ReindexOutOfStep();
   else
-    REINDEX();
+    ReindexControlling();
   ScaleOff();
-  if (ErrorCode() == 0) GO(atEnd ? RecCount() + 1 : here);
+  if (ErrorCode() == 0 && RecNo() != (atEnd ? RecCount() + 1 : here)) GO(atEnd ? RecCount() + 1 : here);
 }
 
 }  // namespace
@@ -168,11 +211,12 @@ void OpenCustomerIndexes() {
   if (!FileExists(CustomerIndex)) buildAtStartUp(CustomerIndex, KeyCustomer, {});
   state().currentCode = StartCode;
   const int failed = openQuietly(CustomerIndex, KeyCustomer);
-  if (failed == 0) return;
+  if (failed == 0) return openKeptFiles(CustomerIndex);
   // The rebuild runs with errors fatal, so that its own failure is the
   // one reported; an operating-system error is left to the open below.
   if (failed > ToolkitErrorsAbove) buildUnderScale(CustomerIndex, KeyCustomer, RebuildCustomerMessage);
   Set_Index_To(CustomerIndex, KeyCustomer, 1);
+  openKeptFiles(CustomerIndex);
 }
 
 void ReindexAfterAdd() {

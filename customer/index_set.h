@@ -2,10 +2,11 @@
 // the twelve index files of VENDALUX.DBF. The files and their keys are the
 // customer schema's (schema/customer_keys.h).
 //
-// Exactly one index file is open on the customer table at a time, as
-// order 1. The operation that opens it stores the file's code (the
-// current index code) so that a failed open can rebuild that file, and
-// sets the index label the main screen shows after "INDEX: ".
+// One index file orders the customer table, as order 1. The operation
+// that opens it stores the file's code (the current index code) so that a
+// failed open can rebuild that file, and sets the index label the main
+// screen shows after "INDEX: ". The eight files built at start-up are open
+// beside it and kept up to date by the index engine (OpenIndex).
 #pragma once
 
 #include <string>
@@ -25,11 +26,17 @@ const std::string& IndexLabel();
 // The code of the file open as order 1; ' ' before the first open.
 char CurrentIndexCode();
 
-// Makes the file the only open index of the current table, as order 1
-// (the table moves to its first record), and stores the code. When the
-// open fails for any reason the file is rebuilt from the table and opened
+// Makes the file the open index of the current table, as order 1 (the
+// table moves to its first record), and stores the code. When the open
+// fails for any reason the file is rebuilt from the table and opened
 // again, with no message (RebuildCurrentIndex). A failure of that rebuild
 // goes to the error reporter.
+//
+// Beside it, in orders 2 and up, the eight files built at start-up
+// (VENDALUX, PHONE, LAST, NALAST, STATE, DATE, NADATE, CITY) are open so
+// that every Add, Edit and browse edit keeps them up to date, and a pack
+// rebuilds them; one that does not open is rebuilt first under its
+// start-up message. ZIP, TYPE, NUMB and SALE are rebuilt when chosen.
 void OpenIndex(std::string_view file, KeyMaker keyMaker, char code);
 
 // Builds the file the current index code names and opens it as order 1.
@@ -37,7 +44,8 @@ void OpenIndex(std::string_view file, KeyMaker keyMaker, char code);
 void RebuildCurrentIndex();
 
 // Rebuilds the open index in place under the progress box "Re-indexing
-// active index...". The current record stays current. Without an open
+// active index..." (with any file kept up to date beside it that a failed
+// write left behind). The current record stays current. Without an open
 // index nothing happens.
 void ReindexActive();
 
@@ -56,11 +64,10 @@ void ReindexActive();
 void OpenCustomerIndexes();
 
 // After an accepted Add appended a record: marks a re-index pending and
-// re-indexes the open index at once. The open index has followed the
-// append, so it is rebuilt from its own entries (ReindexFromOpenIndexes),
-// from the table when they cannot give the file (an append whose key did
-// not reach the index among them); the file is the one ReindexActive
-// writes.
+// shows the re-index under its progress box. The open indexes have
+// followed the append and are kept in balance by the index engine, so
+// only one that the append could not bring up to date (a failed write) is
+// rebuilt from the table.
 void ReindexAfterAdd();
 // Before the Edit-Srch menu opens: a pending re-index is run (and
 // cleared) under the progress box, as after an Add.

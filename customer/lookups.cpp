@@ -1,5 +1,6 @@
 #include "customer/lookups.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "platform/core/console.h"
 #include "platform/core/files.h"
 #include "platform/core/settings.h"
+#include "platform/core/text.h"
 #include "platform/entry/calendar.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
@@ -109,10 +111,43 @@ void readSearchText(std::string_view label, std::string& text) {
   PopWindow();
 }
 
+// The field's text as its key compares it, whole: upper case, without
+// trailing blanks.
+std::string wholeText(std::string_view field) {
+  const Record* rec = CurrentRecord();
+  if (!rec || rec->fieldNo(field) == 0) return {};
+  return UpperAscii(TrimRight(rec->text(field)));
+}
+
+std::string keyTextHere(std::string_view field) {
+  std::string whole = wholeText(field);
+  whole.resize(std::min(whole.size(), KeyTextWidth));
+  return whole;
+}
+
 // Only the first 13 characters of a text are in its key: a longer search
 // text would compare its 14th character with the blanks before the record
-// number and pass over the customer it names.
-void seekText(const std::string& text) { SeekNearest(text.substr(0, KeyTextWidth)); }
+// number and pass over the customer it names. The search is cut to the
+// key, and the records of that key (in record-number order) are looked
+// through with the whole field: the search ends on the one whose text is
+// the nearest at or after the typed text, or, when none is, on the record
+// after them all, as a shorter text ends on the record that follows it.
+void seekText(const std::string& typed, std::string_view field) {
+  const std::string text = UpperAscii(TrimRight(typed));
+  const std::string cut = text.substr(0, KeyTextWidth);
+  SeekNearest(cut);
+  if (text.size() <= KeyTextWidth || !Found()) return;
+  uint32_t best = 0;
+  std::string bestText;
+  for (; !dEOF() && keyTextHere(field) == cut; SKIP(1)) {
+    const std::string here = wholeText(field);
+    if (here >= text && (best == 0 || here < bestText)) {
+      best = RecNo();
+      bestText = here;
+    }
+  }
+  if (best != 0) GO(best);
+}
 
 void dateLookup(const char* file, KeyMaker keyMaker, char code) {
   GoTop();
@@ -156,7 +191,7 @@ void CustomerLookup() {
   PICTURE("@!");
   ReadGets();
   PopWindow();
-  seekText(text);
+  seekText(text, "CUSTOMER");
 }
 
 void CityStateLookup() {
@@ -174,16 +209,15 @@ void CityStateLookup() {
     text.assign(CityTextSize, ' ');
     OpenIndex("CITY.IND", KeyCity, 'C');
     readSearchText("CITY: ", text);
+    seekText(text, "CITY");
   } else if (choice.letter == 'S') {
     GoTop();
     text.assign(StateTextSize, ' ');
     SetIndexLabel(StateLabel);
     OpenIndex("STATE.IND", KeyState, 'D');
     readSearchText("STATE: ", text);
-  } else {
-    return;
+    seekText(text, "STATE");
   }
-  seekText(text);
 }
 
 void NextContactLookup() { dateLookup("NADATE.IND", KeyNextContactText, 'A'); }

@@ -2,7 +2,6 @@
 // its topics, each topic read back and the menu and windows laid out for
 // the screen sizes the program supports.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,17 +25,15 @@ void makeSeeds(const char* dir) {
 void runHelp(const uint8_t* data, size_t size) {
   vx::ScriptedBackend* keys = &vxfuzz::Keys();
   vxfuzz::WriteFile("EDITOR.HLP", std::string_view(reinterpret_cast<const char*>(data), size));
-  {
-    vx::FileReader file;  // closed at the end of the block, before the run below
-    if (file.open("EDITOR.HLP") != 0) std::abort();
-    for (int rows : {25, 50}) {
-      int error = 0;
-      vx::editor::HelpIndex index = vx::editor::ScanHelp(file, vx::editor::HelpMaxTopics(rows), error);
-      vx::editor::HelpLayout layout = vx::editor::LayoutHelp(index, rows);
-      for (const auto& topic : index.topics) {
-        (void)vx::editor::HelpMenuEntry(topic, layout.menuWidth);
-        (void)vx::editor::ReadHelpTopic(file, topic, layout.textHeight - 1);
-      }
+  vx::FileReader file;
+  if (file.open("EDITOR.HLP") != 0) std::abort();
+  for (int rows : {25, 50}) {
+    int error = 0;
+    vx::editor::HelpIndex index = vx::editor::ScanHelp(file, vx::editor::HelpMaxTopics(rows), error);
+    vx::editor::HelpLayout layout = vx::editor::LayoutHelp(index, rows);
+    for (const auto& topic : index.topics) {
+      (void)vx::editor::HelpMenuEntry(topic, layout.menuWidth);
+      (void)vx::editor::ReadHelpTopic(file, topic, layout.textHeight - 1);
     }
   }
 

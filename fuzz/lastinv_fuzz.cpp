@@ -1,8 +1,7 @@
 // Fuzzes LASTINV.DAT: the input is the file. The next automatic number is
 // taken from it; it must be the file's number plus one, and the file must
-// then hold exactly that number (or, when the file holds no number, a
-// negative one or the highest, none is handed out and the file is left
-// as it was).
+// then hold exactly that number (or, past the highest number, none is
+// handed out and the file is left as it was).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,22 +23,23 @@ void makeSeeds(const char* dir) {
 }
 
 void runLastInvoice(const uint8_t* data, size_t size) {
-  using vx::purchases::LastInvoice;
   vx::ScriptedBackend* keys = &vxfuzz::Keys();
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   vxfuzz::WriteFile(std::string(vx::purchases::LastInvoiceFile), content);
-  const LastInvoice last = vx::purchases::ParseLastInvoice(content);
-  const bool goesOn = last.kind == LastInvoice::Kind::Number && last.number < vx::purchases::MaxInvoiceNumber;
-  keys->type(" ");  // the message when the file gives no next number
+  const vx::purchases::LastInvoice last = vx::purchases::ParseLastInvoice(content);
+  keys->type(" ");  // the message past the highest number
   const std::string next = vx::purchases::TakeInvoiceNumber();
   while (keys->keysLeft() > 0) vx::TheConsole().readKey();
+  // No number handed out: the file keeps its bytes. A number: the next
+  // after the one the file held, and the file holds it.
   if (next.empty()) {
-    if (goesOn || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content) std::abort();
+    if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content) std::abort();
     return;
   }
-  if (!goesOn) std::abort();
-  const LastInvoice taken = vx::purchases::ParseLastInvoice(next);
-  if (taken.kind != LastInvoice::Kind::Number || taken.number != last.number + 1) std::abort();
+  const vx::purchases::LastInvoice taken = vx::purchases::ParseLastInvoice(next);
+  if (last.kind != vx::purchases::LastInvoice::Kind::Number ||
+      taken.kind != vx::purchases::LastInvoice::Kind::Number || taken.number != last.number + 1)
+    std::abort();
   if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != next + "\r\n") std::abort();
   (void)vx::purchases::InvoiceText(next);
 }

@@ -1185,6 +1185,27 @@ void removeBuildLeftovers(const std::string& spec) {
   if (IsRegularFile(WorkFileName)) RemoveFile(WorkFileName);
 }
 
+// Rebuilds the index in the slot (of the current arrangement) and reopens
+// it there with its options.
+static void reindexSlot(int s, bool fromOpenIndexes) {
+  IndexControl* ic = slotIndex(s);
+  const bool cached = s == 1 && area().cache != nullptr;
+  const bool soundex = ic->soundex;
+  const bool descending = ic->descending;
+  const KeyMaker keyMaker = ic->keyMaker;
+  std::string spec = ic->name;
+  if (soundex) spec += " SOUNDEX";
+  if (descending) spec += " DESCENDING";
+  {
+    WalkedItems walked;
+    const bool haveItems = fromOpenIndexes && !ic->outOfStep && walked.walk(*ic);
+    closeSlot(s);
+    makeIndexFrom(spec, keyMaker, haveItems ? &walked : nullptr);
+  }
+  if (!cached) spec += " NOCACHE";
+  setIndexTo(spec, keyMaker, s);
+}
+
 void reindex(bool fromOpenIndexes) {
   if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
   if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
@@ -1194,25 +1215,19 @@ void reindex(bool fromOpenIndexes) {
   // of failing (after a pack that would leave the indexes stale).
   if (slotIndex(1)) setOrderTo(1);
   ClearError();
-  for (int s = 1; s <= MaxIndexSlots; ++s) {
-    IndexControl* ic = slotIndex(s);
-    if (!ic) continue;
-    const bool cached = s == 1 && area().cache != nullptr;
-    const bool soundex = ic->soundex;
-    const bool descending = ic->descending;
-    const KeyMaker keyMaker = ic->keyMaker;
-    std::string spec = ic->name;
-    if (soundex) spec += " SOUNDEX";
-    if (descending) spec += " DESCENDING";
-    {
-      WalkedItems walked;
-      const bool haveItems = fromOpenIndexes && walked.walk(*ic);
-      closeSlot(s);
-      makeIndexFrom(spec, keyMaker, haveItems ? &walked : nullptr);
-    }
-    if (!cached) spec += " NOCACHE";
-    setIndexTo(spec, keyMaker, s);
-  }
+  for (int s = 1; s <= MaxIndexSlots; ++s)
+    if (slotIndex(s)) reindexSlot(s, fromOpenIndexes);
+  if (slotIndex(1)) setOrderTo(order);
+}
+
+void reindexControlling(bool controllingToo) {
+  if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
+  if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
+  const int order = currentOrder();
+  if (slotIndex(1)) setOrderTo(1);
+  ClearError();
+  for (int s = 1; s <= MaxIndexSlots; ++s)
+    if (IndexControl* ic = slotIndex(s); ic && ((controllingToo && s == order) || ic->outOfStep)) reindexSlot(s, false);
   if (slotIndex(1)) setOrderTo(order);
 }
 

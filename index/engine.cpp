@@ -2,6 +2,7 @@
 // the node cache of slot 1; the key transform; the engine's error rule.
 #include "index/engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,9 @@ const char* const CRLF = "\r\n";
 // Room for the largest index (999,999 keys of 19 bytes: 40 MB) whole, so
 // that searches over it come to read each block of it once.
 constexpr size_t ReadCacheBlocks = 1280;
+// An index outside slot 1 is only kept up to date, which touches the
+// blocks on the path of each key and of the subtrees put back in balance.
+constexpr size_t MaintainedReadCacheBlocks = 256;
 constexpr size_t ReadCacheKeepFree = size_t(1) << 20;
 
 std::string pad3(int n) {
@@ -209,6 +213,20 @@ Node readNodeCopy(int slot, int32_t n) {
   return *needIndex(slot).current;
 }
 
+void flushIfOwed(IndexControl& ic) {
+  if (!ic.unflushed) return;
+  ic.unflushed = false;
+  if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
+}
+
+// Under write-through every write reaches the disk before the operation
+// goes on, or by the end of the hook that made it.
+static void writtenThrough(IndexControl& ic) {
+  if (!WriteThrough()) return;
+  ic.unflushed = true;
+  if (!engine().deferFlush) flushIfOwed(ic);
+}
+
 void writeNodeImage(int slot, const Node& node) {
   IndexControl& ic = needIndex(slot);
   int32_t n = node.nodeNo;
@@ -223,9 +241,31 @@ void writeNodeImage(int slot, const Node& node) {
   if (int rc = ic.file.writeAt(uint64_t(n) * uint64_t(ic.nodeSize), buf, size_t(ic.nodeSize)))
     fail(rc, "Error writing index file: " + ic.name);
   if (n == ic.fileRecords) ++ic.fileRecords;
-  if (WriteThrough()) {
-    if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
+  writtenThrough(ic);
+  ic.headerDirty = true;
+}
+
+void writeNodeImages(int slot, std::vector<Node>& nodes) {
+  std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.nodeNo < b.nodeNo; });
+  IndexControl& ic = needIndex(slot);
+  const size_t size = size_t(ic.nodeSize);
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < nodes.size();) {
+    size_t j = i + 1;
+    while (j < nodes.size() && nodes[j].nodeNo == nodes[j - 1].nodeNo + 1) ++j;
+    const int32_t first = nodes[i].nodeNo;
+    // Only nodes that exist are rewritten here.
+    if (first <= 0 || nodes[j - 1].nodeNo >= ic.fileRecords) fail(Err::Internal, invalidNodeMessage(slot, first, ic));
+    run.assign((j - i) * size, 0);
+    for (size_t k = i; k < j; ++k) {
+      nodes[k].encode(run.data() + (k - i) * size, ic.keyLen);
+      if (hasCache(slot) && nodes[k].nodeNo <= CacheEntries) area().cache[size_t(nodes[k].nodeNo - 1)] = nodes[k];
+    }
+    if (int rc = ic.file.writeAt(uint64_t(first) * uint64_t(ic.nodeSize), run.data(), run.size()))
+      fail(rc, "Error writing index file: " + ic.name);
+    i = j;
   }
+  if (!nodes.empty()) writtenThrough(ic);
   ic.headerDirty = true;
 }
 
@@ -235,9 +275,7 @@ void writeHeader(IndexControl& ic) {
   std::vector<uint8_t> rec(size_t(ic.nodeSize), 0);
   ic.header.encode(rec.data());
   if (int rc = ic.file.writeAt(0, rec.data(), rec.size())) fail(rc, "Error writing index file: " + ic.name);
-  if (WriteThrough()) {
-    if (int rc = ic.file.flush()) fail(rc, "Unable to flush file  [Index4.FlushFile]");
-  }
+  writtenThrough(ic);
   ic.headerDirty = false;
 }
 
@@ -425,7 +463,8 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
       fail(Err::CorruptIndex,
            std::string("Index file corrupted. ") + CRLF + "File size does not match the entry count of " + name);
     ic->fileRecords = int32_t(nodes + 1);
-    ic->file.enableReadCache(ReadCacheBlocks, size_t(bytes), ReadCacheKeepFree);
+    ic->file.enableReadCache(slot == 1 ? ReadCacheBlocks : MaintainedReadCacheBlocks, size_t(bytes),
+                             ReadCacheKeepFree);
     // Every search and climb starts or ends at the root.
     Node root = readNodeCopy(slot, 1);
     if (root.nodeNo != 1 || root.parent != 0)

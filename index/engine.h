@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "index/format.h"
 #include "index/index.h"
@@ -46,6 +47,15 @@ struct IndexControl {
   int64_t forwardRun = 0;
   int64_t backwardRun = 0;
   int openingSlot = 0;
+  // The key of the current record is not made at every move for an index
+  // outside slot 1: it is made from the area's captured record image when
+  // a replace needs the old key.
+  bool keyPending = false;
+  // A maintenance hook stopped part-way through this index: its tree no
+  // longer follows the table until it is rebuilt.
+  bool outOfStep = false;
+  // Written under write-through while flushes wait for the end of a hook.
+  bool unflushed = false;
   MemReservation memory;
 };
 
@@ -57,6 +67,11 @@ struct Area {
   MemReservation cacheMemory;
   std::unique_ptr<Node> endNode;
   MemReservation endNodeMemory;
+  // The record variable as the last positioning left it (the record as it
+  // is on disk), kept while an index outside slot 1 is open: the old keys
+  // of a replace are made from it.
+  std::string capturedImage;
+  uint32_t capturedRecNo = 0;
 };
 
 struct Engine {
@@ -67,6 +82,9 @@ struct Engine {
   // and a number may never cross into another file.
   int32_t recycledNode = 0;
   IndexControl* recycledOwner = nullptr;
+  // Inside a maintenance hook the write-through flushes of each file wait
+  // for the hook's end: one flush per file instead of one per node.
+  bool deferFlush = false;
   int engineMoves = 0;  // > 0 while the engine itself moves the table
   long nodeReads = 0;   // records read from index files (for tests)
 };
@@ -122,6 +140,9 @@ void loadNode(int slot, int32_t n);
 void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n);
 void writeCurrentNode(int slot);
 void writeNodeImage(int slot, const Node& n);
+// Writes nodes that exist already (sorted here by number), consecutive
+// numbers in one write.
+void writeNodeImages(int slot, std::vector<Node>& nodes);
 Node readNodeCopy(int slot, int32_t n);
 void writeHeader(IndexControl& ic);
 void headerChanged(IndexControl& ic);  // HeaderDirty, and at once under write-through
@@ -160,6 +181,15 @@ void captureKeys();
 // ---- Maintenance (maintain.cpp) ----
 void appendHook();
 void replaceHook();
+// The flush write-through owes the file, when it was put off.
+void flushIfOwed(IndexControl& ic);
+
+// ---- Balance (balance.cpp) ----
+// After an insertion made node `inserted` at `depth` edges below the root
+// of the index in `slot`: when the tree is deeper there than its size
+// allows, the subtree that is out of balance is written again balanced.
+// The current node is the inserted entry's node afterwards.
+void keepBalanced(int slot, int32_t inserted, int depth);
 
 // ---- Opening and closing (engine.cpp) ----
 void closeSlot(int slot);  // the current arrangement's slot
@@ -173,6 +203,10 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker);
 // With fromOpenIndexes each index's entries are taken from the open index
 // itself when it can give them (WalkedItems in build.cpp).
 void reindex(bool fromOpenIndexes = false);
+// Rebuilds from the table every open index that a failed hook left out of
+// step and, with controllingToo, the controlling index; the others stay
+// open as they are.
+void reindexControlling(bool controllingToo);
 // The name a build writes the new file under before it replaces the index.
 std::string NewIndexFileName(const std::string& indexName);
 void removeBuildLeftovers(const std::string& spec);

@@ -172,6 +172,16 @@ void REINDEX() {
   guarded([] { reindex(); });
 }
 
+void ReindexControlling() {
+  ClearError();
+  guarded([] { reindexControlling(true); });
+}
+
+void ReindexOutOfStep() {
+  ClearError();
+  guarded([] { reindexControlling(false); });
+}
+
 void ReindexFromOpenIndexes() {
   ClearError();
   guarded([] { reindex(true); });

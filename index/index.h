@@ -3,7 +3,9 @@
 //
 // Each work area carries up to 16 open indexes in numbered slots; slot 1
 // is the controlling index that GoTop, GoBottom, SKIP and FIND follow.
-// Every open index of an area follows the table's appends and replaces.
+// Every open index of an area follows the table's appends and replaces,
+// and stays in balance as it does: keys inserted in order do not make a
+// chain of the tree.
 //
 // An index specification is a file name (".IND" added when the name has
 // no ".") followed by option words in any order and case: " NOCACHE" (no
@@ -62,6 +64,12 @@ void SetSortThreads(unsigned threads);
 // Rebuilds every open index of the current area and reopens each in its
 // slot with its options; the controlling order is kept.
 void REINDEX();
+// REINDEX of the controlling index alone (and of any open index that a
+// failed append or replace left out of step with the table): the other
+// indexes, which have followed every change, stay open as they are.
+void ReindexControlling();
+// Only the open indexes that a failed append or replace left out of step.
+void ReindexOutOfStep();
 // REINDEX for indexes the caller knows to be in step with the table (open
 // and following every change since they were built): each index's entries
 // are taken from an in-order walk of the open index, without reading the

@@ -3,7 +3,11 @@
 // same index, the insertion taking the node number the removal freed, so
 // the file never grows when a key changes. The root stays node 1: a root
 // with fewer than two children is rotated down before it is removed.
-// No rebalancing is done.
+// A tree that an insertion made deeper than its size allows is put back
+// in balance there (balance.cpp), so that keys arriving in order (dates,
+// names appended at the end) do not grow a chain.
+#include <cstring>
+
 #include "index/engine.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
@@ -69,7 +73,7 @@ void insertKey(int slot, const std::string& key) {
 
   // FindLeaf: left while smaller, right otherwise, to the missing child.
   loadNode(slot, 1);
-  long steps = 0;
+  int steps = 0;
   for (;;) {
     int32_t next = compareKeys(key, currentKey(ic)) < 0 ? ic.current->left : ic.current->right;
     if (next == 0) break;
@@ -105,6 +109,7 @@ void insertKey(int slot, const std::string& key) {
     headerChanged(ic);
   }
   ic.eof = false;
+  keepBalanced(slot, newNo, steps + 1);
 }
 
 // Moves the entry of a root with at most one child one level down into
@@ -218,39 +223,105 @@ void removeEntry(int slot) {
   freeNode(ic, s.nodeNo, "L:1760");
 }
 
+
+// The old keys of a replace for the indexes that did not key the record
+// at its last positioning: made from the record's image as it was then,
+// put back in the record variable for the moment.
+void makePendingOldKeys() {
+  Area& a = area();
+  bool pending = false;
+  for (int s = 1; s <= MaxIndexSlots; ++s)
+    if (IndexControl* ic = a.current[size_t(s)]; ic && ic->keyPending) pending = true;
+  if (!pending) return;
+  Record* rec = CurrentRecord();
+  const bool imageFits = rec && a.capturedRecNo == RecNo() && a.capturedImage.size() == rec->size();
+  std::string written;
+  if (imageFits) {
+    written.assign(rec->data(), rec->size());
+    std::memcpy(rec->data(), a.capturedImage.data(), written.size());
+  }
+  for (int s = 1; s <= MaxIndexSlots; ++s) {
+    IndexControl* ic = a.current[size_t(s)];
+    if (!ic || !ic->keyPending) continue;
+    ic->keyPending = false;
+    // Without the image of this record there is no old key; the search
+    // for it reports the index as not following the table.
+    ic->currentKey = imageFits ? makeKey(s) : std::string();
+  }
+  if (imageFits) std::memcpy(rec->data(), written.data(), written.size());
+}
+
+// Runs a hook's work on every open index: write-through flushes once per
+// file at the end, and an index whose work stopped part-way is marked out
+// of step so that the next re-index rebuilds it.
+template <class F>
+void forEveryIndex(F&& work) {
+  Engine& e = engine();
+  Area& a = area();
+  struct Flushes {
+    Engine& e;
+    Area& a;
+    bool outer;
+    ~Flushes() {
+      e.deferFlush = outer;
+      if (outer) return;
+      for (int s = 1; s <= MaxIndexSlots; ++s)
+        if (IndexControl* ic = a.current[size_t(s)]; ic && ic->unflushed) {
+          ic->unflushed = false;
+          (void)ic->file.flush();  // on the way out of a failure only
+        }
+    }
+  } flushes{e, a, e.deferFlush};
+  e.deferFlush = true;
+  for (int s = 1; s <= MaxIndexSlots; ++s) {
+    IndexControl* ic = a.current[size_t(s)];
+    if (!ic) continue;
+    try {
+      work(s, *ic);
+    } catch (const Abandon&) {
+      // This index and those the hook did not reach have not followed.
+      for (int rest = s; rest <= MaxIndexSlots; ++rest)
+        if (IndexControl* left = a.current[size_t(rest)]) left->outOfStep = true;
+      throw;
+    }
+  }
+  if (!flushes.outer)
+    for (int s = 1; s <= MaxIndexSlots; ++s)
+      if (IndexControl* ic = a.current[size_t(s)]) flushIfOwed(*ic);
+}
+
 }  // namespace
 
 void appendHook() {
-  for (int s = 1; s <= MaxIndexSlots; ++s) {
-    IndexControl* ic = slotIndex(s);
-    if (!ic) continue;
+  forEveryIndex([](int s, IndexControl& ic) {
     std::string key = makeKey(s);
-    if (key.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, key));
-    ++ic->header.entryCount;
-    ic->headerDirty = true;
+    if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key));
+    ++ic.header.entryCount;
+    ic.headerDirty = true;
     insertKey(s, key);
-    if (WriteThrough()) writeHeader(*ic);
-  }
+    if (WriteThrough()) writeHeader(ic);
+  });
 }
 
 void replaceHook() {
-  Engine& e = engine();
-  for (int s = 1; s <= MaxIndexSlots; ++s) {
-    IndexControl* ic = slotIndex(s);
-    if (!ic) continue;
+  makePendingOldKeys();
+  forEveryIndex([](int s, IndexControl& icRef) {
+    IndexControl* ic = &icRef;
+    Engine& e = engine();
     std::string newKey = makeKey(s);
     if (newKey.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, newKey) + " [REPLACE]");
     const std::string oldKey = ic->currentKey;
-    if (newKey == oldKey) continue;
+    if (newKey == oldKey) return;
     if (RecCount() == 1) {
       loadNode(s, 1);
       ic->current->setKey(newKey);
       ic->currentKey = newKey;
       writeCurrentNode(s);
-      continue;
+      return;
     }
-    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
     std::string notFound = "Stored Key " + oldKey + " not found. " + ic->name + " [REPLACE]";
+    if (oldKey.size() != size_t(ic->keyLen)) fail(Err::Internal, notFound);
+    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
     if (!e.found) fail(Err::Internal, notFound);
     const uint32_t recNo = RecNo();
     long steps = 0;
@@ -264,7 +335,7 @@ void replaceHook() {
     removeEntry(s);
     insertKey(s, newKey);
     ic->currentKey = newKey;
-  }
+  });
 }
 
 }  // namespace vx::ind

@@ -400,15 +400,40 @@ void syncIndex() {
     fail(Err::BeyondRange, "Record with key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
 }
 
+// The end-of-file position and an unpositioned table have no entry in any
+// index, so nothing is keyed there (a key maker would number the end of a
+// table of 999,999 records with seven digits). The controlling index keys
+// the record at once; the others only keep the record's image, from which
+// a replace makes their old keys: a walk through the table costs one key
+// however many indexes are kept up to date.
 void captureKeys() {
+  Area& a = area();
+  const uint32_t recNo = RecNo();
+  const bool onRecord = recNo >= 1 && recNo <= RecCount();
+  bool imageWanted = false;
   for (int s = 1; s <= MaxIndexSlots; ++s) {
-    IndexControl* ic = slotIndex(s);
+    IndexControl* ic = a.current[size_t(s)];
     if (!ic) continue;
-    std::string key = makeKey(s);
-    if (key.size() != size_t(ic->keyLen))
-      fail(Err::InvalidSize, keyLengthMessage(*ic, key) + " [REPLACE/APPEND]");
-    ic->currentKey = key;
+    ic->keyPending = false;
+    if (!onRecord) {
+      ic->currentKey.clear();
+    } else if (s == 1) {
+      std::string key = makeKey(s);
+      if (key.size() != size_t(ic->keyLen))
+        fail(Err::InvalidSize, keyLengthMessage(*ic, key) + " [REPLACE/APPEND]");
+      ic->currentKey = std::move(key);
+    } else {
+      ic->keyPending = true;
+      imageWanted = true;
+    }
   }
+  if (!imageWanted) return;
+  const Record* rec = CurrentRecord();
+  if (rec)
+    a.capturedImage.assign(rec->data(), rec->size());
+  else
+    a.capturedImage.clear();
+  a.capturedRecNo = recNo;
 }
 
 }  // namespace vx::ind

@@ -32,14 +32,14 @@ int RawFile::close() {
   forgetLastView();
   blocks_.clear();
   slotOf_.clear();
-  cacheBytes_.release();
   cacheMemory_ = MemReservation();
   return file_.close();
 }
 
 void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   forgetLastView();
-  slots = std::min(slots, fileBytes / CacheBlockBytes + 1);
+  // Room for the file as it is and for what Adds put after it.
+  slots = std::min(slots, fileBytes / CacheBlockBytes + 1 + GrowthBlocks);
   size_t avail = MemAvail();
   // At most a quarter of what is free beyond keepFree: the cache only
   // saves time, and the budget's other users decide by what is free.
@@ -47,16 +47,9 @@ void RawFile::enableReadCache(size_t slots, size_t fileBytes, size_t keepFree) {
   if (slots == 0) return;
   cacheMemory_ = MemReservation(slots * CacheBlockBytes);
   if (!cacheMemory_.ok()) return;
-  // The blocks' memory is mapped at once but taken by the system only as
-  // blocks are first filled: an index that is only maintained touches few
-  // blocks, one that is walked or searched all of them.
-  cacheBytes_ = LargeBlock(slots * CacheBlockBytes);
-  if (!cacheBytes_.ok()) {
-    cacheMemory_ = MemReservation();
-    return;
-  }
+  // A block's bytes are taken when it is first filled: an index that is
+  // only maintained touches few blocks, one that is searched all of them.
   blocks_.resize(slots);
-  for (size_t i = 0; i < slots; ++i) blocks_[i].bytes = cacheBytes_.data() + i * CacheBlockBytes;
 }
 
 RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
@@ -76,8 +69,9 @@ RawFile::Block* RawFile::blockFor(int64_t number, int* rc) {
   hand_ = (hand_ + 1) % blocks_.size();
   if (b.number >= 0) slotOf_[size_t(b.number)] = -1;
   b.number = -1;
+  if (b.bytes.empty()) b.bytes.resize(CacheBlockBytes);
   size_t n = 0;
-  if (int err = file_.readAt(uint64_t(number) * CacheBlockBytes, b.bytes, CacheBlockBytes, &n)) {
+  if (int err = file_.readAt(uint64_t(number) * CacheBlockBytes, b.bytes.data(), CacheBlockBytes, &n)) {
     *rc = err;
     return nullptr;
   }
@@ -96,9 +90,9 @@ const uint8_t* RawFile::viewThroughCache(uint64_t offset, size_t len) {
   Block* b = blockFor(int64_t(offset / CacheBlockBytes), &rc);
   if (!b || within + len > b->length) return nullptr;
   lastNumber_ = b->number;
-  lastBytes_ = b->bytes;
+  lastBytes_ = b->bytes.data();
   lastLength_ = b->length;
-  return b->bytes + within;
+  return b->bytes.data() + within;
 }
 
 int RawFile::readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got) {
@@ -110,7 +104,7 @@ int RawFile::readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t*
     size_t within = size_t(at % CacheBlockBytes);
     if (within >= b->length) return 0;  // end of the file
     size_t n = std::min(len - *got, b->length - within);
-    std::memcpy(out + *got, b->bytes + within, n);
+    std::memcpy(out + *got, b->bytes.data() + within, n);
     *got += n;
     if (b->length < CacheBlockBytes && within + n >= b->length) return 0;
   }
@@ -141,7 +135,7 @@ int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
     if (size_t(number) < slotOf_.size() && slotOf_[size_t(number)] >= 0) {
       Block& b = blocks_[size_t(slotOf_[size_t(number)])];
       if (within <= b.length) {
-        std::memcpy(b.bytes + within, p + (at - offset), n);
+        std::memcpy(b.bytes.data() + within, p + (at - offset), n);
         b.length = std::max(b.length, within + n);
       } else {
         slotOf_[size_t(number)] = -1;  // a gap: read it again when needed

@@ -61,12 +61,13 @@ class RawFile {
 
  private:
   static constexpr size_t CacheBlockBytes = 32768;
+  static constexpr size_t GrowthBlocks = 64;
 
   struct Block {
     int64_t number = -1;
     size_t length = 0;  // bytes of the file in it (short at the end)
     bool referenced = false;
-    uint8_t* bytes = nullptr;  // CacheBlockBytes of cacheBytes_
+    std::vector<uint8_t> bytes;
   };
   int readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got);
   const uint8_t* viewThroughCache(uint64_t offset, size_t len);
@@ -83,7 +84,6 @@ class RawFile {
   const uint8_t* lastBytes_ = nullptr;
   size_t lastLength_ = 0;
   MemReservation cacheMemory_;
-  LargeBlock cacheBytes_;
 };
 
 }  // namespace vx::ind

@@ -1,6 +1,8 @@
 #include "platform/core/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace vx::cli {
@@ -24,8 +26,18 @@ bool AnsweredHelpOrVersion(int argc, char** argv, std::string_view program, std:
   } else {
     return false;
   }
-  std::fflush(stdout);
+  if (FinishStandardOutput(program, 0) != 0) std::exit(1);
   return true;
+}
+
+int FinishStandardOutput(std::string_view program, int status) {
+  std::cout.flush();
+  bool failed = !std::cout;
+  failed |= std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (!failed || status != 0) return status;
+  put(stderr, program);
+  put(stderr, ": cannot write to standard output\n");
+  return 1;
 }
 
 int UsageError(std::string_view program, std::string_view usage, std::string_view why) {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace vx {
@@ -83,47 +82,19 @@ void SetMemoryBudget(size_t bytes) { budget().total = bytes; }
 void ResetMemoryBudget() { budget().total = budgetFromEnvironment(); }
 size_t MemTaken() { return budget().taken; }
 
-namespace {
-constexpr size_t HugePageBytes = size_t(2) << 20;
-// Below this a block is not worth a mapping of its own.
-constexpr size_t MappedFrom = 2 * HugePageBytes;
-}  // namespace
-
-LargeBlock::LargeBlock(size_t bytes) {
-  if (bytes < MappedFrom) {
-    data_ = new (std::nothrow) uint8_t[bytes ? bytes : 1];
-    return;
-  }
-  // Mapped with a huge page to spare, so that the block can start on a
-  // huge-page boundary; the ends outside it are given back at once.
-  const size_t length = (bytes + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-  void* p = ::mmap(nullptr, length + HugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return;
-  auto* base = static_cast<uint8_t*>(p);
-  const size_t head = (HugePageBytes - reinterpret_cast<uintptr_t>(base) % HugePageBytes) % HugePageBytes;
-  if (head) ::munmap(base, head);
-  if (HugePageBytes - head) ::munmap(base + head + length, HugePageBytes - head);
-  data_ = base + head;
-  mapped_ = length;
-#ifdef MADV_HUGEPAGE
-  ::madvise(data_, mapped_, MADV_HUGEPAGE);  // a hint: without huge pages the block works the same
-#endif
-}
+LargeBlock::LargeBlock(size_t bytes) { data_ = new (std::nothrow) uint8_t[bytes ? bytes : 1]; }
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& o) noexcept {
   if (this != &o) {
     release();
     data_ = std::exchange(o.data_, nullptr);
-    mapped_ = std::exchange(o.mapped_, 0);
   }
   return *this;
 }
 
 void LargeBlock::release() {
-  if (data_ && mapped_) ::munmap(data_, mapped_);
-  else delete[] data_;
+  delete[] data_;
   data_ = nullptr;
-  mapped_ = 0;
 }
 
 }  // namespace vx

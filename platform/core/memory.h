@@ -53,13 +53,12 @@ class MemReservation {
   bool ok_ = false;
 };
 
-// Uninitialised bytes for a large working array that is written once
-// and read a few times (an index build's sort items, their order, the
-// image of the file it writes): taken straight from the system in huge
-// pages where it offers them, since a fault for every 4 KiB touched
-// costs such a pass as much as its work. Small blocks come from the heap.
-// Not counted in the budget: pair it with a MemReservation. ok() is
-// false when the system refused the memory.
+// Uninitialised bytes for a large working array that is written whole
+// before it is read (an index build's sort items, their order, the image
+// of the file it writes, a read cache's blocks): nothing is spent
+// clearing bytes that are written next anyway. Not counted in the
+// budget: pair it with a MemReservation. ok() is false when the memory
+// was refused.
 class LargeBlock {
  public:
   LargeBlock() = default;
@@ -75,7 +74,6 @@ class LargeBlock {
 
  private:
   uint8_t* data_ = nullptr;
-  size_t mapped_ = 0;  // bytes of the mapping, 0 for a block of the heap
 };
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
 #include "platform/core/text.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx {
@@ -24,6 +25,7 @@ namespace detail {
 void closeArea(Area& a) {
   if (!a.open()) return;
   if (Hooks()) Hooks()->closeIndexes();
+  IdentitiesClosed(AreaNumber(a));
   a = Area{};  // closes the files, which releases the lock
 }
 
@@ -228,6 +230,17 @@ void USE(std::string_view name) {
   closeArea(CurArea());
 }
 
+namespace {
+// An import that never committed adds nothing: undone before the table's
+// end is looked at, so its last record is not taken for a stopped append.
+bool undoUnfinishedBatch(Area& a) {
+  std::string notice;
+  if (!detail::UndoUnfinishedBatch(a, notice)) return false;
+  if (!notice.empty()) Notices().push_back(notice);
+  return true;
+}
+}  // namespace
+
 void USE(std::string_view name, Record& record) {
   std::string n(name);
   while (!n.empty() && n.back() == ' ') n.pop_back();
@@ -272,7 +285,8 @@ void USE(std::string_view name, Record& record) {
     return;
   }
   if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a)) ||
-      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !inspectTail(a)) {
+      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !undoUnfinishedBatch(a) ||
+      !inspectTail(a)) {
     return;  // the files close with a
   }
   if (record.declaredSize() != 0 && record.declaredSize() != a.recordLen) {
@@ -285,6 +299,8 @@ void USE(std::string_view name, Record& record) {
   record.setLayout(a.layout);
   a.record = &record;
   CurArea() = std::move(a);
+  if (std::string notice = detail::IdentitiesOpened(CurrentArea(), CurArea()); !notice.empty())
+    Notices().push_back(notice);
   GoTop();
 }
 

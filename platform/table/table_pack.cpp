@@ -14,6 +14,7 @@
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx {
@@ -328,9 +329,14 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
+  if (!detail::IdentitiesBeforePack(CurrentArea(), a)) {
+    detail::FileError("Unable to mark the identities of the records removed from", a.path, "Pack");
+    return;
+  }
   if (!copyPacked(a, "Pack")) return;
   a.recNo = 0;
   a.eof = true;
+  detail::IdentitiesPacked(CurrentArea(), a);
   if (IndexHooks* h = anyIndex()) h->reindex();
   GoTop();
 }

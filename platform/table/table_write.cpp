@@ -10,6 +10,7 @@
 #include "platform/table/area.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/index_hooks.h"
+#include "platform/table/identity_hooks.h"
 #include "platform/table/table.h"
 
 namespace vx {
@@ -182,6 +183,7 @@ void Append() {
   a.recNo = n;
   a.eof = a.bof = false;
   std::memcpy(a.record->data(), bytes.data(), a.recordLen);
+  detail::IdentityAppended(CurrentArea(), a);
   if (IndexHooks* h = anyIndex()) h->appendHook();
   finishMove(a);
 }

@@ -71,8 +71,8 @@ TEST(MemoryBudget, TakesAndGivesBack) {
   ResetMemoryBudget();
 }
 
-// Small blocks and mapped ones (a few huge pages, not starting on one)
-// hold every byte they were asked for, and a moved block keeps its bytes.
+// Small and large blocks hold every byte they were asked for, and a
+// moved block keeps its bytes.
 TEST(LargeBlock, HoldsTheBytesAskedForAndMovesWithThem) {
   for (size_t bytes : {size_t(1), size_t(4096), (size_t(9) << 20) + 123}) {
     SCOPED_TRACE(bytes);

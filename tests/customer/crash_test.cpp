@@ -238,6 +238,9 @@ class Crash {
   // screen shows it done. The last: the kill follows its final key.
   void operation(bool last) {
     const size_t n = model_.size();
+    if (n > 0) {
+      ASSERT_TRUE(s_->waitForCommandBar()) << s_->screenText();
+    }
     int kind = n == 0 ? 0 : int(rng_() % 4);
     Customers after = model_;
     Names mayBeMarked = marked_;

@@ -120,5 +120,102 @@ TEST(IndexSetEndToEnd, BuildsAtStartLooksUpByNameAndCityAndEveryFileChecksClean)
     EXPECT_NE(access((dir + "/" + never).c_str(), F_OK), 0) << never;
 }
 
+// The most common edit after a call, in a real terminal: a customer's
+// next-contact date moved; the next contacts listed then put the customer
+// at the new date, and every index file checks clean after Quit.
+TEST(IndexSetEndToEnd, AnEditedNextContactDateIsListedAtTheNewDate) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveXBase()) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+
+  TmuxSession s({"/bin/sh", "-c", StartWhenTold, TmuxSession::Program()});
+  const std::string dir = s.workDir();
+  ASSERT_EQ(RunCommand("cd '" + dir + "' && " + MakeTable), "");
+  vxtest::WriteFile(dir + "/REPORT3.rpt", vxtest::ReadFile(std::string(VX_BINARY_DIR) + "/forms/REPORT3.rpt"));
+  vxtest::WriteFile(dir + "/go", "");
+  ASSERT_TRUE(s.waitForAt(7, 12, "INDEX: CUSTOMER")) << s.screenText();
+
+  // SMITH & SONS is due on 07/11/92, among the others' dates of 1992.
+  s.sendText("E");
+  ASSERT_TRUE(s.waitForAt(49, 6, "  Customer search")) << s.screenText();
+  s.sendText("C");
+  ASSERT_TRUE(s.waitForAt(30, 24, "CUSTOMER: ")) << s.screenText();
+  s.sendText("smith");
+  s.sendKeys({"Enter"});
+  ASSERT_TRUE(s.waitForAt(18, 5, "SMITH & SONS")) << s.screenText();
+  ASSERT_TRUE(s.waitForAt(24, 20, "07/11/92")) << s.screenText();
+
+  s.sendText("E");
+  ASSERT_TRUE(s.waitFor("Edit current record")) << s.screenText();
+  // The form takes keys once its first field has the cursor; Enter moves
+  // it field by field down to NEXT CONTACT.
+  auto cursor = [&] { return s.tmux({"display-message", "-p", "-t", "vx", "#{cursor_flag} #{cursor_x} #{cursor_y}"}); };
+  const std::string nextContact = "1 23 19\n";  // column 24, row 20
+  s.sendText("E");
+  ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>&) { return cursor() == "1 17 4\n"; }))
+      << cursor() << s.screenText();
+  for (int field = 1; field < 24 && cursor() != nextContact; ++field) {
+    const std::string before = cursor();
+    s.sendKeys({"Enter"});
+    ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>&) { return cursor() != before; })) << s.screenText();
+  }
+  ASSERT_EQ(cursor(), nextContact) << s.screenText();
+  s.sendKeys({"C-y"});
+  s.sendText("010290");
+  s.sendKeys({"C-End"});
+  ASSERT_TRUE(s.waitForAt(24, 20, "01/02/90")) << s.screenText();
+  // The cursor hidden again: the entry is over and the bar waits.
+  ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>&) { return cursor().rfind("0 ", 0) == 0; }))
+      << s.screenText();
+
+  // 6 List next contacts: in next-contact order, the moved date first.
+  s.sendText("O");
+  ASSERT_TRUE(s.waitForAt(60, 3, " View/print reports ")) << s.screenText();
+  s.sendText("V");
+  ASSERT_TRUE(s.waitFor(" 6 List next contacts ")) << s.screenText();
+  s.sendText("6");
+  ASSERT_TRUE(s.waitFor("NEXT CONTACTS")) << s.screenText();
+  ASSERT_TRUE(s.waitFor("SMITH & SONS")) << s.screenText();
+  {
+    const std::vector<std::string> rows = s.screen();
+    size_t smith = rows.size(), other = rows.size();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (smith == rows.size() && rows[r].find("SMITH & SONS") != std::string::npos) smith = r;
+      if (other == rows.size() && rows[r].find("CUSTOMER ") != std::string::npos) other = r;
+    }
+    EXPECT_LT(smith, other) << "01/02/90 before every date of 1992\n" << s.screenText();
+    EXPECT_NE(rows[smith].find("01/02/90"), std::string::npos) << s.screenText();
+  }
+  // Out of the list and the menus, one Esc at a time.
+  auto onTheMainScreen = [](const std::vector<std::string>& rows) {
+    for (const std::string& r : rows)
+      if (r.find("NEXT CONTACTS") != std::string::npos || r.find("List next contacts") != std::string::npos ||
+          r.find("View/print reports") != std::string::npos)
+        return false;
+    return true;
+  };
+  for (int step = 0; step < 40 && !onTheMainScreen(s.screen()); ++step) {
+    const std::vector<std::string> before = s.screen();
+    s.sendKeys({"Escape"});
+    ASSERT_TRUE(s.waitUntil([&](const std::vector<std::string>& rows) { return rows != before; })) << s.screenText();
+  }
+  ASSERT_TRUE(onTheMainScreen(s.screen())) << s.screenText();
+  s.sendText("Q");
+  int status = -1;
+  ASSERT_TRUE(s.waitForExit(&status)) << s.screenText();
+  EXPECT_EQ(status, 0);
+
+  const std::string tool = std::string(VX_BINARY_DIR) + "/tools/index/vendalux-index";
+  const std::pair<const char*, const char*> kept[] = {
+      {"VENDALUX.IND", "CUSTOMER"}, {"PHONE.IND", "MAINPHONE"},  {"LAST.IND", "LASTCDATE"},
+      {"NALAST.IND", "LASTCDATE"},  {"STATE.IND", "STATE"},      {"DATE.IND", "NEXTCONTAC"},
+      {"NADATE.IND", "NEXTCONTAC"}, {"CITY.IND", "CITY"},
+  };
+  for (const auto& [file, field] : kept) {
+    const std::string out = RunCommand("cd '" + dir + "' && env -u COUNTRY -u VENDALUX_CENTURY '" + tool + "' check " +
+                                       file + " VENDALUX " + field + " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(out, std::string(file) + ": no findings\nexit 0\n");
+  }
+}
+
 }  // namespace
 }  // namespace vx::e2e

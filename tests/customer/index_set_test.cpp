@@ -5,6 +5,7 @@
 
 #include "customer/index_set.h"
 #include "platform/entry/dates.h"
+#include "platform/table/identity.h"
 #include "tests/customer/main_screen_fixture.h"
 #include "tests/support/file_size_limit.h"
 
@@ -87,7 +88,12 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
   {
     ProgressBoxes watch;
     OpenCustomerTable();
-    EXPECT_EQ(watch.boxes, (std::vector<std::string>{"INDEXING CO DATE...", "INDEXING VENDALUX..."}));
+    // The other files kept up to date count one entry too few as well:
+    // each is rebuilt under its start-up message once VENDALUX.IND is open.
+    EXPECT_EQ(watch.boxes, (std::vector<std::string>{"INDEXING CO DATE...", "INDEXING VENDALUX...",
+                                                     "INDEXING PHONE...", "INDEXING DATE...", "INDEXING DATE...",
+                                                     "INDEXING STATE...", "INDEXING CO DATE...",
+                                                     "INDEXING CITY..."}));
   }
   EXPECT_EQ(order(), (std::vector<uint32_t>{2, 4, 1, 3}));
   EXPECT_EQ(CheckIndexFile("VENDALUX.IND", KeyCustomer), std::vector<std::string>{});
@@ -99,6 +105,12 @@ TEST_F(IndexSet, StartUpBuildsWhatIsMissingAndRebuildsAStaleCustomerIndex) {
 // program goes on.
 TEST_F(IndexSet, AFullDiskAtStartUpIsToldAndTheBuildCanBeTriedAgain) {
   makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}});
+  {  // the customers' identities are there before the disk fills
+    KeepIdentitiesFor("VENDALUX");
+    Record rec;
+    USE("VENDALUX", rec);
+    CloseDatabases();
+  }
   startUnits();
   std::optional<vxtest::FileSizeLimit> full(std::in_place, 40);
   check([&] {
@@ -240,25 +252,25 @@ TEST_F(IndexSet, ReindexActiveKeepsTheCurrentRecord) {
   EXPECT_TRUE(watch.boxes.empty()) << "no index, no re-index";
 }
 
-TEST_F(IndexSet, AddReindexesAtOnceAndAgainAtTheNextEditSrchOnly) {
+// The files follow an Add as it is made and stay in balance, so the
+// re-index after it, and the one pending at the next Edit-Srch, have
+// nothing to rebuild and read no record.
+TEST_F(IndexSet, AnAddLeavesNothingToReindex) {
   makeTable({{{"CUSTOMER", "MILLER"}}, {{"CUSTOMER", "ZED"}}});
   std::optional<ProgressBoxes> watch;
   check([&] { watch.emplace(); });  // once the program has started the toolkit
   keys("A");
   keys("nash<Ctrl-End>");
   check([&] {
-    EXPECT_EQ(watch->boxes, std::vector<std::string>{"Re-indexing active index..."});
+    EXPECT_EQ(watch->boxes, std::vector<std::string>{});
     EXPECT_EQ(at(18, 5, 4), "NASH") << "the new customer is current";
     EXPECT_EQ(at(2, 24, 19), "Record # :  3 of  3");
   });
   keys("E");
   check([&] {
-    EXPECT_EQ(watch->boxes.size(), 2u) << "the pending re-index runs before the menu";
+    EXPECT_EQ(watch->boxes, std::vector<std::string>{});
     EXPECT_EQ(at(49, 3, 26), "  Edit current record     ");
   });
-  keys("<Esc>");
-  keys("E");
-  check([&] { EXPECT_EQ(watch->boxes.size(), 2u) << "only once"; });
   keys("<Esc>");
   keys("<Down>");
   check([&] { EXPECT_EQ(at(18, 5, 3), "ZED") << "customer order: MILLER, NASH, ZED"; });
@@ -267,7 +279,7 @@ TEST_F(IndexSet, AddReindexesAtOnceAndAgainAtTheNextEditSrchOnly) {
   watch.reset();
   Record rec;
   USE("VENDALUX", rec);
-  EXPECT_EQ(CheckIndexFile("VENDALUX.IND", KeyCustomer), std::vector<std::string>{});
+  expectFilesCheckClean();
 }
 
 }  // namespace

@@ -66,6 +66,39 @@ TEST_F(Lookups, CustomerSearchLandsOnTheNearestName) {
   EXPECT_EQ(run(), 0);
 }
 
+// Names that agree in the 13 characters of their key are told apart by
+// the whole name: a longer search lands on the nearest name at or after
+// it among them (they lie in record-number order), else on the next key.
+TEST_F(Lookups, ALongCustomerSearchComparesTheWholeName) {
+  makeTable({{{"CUSTOMER", "INTERNATIONAL BUSINESS"}},
+             {{"CUSTOMER", "INTERNATIONAL ANVILS"}},
+             {{"CUSTOMER", "ADAMS"}},
+             {{"CUSTOMER", "ZED"}},
+             {{"CUSTOMER", "INTERNATIONALE"}}});
+  struct {
+    const char* typed;
+    const char* lands;
+  } cases[] = {
+      {"international anvil", "INTERNATIONAL ANVILS"},
+      {"international b", "INTERNATIONAL BUSINESS"},
+      {"international z", "INTERNATIONALE"},
+      {"internationale", "INTERNATIONALE"},
+      {"internationalf", "ZED"},
+      {"international", "INTERNATIONAL BUSINESS"},  // 13 characters: the first of the key
+  };
+  for (const auto& c : cases) {
+    keys("E");
+    keys("C");
+    keys(std::string(c.typed) + "<Enter>");
+    check([&] {
+      SCOPED_TRACE(c.typed);
+      EXPECT_EQ(customerShown(), padded(c.lands).substr(0, 20));
+    });
+  }
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+}
+
 TEST_F(Lookups, CityAndStateSearches) {
   makeTable({{{"CUSTOMER", "ONE"}, {"CITY", "DENVER"}, {"STATE", "CO"}},
              {{"CUSTOMER", "TWO"}, {"CITY", "AUSTIN"}, {"STATE", "TX"}},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -312,5 +313,24 @@ void TmuxSession::resize(int cols, int rows) {
 }
 
 int TmuxSession::pid() { return std::stoi(format("#{pane_pid}")); }
+
+bool TmuxSession::waitForCommandBar(int timeoutMs) {
+  constexpr int RetryMs = 1000;
+  auto barRow = [this] {
+    const std::string screen = screenWithAttributes();
+    return screen.substr(0, screen.find('\n'));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout(timeoutMs));
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string before = barRow();
+    sendKeys({"Right"});
+    const auto retry = std::chrono::steady_clock::now() + std::chrono::milliseconds(RetryMs);
+    while (std::chrono::steady_clock::now() < std::min(retry, deadline)) {
+      if (barRow() != before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return false;
+}
 
 }  // namespace vx::e2e

@@ -108,6 +108,14 @@ class TmuxSession {
     return waitForAt(1, 1, "    TopFile  BottomFile");
   }
 
+  // Waits until the command bar reads keys. The bar drops keys typed ahead
+  // of it, and a command's outcome may be on the screen while the program
+  // still works on it, so a key sent then could be lost. Right moves the
+  // bar's highlight once the bar reads keys; a Right that moved nothing
+  // within a moment was dropped and is sent again (one that was only slow
+  // moves the highlight one item further, which chooses nothing).
+  bool waitForCommandBar(int timeoutMs = -1);
+
   // --- the window and the process ----------------------------------------
   void resize(int cols, int rows);
   // The process id of the pane's program.

@@ -91,8 +91,21 @@ TEST_F(ExchangeTest, ExportThenImportGivesBackEveryField) {
 
 TEST_F(ExchangeTest, ExportFollowsAnIndexAndWritesToStandardOutput) {
   makeTable(Sample());
-  ToolRun r = contacts("export --format csv --order NAMES.IND CUSTOMER VENDALUX");
+  ToolRun missing = contacts("export --format csv --order NAMES.IND CUSTOMER VENDALUX");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("NAMES.IND does not exist; --build-order builds it"), std::string::npos) << missing.err;
+  EXPECT_FALSE(std::filesystem::exists("NAMES.IND"));
+  WriteFile("FORM.rpt", "a report form, not an index");
+  ToolRun notIndex = contacts("export --format csv --order FORM.rpt CUSTOMER VENDALUX");
+  EXPECT_EQ(notIndex.status, 1);
+  EXPECT_NE(notIndex.err.find("FORM.rpt is no index file"), std::string::npos) << notIndex.err;
+  EXPECT_EQ(ReadFile("FORM.rpt"), "a report form, not an index");
+
+  ToolRun r = contacts("export --format csv --order NAMES.IND CUSTOMER VENDALUX --build-order");
   ASSERT_EQ(r.status, 0) << r.err;
+  ToolRun again = contacts("export --format csv --order NAMES.IND CUSTOMER VENDALUX");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, r.out) << "the index built before is used";
   size_t quoted = r.out.find("\"\"\"QUOTED\"\" SUPPLY\""), bolt = r.out.find("\r\nBOLT INC,"),
          zurich = r.out.find("Z\xC3\x9CRICH");
   EXPECT_LT(quoted, bolt);
@@ -176,11 +189,12 @@ for e in cal.walk("VEVENT"):
     print(repr(e.decoded("DTSTART")), "|", e["SUMMARY"], "|", repr(str(e["DESCRIPTION"])), "|", e["UID"])
 )");
     EXPECT_EQ(p.status, 0) << p.err;
+    std::vector<std::string> ids = identities();
     EXPECT_EQ(p.out,
               "datetime.datetime(1992, 1, 15, 10, 30) | Call Z\xC3\x9CRICH & CO, AG;\\1 | 'Contact: PAT O\\'NEIL\\n"
-              "Phone: (617) 555-1212\\nFirst line, with a comma; and \"quotes\"' | custnumber-A-100_2F7@vendalux\n"
-              "datetime.date(1991, 12, 30) | Call \"QUOTED\" SUPPLY | 'Phone: (303) 555-0123\\none line' | "
-              "customer-_22QUOTED_22_20SUPPLY-@vendalux\n")
+              "Phone: (617) 555-1212\\nFirst line, with a comma; and \"quotes\"' | " + ids[0] + "\n"
+              "datetime.date(1991, 12, 30) | Call \"QUOTED\" SUPPLY | 'Phone: (303) 555-0123\\none line' | " +
+              ids[3] + "\n")
         << "a floating time, and an all-day event without a time";
   }
 
@@ -209,11 +223,11 @@ import csv
 rows = list(csv.reader(open("out.csv", encoding="utf-8", newline="")))
 print(len(rows), len(rows[0]), rows[0][0], rows[0][-1])
 for r in rows[1:]:
-    print(repr(r))
+    print(repr(r[:-1]))
 )");
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(p.out,
-            "4 25 CUSTOMER MEMO\n"
+            "4 26 CUSTOMER UID\n"
             "['Z\xC3\x9CRICH & CO, AG;\\\\1', '1 \"MAIN\" ST, APT 5', 'M\xC3\x9CNCHEN', 'BY', '80331-1234', "
             "'(617) 555-1212', '(617) 555-0000', \"PAT O'NEIL\", '(617) 555-0001', 'JOS\xC3\x89 NU\xC3\x91" "EZ', "
             "'(617) 555-0002', 'NET 30', 'A-100/7', 'DISTRIBUTOR', '1991-03-04', '1991-11-30', 'HIGH', "
@@ -268,7 +282,8 @@ with open("foreign.csv", "w", encoding="utf-8", newline="") as f:
   EXPECT_EQ(field(0, "ZIP"), "04101");
   EXPECT_EQ(field(0, "MAINPHONE"), "(207) 555-0142") << "the WORK phone is the main one";
   EXPECT_EQ(field(0, "SECPHONE"), "(207) 555-0199");
-  EXPECT_EQ(t[0].memo, "Met at the fair;\r\nlikes ?uro pricing");
+  EXPECT_EQ(t[0].memo, "Met at the fair;\r\nlikes ?uro pricing\r\nE-mail: nord@example.com")
+      << "a value without a field is kept as a memo line";
   EXPECT_EQ(field(1, "CUSTOMER"), "SMITH, JONES & CO");
   EXPECT_EQ(field(1, "CITY"), "SALEM");
   EXPECT_EQ(field(1, "NEXTCONTAC"), "19920229");
@@ -335,7 +350,7 @@ TEST_F(ExchangeTest, ImportsAQuotedPrintableVCard21) {
   EXPECT_EQ(t[0].fields["CITY"].substr(0, 7), "BERLIN ");
   EXPECT_EQ(t[0].fields["ZIP"], "10115     ");
   EXPECT_EQ(t[0].fields["MAINPHONE"], "(212) 555-0100");
-  EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?");
+  EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?\r\nCountry: Germany");
 }
 
 TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
@@ -364,11 +379,10 @@ TEST_F(ExchangeTest, AValueThatDoesNotFitStopsTheImportUnlessSkipped) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"TEL;TYPE=WORK:555-0123", "card 2, MAINPHONE: \"555-0123\" has 7 digits, a phone number has 10"},
       {"ADR;TYPE=WORK:;;1 Main;A City Name Of Thirty Letters;;;", "card 2, CITY: \"A City Name Of Thirty Letters\" is 29"},
       {"X-VENDALUX-NEXTCONTAC:1992-02-30", "card 2, NEXTCONTAC: \"1992-02-30\" is not a date"},
       {"X-VENDALUX-NEXTCONTTI:25:00:00", "card 2, NEXTCONTTI: \"25:00:00\" is not a time"},
-      {"TEL:call me", "card 2, MAINPHONE: \"call me\" is not a phone number"},
+      {"X-VENDALUX-CUSTNUMBER:A NUMBER TOO LONG", "card 2, CUSTNUMBER: \"A NUMBER TOO LONG\" is 17"},
   };
   for (const auto& c : cases) {
     WriteFile("bad.vcf", cards(c.line));
@@ -387,7 +401,7 @@ TEST_F(ExchangeTest, AValueThatDoesNotFitStopsTheImportUnlessSkipped) {
   ToolRun skip = contacts("import --format vcard --skip-bad VENDALUX bad.vcf");
   EXPECT_EQ(skip.status, 0) << skip.err;
   EXPECT_EQ(skip.out, "2 imported, 1 skipped, 0 characters replaced by \"?\"\n");
-  EXPECT_NE(skip.err.find("left out card 2, MAINPHONE"), std::string::npos) << skip.err;
+  EXPECT_NE(skip.err.find("left out card 2, CUSTNUMBER"), std::string::npos) << skip.err;
   std::vector<Customer> t = readTable();
   ASSERT_EQ(t.size(), Sample().size() + 2);
   EXPECT_EQ(t[4].fields["CUSTOMER"].substr(0, 5), "FIRST");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
+#include "platform/table/identity.h"
 #include "platform/table/table.h"
 #include "schema/customer_fields.h"
 #include "tests/support/dbfread.h"
@@ -75,6 +76,18 @@ class ExchangeTest : public testing::Test {
       c.deleted = rec.deleted();
       out.push_back(c);
     }
+    CloseDatabases();
+    return out;
+  }
+
+  // The identity of each record, in record order.
+  std::vector<std::string> identities(const std::string& name = "VENDALUX") {
+    std::vector<std::string> out;
+    Record rec;
+    Select(1);
+    USE(name, rec);
+    EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+    for (uint32_t n = 1; n <= RecCount(); ++n) out.push_back(RecordIdentity(n));
     CloseDatabases();
     return out;
   }

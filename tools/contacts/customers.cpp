@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
-#include "platform/entry/dates.h"
 #include "platform/core/text.h"
+#include "platform/entry/dates.h"
+#include "platform/table/identity.h"
 #include "platform/terminal/cp437.h"
 #include "schema/customer_fields.h"
 #include "schema/customer_keys.h"
@@ -21,8 +23,6 @@ constexpr unsigned char SoftReturn = 0x8D;  // the editor's soft line end in a m
 constexpr const char* NextContactDate = "NEXTCONTAC";
 constexpr const char* NextContactTime = "NEXTCONTTI";
 constexpr const char* FirstContact = "CONTACT1";
-constexpr const char* CustomerNumber = "CUSTNUMBER";
-constexpr const char* FirstContactDate = "FIRSTCDATE";
 
 using customer::FieldEntry;
 
@@ -105,51 +105,76 @@ std::string storedDate(std::string_view v) {
   return ParseDbfDate(stored) ? stored : "";
 }
 
-// HH:MM:SS, HH:MM, HHMMSS or HHMM as HH:MM:SS; "" when it is no time of day.
+// HH:MM:SS, HH:MM, HHMMSS or HHMM as HH:MM:SS, the hour also of one
+// digit and on the 12-hour clock with AM or PM after it (as spreadsheets
+// write times back); "" when it is no time of day.
 std::string timeOfDay(std::string_view v) {
+  std::string t(v);
+  int half = 0;  // 1: AM, 2: PM
+  if (t.size() > 2) {
+    std::string end = t.substr(t.size() - 2);
+    for (char& c : end) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (end == "AM" || end == "PM") {
+      half = end == "AM" ? 1 : 2;
+      t = t.substr(0, t.size() - 2);
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+    }
+  }
+  if (half && t.find(':') == std::string::npos) t += ":00";  // 9 PM
+  if (t.size() >= 2 && t[1] == ':') t = "0" + t;               // 9:05
   std::string h, m, s = "00";
-  if (v.size() == 8 && v[2] == ':' && v[5] == ':') {
-    h = v.substr(0, 2), m = v.substr(3, 2), s = v.substr(6, 2);
-  } else if (v.size() == 5 && v[2] == ':') {
-    h = v.substr(0, 2), m = v.substr(3, 2);
-  } else if (v.size() == 6) {
-    h = v.substr(0, 2), m = v.substr(2, 2), s = v.substr(4, 2);
-  } else if (v.size() == 4) {
-    h = v.substr(0, 2), m = v.substr(2, 2);
+  if (t.size() == 8 && t[2] == ':' && t[5] == ':') {
+    h = t.substr(0, 2), m = t.substr(3, 2), s = t.substr(6, 2);
+  } else if (t.size() == 5 && t[2] == ':') {
+    h = t.substr(0, 2), m = t.substr(3, 2);
+  } else if (t.size() == 6 && !half) {
+    h = t.substr(0, 2), m = t.substr(2, 2), s = t.substr(4, 2);
+  } else if (t.size() == 4 && !half) {
+    h = t.substr(0, 2), m = t.substr(2, 2);
   } else {
     return "";
   }
   if (!digits(h) || !digits(m) || !digits(s) || number(h) > 23 || number(m) > 59 || number(s) > 59) return "";
+  if (half) {
+    int hour = number(h);
+    if (hour < 1 || hour > 12) return "";
+    hour = hour % 12 + (half == 2 ? 12 : 0);
+    h = std::string(1, char('0' + hour / 10)) + char('0' + hour % 10);
+  }
   return h + ":" + m + ":" + s;
 }
 
 // A phone number as the form stores it, from any spelling with ten digits
-// (an eleventh in front that is the country code 1 is dropped).
+// (an eleventh in front that is the country code 1 is dropped). Any other
+// number (an international one) is kept as written: false, with `why`.
 bool phoneNumber(const std::string& v, std::string& out, std::string& why) {
   std::string d;
+  bool plain = true;
   for (char c : v) {
     if (c >= '0' && c <= '9')
       d += c;
-    else if (std::string_view(" ()-./+").find(c) == std::string_view::npos) {
-      why = "\"" + v + "\" is not a phone number";
-      return false;
-    }
+    else if (std::string_view(" ()-./+").find(c) == std::string_view::npos)
+      plain = false;
   }
-  if (d.size() == PhoneDigits + 1 && d[0] == '1') d.erase(0, 1);
-  if (d.empty()) {
+  if (plain && d.size() == PhoneDigits + 1 && d[0] == '1') d.erase(0, 1);
+  if (d.empty() && plain) {
     out.clear();
     return true;
   }
-  if (d.size() != PhoneDigits) {
-    why = "\"" + v + "\" has " + std::to_string(d.size()) + " digits, a phone number has 10";
+  if (!plain || d.size() != PhoneDigits) {
+    why = "\"" + v + "\" is no phone number of ten digits";
+    out = v;
     return false;
   }
   out = "(" + d.substr(0, 3) + ") " + d.substr(3, 3) + "-" + d.substr(6, 4);
   return true;
 }
 
-// Fits one value into field k; false with the reason.
-bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why) {
+// Fits one value into field k; false with the reason. A value taken as
+// it is but worth a word sets `warning`; a phone number that fits no
+// phone field is given back in `toMemo`.
+bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::string& why, std::string& warning,
+              std::string& toMemo) {
   const FieldInfo& info = r.layout()->field(k);
   const FieldEntry* form = customer::FieldEntryOf(info.name);
   bool control = false;
@@ -195,7 +220,16 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
     default: break;
   }
   if (isPhone(form)) {
-    if (!phoneNumber(v, v, why)) return false;
+    std::string kept, odd;
+    if (!phoneNumber(v, kept, odd)) {
+      if (kept.size() > size_t(info.length)) {
+        warning = odd + "; kept in the memo";
+        toMemo = utf8;
+        return true;
+      }
+      warning = odd + "; kept as written";
+    }
+    v = kept;
   } else if (isTime(form)) {
     if (!hasDigit(v)) v.clear();  // the picture's colons alone: no time
     if (!v.empty() && (v = timeOfDay(v)).empty()) {
@@ -213,23 +247,6 @@ bool fitField(Record& r, int k, const std::string& utf8, int& replaced, std::str
   replaced += repl;
   r.setText(k, v);
   return true;
-}
-
-// Letters and digits as they are, every other byte as "_" and two hex
-// digits: a UID that calendars keep as it is, also as a file name.
-std::string uidPart(std::string_view s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
-      out += char(c);
-    } else {
-      out += '_';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -267,6 +284,7 @@ Contact ContactOfRecord() {
     }
     c.fields[info.name] = toUtf8(v, false);
   }
+  c.uid = RecordIdentity(RecNo());
   return c;
 }
 
@@ -285,13 +303,9 @@ bool AppointmentOf(const Contact& c, Appointment& a, std::string& warning) {
   if (std::string p = c.get(CardMainPhone); !p.empty()) lines.push_back("Phone: " + p);
   if (std::string first = c.memo.substr(0, c.memo.find('\n')); !first.empty()) lines.push_back(first);
   for (size_t i = 0; i < lines.size(); ++i) a.description += (i ? "\n" : "") + lines[i];
-  // The same record keeps its UID from one export to the next, so that a
-  // calendar that imports again updates the event instead of doubling it.
-  std::string number = c.get(CustomerNumber);
-  if (!number.empty())
-    a.uid = "custnumber-" + uidPart(number) + "@vendalux";
-  else
-    a.uid = "customer-" + uidPart(c.get(CardName)) + "-" + uidPart(c.get(FirstContactDate)) + "@vendalux";
+  // The customer's identity: a calendar that imports again updates the
+  // event instead of doubling it, and no two customers share one.
+  a.uid = c.uid;
   return true;
 }
 
@@ -302,23 +316,28 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
   out.record.clear();
   out.memo.clear();
   out.replaced = 0;
+  out.warnings.clear();
   size_t before = problems.size();
+  Contact kept = c;  // the memo lines of values without a field grow here
   for (const auto& [name, value] : c.fields) {
     int k = out.record.fieldNo(name);
     if (k == 0 || out.record.layout()->field(k).type == 'M') {
       if (!value.empty()) unknown.insert(name);
       continue;
     }
-    std::string why;
-    if (!fitField(out.record, k, value, out.replaced, why)) problems.push_back({name, why});
+    std::string why, warning, toMemo;
+    if (!fitField(out.record, k, value, out.replaced, why, warning, toMemo)) problems.push_back({name, why});
+    if (!warning.empty()) out.warnings.push_back(name + ": " + warning);
+    if (!toMemo.empty()) kept.kept.emplace_back("Phone", toMemo);
   }
-  if (!c.memo.empty()) {
+  std::string memo = MemoWithKeptValues(kept);
+  if (!memo.empty()) {
     bool hasMemoField = false;
     for (const FieldInfo& f : out.record.layout()->fields()) hasMemoField |= f.type == 'M';
     if (!hasMemoField) {
       unknown.insert(MemoColumn);
     } else {
-      out.memo = memoToCp437(memoLines(c.memo), out.replaced);
+      out.memo = memoToCp437(memoLines(memo), out.replaced);
       // A Ctrl-Z would end the memo where it stands.
       std::replace(out.memo.begin(), out.memo.end(), '\x1A', Replacement);
     }

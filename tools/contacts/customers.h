@@ -16,7 +16,7 @@ namespace vx::contacts {
 // The current table's field names in table order, without memo fields.
 std::vector<std::string> ExchangedFields();
 
-// The current record: character fields without their trailing blanks,
+// The current record, with its identity: character fields without their trailing blanks,
 // dates as YYYY-MM-DD, a phone or time holding no digit as empty, the memo
 // with "\n" line ends; all converted from CP437 to UTF-8.
 Contact ContactOfRecord();
@@ -38,11 +38,14 @@ struct FittedRecord {
   Record record;
   std::string memo;
   int replaced = 0;  // characters outside CP437, written as "?"
+  std::vector<std::string> warnings;  // "MAINPHONE: ... kept as written"
 };
 
 // Fits every value of `c` into a blank record of the current table:
 // capitals where the form's picture is "@!", a phone of ten digits
-// written as (999) 999-9999, dates from YYYY-MM-DD (or YYYYMMDD, or an
+// written as (999) 999-9999 (another number kept as written, with a
+// warning, or in the memo when the field is too short for it), the kept
+// values as memo lines, dates from YYYY-MM-DD (or YYYYMMDD, or an
 // ISO date and time), times as HH:MM:SS (from HH:MM, HHMMSS, HHMM too),
 // texts no longer than their
 // field. Names that are no field of the table are added to `unknown`.

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   vx::KeepRunningPastFileSizeLimit();
   if (vx::cli::AnsweredHelpOrVersion(argc, argv, "vendalux-form", Help)) return 0;
   if (argc == 4 && std::string(argv[1]) == "compile") return compile(argv[2], argv[3]);
-  if (argc == 3 && std::string(argv[1]) == "print") return print(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "print")
+    return vx::cli::FinishStandardOutput("vendalux-form", print(argv[2]));
   return usage();
 }

@@ -199,5 +199,5 @@ int main(int argc, char** argv) {
   else
     std::fputs(Usage, stderr);
   vx::CloseDatabases();
-  return rc;
+  return vx::cli::FinishStandardOutput("vendalux-index", rc);
 }

@@ -4,8 +4,8 @@
 //   vendalux-report [--raw] TABLE [--order INDEXFILE FIELD] "COMMAND"
 //
 // Opens TABLE, optionally in the order of INDEXFILE keyed on FIELD with
-// the program's key makers (the index is opened, or built when it
-// cannot be opened; dates follow COUNTRY and VENDALUX_CENTURY), and runs
+// the program's key makers (the index is opened, or built when it is
+// missing; a file that is no index is refused; dates follow COUNTRY and VENDALUX_CENTURY), and runs
 // the report command from the first record.
 // TO SCREEN writes to standard output without paging prompts, in UTF-8
 // when the locale's character set is UTF-8 (accents, line-drawing
@@ -27,6 +27,7 @@
 #include "platform/core/cli.h"
 #include "platform/core/files.h"
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/scripted.h"
 #include "platform/entry/dates.h"
 #include "platform/table/table.h"
@@ -91,15 +92,14 @@ int main(int argc, char** argv) {
                      "Field " + field + " not in table " + vx::TableName() + " [vendalux-report]");
       return vx::Err::InvalidParameter;
     }
-    {
-      vx::QuietErrors quiet;
-      vx::ClearError();
+    // An existing file that is no index (a report form, a letter) is
+    // never written over; a missing index is built.
+    vx::ClearError();
+    if (vx::FileExists(indexFile))
       vx::Set_Index_To(indexFile, keys, 1);
-    }
-    if (vx::ErrorCode() != 0) {
-      vx::ClearError();
+    else
       vx::Index_On(indexFile, keys);
-    }
+    if (vx::ErrorCode() != 0) return vx::ErrorCode();
   }
   vx::GoTop();
 
@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
   };
   env.notice = [](std::string_view s) { std::cerr << "vendalux-report: " << s << "\n"; };
   vx::ReportOutcome outcome = vx::RunReport(command, vx::CurrentTableSource(), env);
-  std::fflush(stdout);
   vx::CloseDatabases();
-  return outcome == vx::ReportOutcome::Finished ? 0 : ExitAbandoned;
+  return vx::cli::FinishStandardOutput("vendalux-report", outcome == vx::ReportOutcome::Finished ? 0 : ExitAbandoned);
 }
