@@ -1071,7 +1071,9 @@ class WalkedItems {
     items_.reset(new uint8_t[size_t(count) * size_]);
     std::vector<uint8_t> seen(seenBytes, 0);  // by record number
 
-    std::vector<int32_t> stack;  // the nodes whose left subtree is being walked
+    // The nodes whose left subtree is being walked, as read: each node is
+    // read once.
+    std::vector<Node> stack;
     MemReservation stackMemory;
     Node node;
     int64_t visited = 0;
@@ -1080,18 +1082,17 @@ class WalkedItems {
       for (; n != 0; n = node.left) {
         if (stack.size() >= size_t(held)) return false;  // a cycle of left links
         if (stack.size() == stack.capacity()) {
-          const size_t more = std::max<size_t>(256, stack.capacity());
-          MemReservation grown((stack.capacity() + more) * sizeof(int32_t));
+          const size_t more = std::max<size_t>(64, stack.capacity());
+          MemReservation grown((stack.capacity() + more) * sizeof(Node));
           if (!grown.ok()) return false;
           stack.reserve(stack.capacity() + more);
           stackMemory = std::move(grown);
         }
-        stack.push_back(n);
         if (!read(ic, n, node)) return false;
+        stack.push_back(node);
       }
-      n = stack.back();
+      node = stack.back();
       stack.pop_back();
-      if (!read(ic, n, node)) return false;
       const int32_t old = node.recordNo;
       if (old < 1 || uint32_t(old) > held) return false;
       if (seen[size_t(old) / 8] & (1u << (old % 8))) return false;
