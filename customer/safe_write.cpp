@@ -50,7 +50,7 @@ void ReindexShown(const std::function<void()>& reindex) {
 
 void DeleteAndPack() {
   if (!WriteShown("deletion", DeleteRec)) return;
-  if (WriteShown("deletion", Pack)) return;
+  if (WriteShown("pack", Pack)) return;  // the customer stays marked until a pack succeeds
   if (TableReadOnly())
     RaiseError(Err::DiskWrite, "The pack of " + TableFileName() +
                                    " stopped part-way; it is finished when the program starts again [Pack]");

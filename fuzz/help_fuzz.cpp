@@ -2,7 +2,6 @@
 // its topics, each topic read back and the menu and windows laid out for
 // the screen sizes the program supports.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "fuzz/common.h"
 #include "platform/core/console.h"
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 #include "platform/core/scripted.h"
 
 namespace {
@@ -25,8 +25,8 @@ void makeSeeds(const char* dir) {
 void runHelp(const uint8_t* data, size_t size) {
   vx::ScriptedBackend* keys = &vxfuzz::Keys();
   vxfuzz::WriteFile("EDITOR.HLP", std::string_view(reinterpret_cast<const char*>(data), size));
-  std::FILE* file = std::fopen("EDITOR.HLP", "rb");
-  if (!file) std::abort();
+  vx::FileReader file;
+  if (file.open("EDITOR.HLP") != 0) std::abort();
   for (int rows : {25, 50}) {
     int error = 0;
     vx::editor::HelpIndex index = vx::editor::ScanHelp(file, vx::editor::HelpMaxTopics(rows), error);
@@ -36,7 +36,6 @@ void runHelp(const uint8_t* data, size_t size) {
       (void)vx::editor::ReadHelpTopic(file, topic, layout.textHeight - 1);
     }
   }
-  std::fclose(file);
 
   // The whole help as the editor runs it: each topic's window drawn from
   // what the file says, then Esc.

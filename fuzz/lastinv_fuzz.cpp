@@ -26,16 +26,20 @@ void runLastInvoice(const uint8_t* data, size_t size) {
   vx::ScriptedBackend* keys = &vxfuzz::Keys();
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   vxfuzz::WriteFile(std::string(vx::purchases::LastInvoiceFile), content);
-  const int64_t last = vx::purchases::ParseLastInvoice(content);
+  const vx::purchases::LastInvoice last = vx::purchases::ParseLastInvoice(content);
   keys->type(" ");  // the message past the highest number
   const std::string next = vx::purchases::TakeInvoiceNumber();
   while (keys->keysLeft() > 0) vx::TheConsole().readKey();
+  // No number handed out: the file keeps its bytes. A number: the next
+  // after the one the file held, and the file holds it.
   if (next.empty()) {
-    if (last < (int64_t(1) << 52) || vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content)
-      std::abort();
+    if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != content) std::abort();
     return;
   }
-  if (vx::purchases::ParseLastInvoice(next) != last + 1) std::abort();
+  const vx::purchases::LastInvoice taken = vx::purchases::ParseLastInvoice(next);
+  if (last.kind != vx::purchases::LastInvoice::Kind::Number ||
+      taken.kind != vx::purchases::LastInvoice::Kind::Number || taken.number != last.number + 1)
+    std::abort();
   if (vxfuzz::ReadFile(std::string(vx::purchases::LastInvoiceFile)) != next + "\r\n") std::abort();
   (void)vx::purchases::InvoiceText(next);
 }

@@ -253,7 +253,7 @@ void DeleteItems() {
   // later deletion that ends with N packs them away too.
   if (endedWithN) {
     ProgressBox box("Packing file  ... WITHSCALE");
-    WriteShown("deletion", Pack);
+    WriteShown("pack", Pack);
     TheConsole().delay(PackPauseMs);
   }
 }

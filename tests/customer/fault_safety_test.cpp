@@ -106,6 +106,31 @@ TEST_P(ReadOnly, IsSaidAtStartUpAndEveryChangeIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(TableOrMemoFile, ReadOnly, ::testing::Values("VENDALUX.DBF", "VENDALUX.DBT"));
 
+// A Del whose pack cannot be written (here a directory stands where the
+// packed copy goes): the mark is written, the box says the pack was not,
+// the table holds every customer (the one marked deleted), and the next
+// Del, once the way is clear, packs both.
+TEST_F(MainScreen, ADelWhosePackCannotBeWrittenKeepsTheTableAndPacksLater) {
+  makeTable({{{"CUSTOMER", "ONE"}}, {{"CUSTOMER", "TWO"}}, {{"CUSTOMER", "THREE"}}});
+  std::filesystem::create_directory("VENDALUX.PK$");
+  keys("B");
+  keys("D");
+  keys("y");
+  check([&] {
+    EXPECT_TRUE(screenHas("Sorry. VENDALUX.PK$ could not be written."));
+    EXPECT_TRUE(screenHas("The pack was not saved and the files are as they were."));
+    EXPECT_EQ(readDbf("VENDALUX.DBF").count, 3u);
+    std::filesystem::remove("VENDALUX.PK$");
+  });
+  keys("x");
+  keys("D");
+  keys("y");
+  keys("Q");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(readDbf("VENDALUX.DBF").count, 1u);
+  EXPECT_FALSE(std::filesystem::exists("VENDALUX.PK$"));
+}
+
 // A read-only data directory (a read-only mount): the program opens what
 // it can read, says it is read-only, shows the customers in the index's
 // order (in record order when the index is missing and cannot be built)

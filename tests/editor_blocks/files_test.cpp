@@ -147,11 +147,16 @@ TEST_F(FilesTest, SaveWritesCrLfWithoutTrailingBlanksAndKeepsABackup) {
   EXPECT_FALSE(std::filesystem::exists(path("LETTER.BAK")));
   EXPECT_FALSE(Ed().modified);
 
+  // A private letter: the saved file and its backup keep its mode.
+  const auto privateMode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::permissions(path("LETTER.REG"), privateMode);
   Store().store(1, "changed");
   Ed().modified = true;
   EXPECT_TRUE(Save(SaveKind::Document));
   EXPECT_EQ(ReadFile(path("LETTER.REG")), "changed\r\n\r\nsecond\r\n");
   EXPECT_EQ(ReadFile(path("LETTER.BAK")), "first\r\n\r\nsecond\r\n");
+  for (const char* name : {"LETTER.REG", "LETTER.BAK"})
+    EXPECT_EQ(std::filesystem::status(path(name)).permissions() & std::filesystem::perms::mask, privateMode) << name;
 
   // Unchanged: nothing is written.
   Store().store(1, "not saved");

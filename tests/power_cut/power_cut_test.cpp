@@ -337,6 +337,42 @@ TEST_F(PowerCut, AnIndexBuildLeavesTheOldIndexOrTheNewOne) {
   });
 }
 
+// An import's writes: customers appended with their memos, then the
+// index built again. Every customer there before stays; of the imported
+// ones the table holds those appended before the cut, in order; once the
+// import is told done, all of them.
+TEST_F(PowerCut, AnImportKeepsTheOldCustomersAndAddsTheNewInOrder) {
+  const std::vector<std::string> imported = {"HILL", "IRWIN", "JONES"};
+  record([&] {
+    vx::Record rec;
+    vx::USE("PEOPLE", rec);
+    for (const std::string& name : imported) {
+      vx::ClearRecord();
+      rec.setText("NAME", name);
+      rec.setMemo("NOTE", vx::WriteMemoText("imported " + name));
+      vx::Append();
+    }
+    vx::MakeIndex("PEOPLE.IND", nameKey());
+    if (vx::ErrorCode() == 0) confirm();
+  });
+  cutEverywhere([&](bool confirmed) {
+    Opened o = openPeople();
+    ASSERT_TRUE(o.ok) << o.why;
+    ASSERT_GE(o.names.size(), Six.size());
+    EXPECT_EQ(std::vector<std::string>(o.names.begin(), o.names.begin() + 6), Six);
+    const size_t added = o.names.size() - Six.size();
+    ASSERT_LE(added, imported.size());
+    for (size_t i = 0; i < added; ++i) {
+      EXPECT_EQ(o.names[6 + i], imported[i]);
+      EXPECT_EQ(o.memos[6 + i], "imported " + imported[i]);
+    }
+    if (confirmed) {
+      EXPECT_EQ(added, imported.size());
+    }
+    expectIndexCleanOrRebuilt();
+  });
+}
+
 // LASTINV.DAT and a letter are replaced whole: old or new, and a number
 // handed out is never handed out again.
 TEST_F(PowerCut, LastInvoiceAndALetterAreOldOrNewAndANumberNeverGoesBack) {

@@ -1,8 +1,8 @@
 // A run as the user sees it: loading the form and its errors, the
 // channel's deliveries to screen, printer and file, the prompts and
 // abandoning.
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -344,8 +344,12 @@ TEST_F(ChannelTest, FileAppendAndRecreate) {
   keys_->onIdle = [&] { keys_->type(" "); };
   ASSERT_EQ(run("T TO FILE OUT.LST APPEND", b), ReportOutcome::Finished);
   EXPECT_EQ(readFile("OUT.LST"), "  1\r\n  1\r\n  2\r\n");
+  ::chmod("OUT.LST", 0600);  // a private report stays private when written again
   ASSERT_EQ(run("T TO FILE OUT.LST", c), ReportOutcome::Finished);
   EXPECT_EQ(readFile("OUT.LST"), "  1\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat("OUT.LST", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // A full disk: the box says so, the report is abandoned, and the old
