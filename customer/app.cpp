@@ -14,6 +14,7 @@
 #include "customer/menus.h"
 #include "customer/reports.h"
 #include "customer/safe_write.h"
+#include "customer/shared_edit.h"
 #include "customer/title.h"
 #include "editor/editor.h"
 #include "index/index.h"
@@ -109,6 +110,9 @@ void deleteCommand() {
     return;
   }
   if (RefuseChange()) return;
+  CustomerChange change;
+  if (!change.take()) return;
+  CustomerForm(FormMode::Display);  // as the file holds it now
   TheConsole().bell();
   if (MessageBox("Do you really want to delete this record? ", "YN") == 'Y') DeleteAndPack();
 }
@@ -233,6 +237,7 @@ bool CommandPass() {
   MainState& state = Main();
   SetHotKeys(HotKeyRange(Scan::F1, Scan::F7), FunctionKeyHandler);
   TheConsole().flushKeys();
+  RefreshFromOtherCopies();
   drawIndexLine();
   drawMemoWindow();
   CustomerForm(FormMode::Display);

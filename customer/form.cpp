@@ -1,4 +1,5 @@
 #include "customer/form.h"
+#include "customer/shared_edit.h"
 
 #include <array>
 #include <string>
@@ -61,6 +62,9 @@ void drawFrameTexts() {
     state.firstForm = true;
   }
   SayAt(StatusCol, StatusRow, StatusLine(RecNo(), RecCount(), TableName()));
+  // Deleted records stay until a pack, which waits while other copies
+  // have the table open: one they deleted says so.
+  if (Deleted()) SayAt(StatusCol + DeletedOffset, StatusRow, "DELETED");
   SayAt(TitleCol, TitleRow, FormTitle);
   PopColors();
 }
@@ -113,7 +117,7 @@ bool replaced(const Record& copy) {
 
 // The form's entry, again after each failed write with what was typed,
 // until the write succeeds or the user leaves.
-void enterAndWrite(FormMode mode, Record& copy, FieldTexts& texts) {
+void enterAndWrite(FormMode mode, Record& copy, FieldTexts& texts, CustomerChange& change) {
   const Record start = copy;
   for (;;) {
     ReadGets();
@@ -122,6 +126,7 @@ void enterAndWrite(FormMode mode, Record& copy, FieldTexts& texts) {
     if (mode == FormMode::Add && accepted && copy != start) {
       if (appended(copy)) return reindexAfterAdd();
     } else if (mode == FormMode::Edit && accepted) {
+      if (!change.stillAsRead()) break;
       if (replaced(copy)) return;
     } else {
       break;
@@ -142,8 +147,10 @@ void CustomerForm(FormMode mode) {
   if (mode == FormMode::Add && RefuseAdd()) return;
   if (mode == FormMode::Edit && RefuseChange()) return;
   if (mode == FormMode::Add) ClearRecord();
-  Record copy = CustomerRecord;
   mode = effectiveMode(mode);
+  CustomerChange change;
+  if (mode == FormMode::Edit && !change.take()) return;
+  Record copy = CustomerRecord;
   if (mode == FormMode::Add && RefuseAdd()) return;
   drawFrameTexts();
 
@@ -153,7 +160,7 @@ void CustomerForm(FormMode mode) {
     ClearGets();
     return;
   }
-  enterAndWrite(mode, copy, texts);
+  enterAndWrite(mode, copy, texts, change);
 }
 
 }  // namespace vx::customer

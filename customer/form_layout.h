@@ -66,6 +66,8 @@ inline constexpr std::array<FormField, FormFieldCount> FormFields{{
 
 // Where the form's frame texts go.
 constexpr int StatusCol = 2, StatusRow = 24;
+// Where "DELETED" shows on the status line, in the gap after the count.
+constexpr int DeletedOffset = 22;
 constexpr int TitleCol = 25, TitleRow = 3;
 inline constexpr std::string_view FormTitle = " VENDALUX CUSTOMER DATA ENTRY ";
 

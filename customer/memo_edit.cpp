@@ -2,6 +2,7 @@
 
 #include "customer/customer_table.h"
 #include "customer/safe_write.h"
+#include "customer/shared_edit.h"
 #include "editor/editor.h"
 #include "platform/core/console.h"
 #include "platform/table/table.h"
@@ -23,6 +24,8 @@ constexpr int MemoBorderPair = 3;
 
 void EditCustomerMemo(MemoEditWindow window) {
   if (!dEOF() && RefuseChange()) return;
+  CustomerChange change;
+  if (!dEOF() && !change.take()) return;
   SetMemoColor(MemoBorderPair, TheConsole().colour() ? 14 : 15, 0);
   PushWindow(SavedLeft, SavedTop, SavedRight, SavedBottom);
   int top = window == MemoEditWindow::Lower ? LowerTop : TallTop;
@@ -34,7 +37,7 @@ void EditCustomerMemo(MemoEditWindow window) {
   CustomerRecord.setMemo("MEMO", memo);
   // A record that cannot be written keeps its old memo; the new one stays
   // unused in the memo file.
-  if (!dEOF() && !WriteShown("record", Replace)) SKIP(0);
+  if (!dEOF() && (!change.stillAsRead() || !WriteShown("record", Replace))) SKIP(0);
 }
 
 }  // namespace vx::customer

@@ -50,6 +50,10 @@ void ReindexShown(const std::function<void()>& reindex) {
 
 void DeleteAndPack() {
   if (!WriteShown("deletion", DeleteRec)) return;
+  // While other copies have the table open it cannot be packed: the
+  // customer stays marked deleted (they show it so) until a Del made
+  // with the table alone packs it away.
+  if (TableOpenElsewhere()) return;
   if (WriteShown("pack", Pack)) return;  // the customer stays marked until a pack succeeds
   if (TableReadOnly())
     RaiseError(Err::DiskWrite, "The pack of " + TableFileName() +

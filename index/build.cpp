@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "index/engine.h"
+#include "platform/core/locks.h"
 #include "index/keys.h"
 #include "platform/core/activity.h"
 #include "platform/core/error.h"
@@ -1189,6 +1190,14 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
   if (!TableOpen())
     fail(Err::NoDatabase, "Database not open attempting to index to " + name + ". [Index_On/MakeIndex]");
   if (openAnywhere(name)) fail(Err::FileInUse, name + "  [MakeIndex/INDEX_ON]");
+  // The new file replaces the old one by rename: a program that has the
+  // old one open would go on changing a file nobody reads any more. Its
+  // shared open lock keeps the build out; this one keeps openers out
+  // until the new file is in place.
+  File old;
+  if (FileExists(name) && old.open(name, FileMode::ReadWrite) == 0 &&
+      LockRange(old, IndexOpenLockByte, 1, LockKind::Exclusive, false) == Err::FileInUse)
+    fail(Err::FileInUse, "Index " + name + " is open in another program; it is not built again now [MakeIndex/INDEX_ON]");
   if (!keyMaker) fail(Err::InvalidParameter, "Attempt to index with NIL KeyMaker. [Index_On/MakeIndex]");
 
   const int keyLen = parsed.soundex ? SoundexLength : int(keyMaker().size());

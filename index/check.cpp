@@ -317,6 +317,10 @@ std::vector<std::string> CheckIndex(int slot) {
       out.add("no index is open in order " + std::to_string(slot));
       return;
     }
+    // What other programs changed is looked at as they left it, and
+    // nobody changes it during the check.
+    AppendsPaused paused;
+    IndexLock lock(*ic, slot, false);
     uint64_t size = 0;
     if (int rc = ic->file.size(&size)) {
       out.add("cannot read " + ic->name + " (error " + std::to_string(rc) + ")");

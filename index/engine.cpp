@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/keys.h"
+#include "platform/core/locks.h"
 #include "platform/core/error.h"
 #include "platform/table/table.h"
 
@@ -329,6 +330,7 @@ static void closeControl(Area& a, IndexControl* ic) {
     e.recycledNode = 0;
     e.recycledOwner = nullptr;
   }
+  dropLease(*ic);
   int headerRc = 0;
   if (ic->headerDirty) {
     std::vector<uint8_t> rec(size_t(ic->nodeSize), 0);
@@ -435,6 +437,10 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     ic->descending = spec.descending;
 
     if (int rc = openFile(ic->file)) fail(rc, "Error opening index file: " + name);
+    // Another program's change is not read half-done: the header and the
+    // first nodes are read under the shared lock.
+    ic->shared = TableShared();
+    if (ic->shared) takeLease(*ic);
     uint8_t head[HeaderInfoSize];
     size_t got = 0;
     if (int rc = ic->file.readAt(0, head, HeaderInfoSize, &got)) fail(rc, "Error reading index file: " + name);
@@ -442,6 +448,8 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
       fail(Err::IndexVersion, "Index file version mismatch: " + name);
     if (got < HeaderInfoSize) fail(Err::CorruptIndex, "Error reading index file: " + name);
     ic->header = Header::decode(head);
+    // Held while the file is open: no build replaces it meanwhile.
+    if (ic->shared) LockRange(ic->file.file(), IndexOpenLockByte, 1, LockKind::Shared, false);
     ic->keyLen = ic->header.keyLen;
     ic->nodeSize = ic->keyLen + int32_t(NodeOverhead);
     ic->bof = ic->header.firstRec == 0;
@@ -480,6 +488,7 @@ static void openIndex(const Spec& spec, int slot, const KeyMaker& keyMaker) {
     if (key.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, key) + " [Set_Index_To]");
     ic->currentKey = key;
   } catch (const Abandon&) {
+    dropLease(*ic);
     if (a.opening[size_t(slot)].get() == ic) {
       owned = std::move(a.opening[size_t(slot)]);
       a.current[size_t(slot)] = nullptr;
@@ -508,7 +517,12 @@ void setIndexTo(const std::string& spec, KeyMaker keyMaker, int order) {
   if (!TableOpen())
     fail(Err::NoDatabase, "Attempt to open " + shown + " index file with no DBF file open. [SET_INDEX_TO" + call);
   closeSlot(order);
-  openIndex(parsed, order, keyMaker);
+  {
+    // No program appends while the index's count is compared with the
+    // table's: appends keep both in step under the table's header lock.
+    AppendsPaused paused;
+    openIndex(parsed, order, keyMaker);
+  }
   captureKeys();
 }
 
@@ -550,6 +564,8 @@ void setOrderTo(int order) {
     for (int n = 0; n < CacheEntries; ++n) a.cache[size_t(n)] = Node{};
 
   IndexControl& ic = *a.current[1];
+  // Its walk below reads what other programs may have changed.
+  if (ic.shared && !leaseHeld(ic) && takeLease(ic)) ic.current = &ic.nodeBuffer;
   if (RecCount() == 0) {
     captureKeys();
   } else if (atEnd) {

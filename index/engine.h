@@ -57,6 +57,19 @@ struct IndexControl {
   // Written under write-through while flushes wait for the end of a hook.
   bool unflushed = false;
   MemReservation memory;
+  // Other programs may have the file open and change it (the table is
+  // shared): changes are made under the file's exclusive lock, reads
+  // under its shared lock, and the header's change counter tells when
+  // what this program holds in memory is old (share.cpp).
+  bool shared = false;
+  int lockDepth = 0;
+  bool lockedExclusive = false;
+  // The shared lock kept after a read for the reads that follow (a walk
+  // takes it once, not once a step), up to LeaseNanoseconds, and let go
+  // before the program waits (ReleaseIdleLocks).
+  bool leased = false;
+  int64_t leaseStart = 0;
+  uint32_t leaseReads = 0;
 };
 
 struct Area {
@@ -190,6 +203,46 @@ void flushIfOwed(IndexControl& ic);
 // allows, the subtree that is out of balance is written again balanced.
 // The current node is the inserted entry's node afterwards.
 void keepBalanced(int slot, int32_t inserted, int depth);
+
+// ---- Several programs on one index (share.cpp) ----
+// The index file's locks: byte LockRegion is held exclusively by a change
+// and shared by a read; the byte after it shared by every program that
+// has the file open, and exclusively by a build that replaces the file.
+constexpr uint64_t IndexChangeLockByte = uint64_t(1) << 40;
+constexpr uint64_t IndexOpenLockByte = IndexChangeLockByte + 1;
+// Holds the index's lock for a scope (nothing when it is not shared) and
+// brings what this program holds in memory up to the file: when the
+// change counter moved, every cached node is dropped and the header read
+// again; moved() says so. An exclusive holder's changes add one to the
+// counter and the header is written when the scope ends.
+class IndexLock {
+ public:
+  IndexLock(IndexControl& ic, int slot, bool exclusive);
+  ~IndexLock();
+  IndexLock(const IndexLock&) = delete;
+  IndexLock& operator=(const IndexLock&) = delete;
+  bool moved() const { return moved_; }
+  // The scope changed the file: the counter goes up as the lock ends.
+  void changed() { changed_ = true; }
+
+ private:
+  IndexControl& ic_;
+  bool outer_ = false;
+  bool moved_ = false;
+  bool changed_ = false;
+};
+// Reads of slot 1 may go on under the lease; false when it is not held
+// (or has run out) and readUnderLease must take it again.
+bool leaseHeld(IndexControl& ic);
+// Takes the lease (the shared lock) and brings the index up to the file;
+// true when another program had changed it.
+bool takeLease(IndexControl& ic);
+// Lets the lease go (before the file closes, or before a change).
+void dropLease(IndexControl& ic);
+// After another program's change: slot 1 put back on the entry of the
+// table's current record (or the nearest one, when that entry is gone),
+// or at its end.
+void resyncAfterChange();
 
 // ---- Opening and closing (engine.cpp) ----
 void closeSlot(int slot);  // the current arrangement's slot

@@ -14,7 +14,11 @@
 //    10     1  KeyLen      K
 //    11     2  -           unused, written as zero, ignored on reading
 //    13     4  EntryCount  records covered; equals the table's record count
-//    17     4  -           unused, written as zero, ignored on reading
+//    17     4  Changes     a change counter: every change made while other
+//                          programs may have the file open adds one, so
+//                          that they know their cached nodes are old.
+//                          Other readers of the format ignore it (it was
+//                          written as zero and ignored on reading).
 //    21     K  -           filler, written as zero, ignored on reading
 //
 // Node (record n >= 1):
@@ -62,6 +66,7 @@ constexpr size_t HeaderFirstRec = 2;
 constexpr size_t HeaderLastRec = 6;
 constexpr size_t HeaderKeyLen = 10;
 constexpr size_t HeaderEntryCount = 13;
+constexpr size_t HeaderChanges = 17;
 
 constexpr size_t NodeRecordNo = 0;
 constexpr size_t NodeNodeNo = 4;
@@ -95,6 +100,7 @@ struct Header {
   int32_t lastRec = 0;
   int keyLen = 0;
   int32_t entryCount = 0;
+  uint32_t changes = 0;
 
   void encode(uint8_t* p) const {  // HeaderInfoSize bytes
     std::memset(p, 0, HeaderInfoSize);
@@ -104,6 +110,7 @@ struct Header {
     putInt32(p + HeaderLastRec, lastRec);
     p[HeaderKeyLen] = uint8_t(keyLen);
     putInt32(p + HeaderEntryCount, entryCount);
+    putInt32(p + HeaderChanges, int32_t(changes));
   }
   static Header decode(const uint8_t* p) {
     Header h;
@@ -112,6 +119,7 @@ struct Header {
     h.lastRec = getInt32(p + HeaderLastRec);
     h.keyLen = p[HeaderKeyLen];
     h.entryCount = getInt32(p + HeaderEntryCount);
+    h.changes = uint32_t(getInt32(p + HeaderChanges));
     return h;
   }
 };

@@ -15,13 +15,32 @@ void seekNearest(const std::string& key);
 
 namespace {
 
+// Reads of slot 1 under its shared lock when other programs may change
+// it; a walk that goes on from where it stood first finds its place again
+// when they did.
+template <class F>
+auto underReadLock(bool goesOn, F f) {
+  IndexControl* ic = slotIndex(1);
+  if (!ic || !ic->shared || ic->lockDepth > 0 || leaseHeld(*ic)) return f();
+  if (takeLease(*ic) && goesOn) resyncAfterChange();
+  return f();
+}
+
 class EngineHooks final : public IndexHooks {
  public:
   bool indexActive() override { return slotIndex(1) != nullptr; }
-  uint32_t goTop() override { return position([] { return ind::goTop(1, "[GoTop/FindFirstRec]"); }); }
-  uint32_t goBottom() override { return position([] { return ind::goBottom(1, "[GoBottom/FindLastRec]"); }); }
-  uint32_t skipNext() override { return position([] { return ind::skipNext(1); }); }
-  uint32_t skipPrev() override { return position([] { return ind::skipPrev(1); }); }
+  uint32_t goTop() override {
+    return position([] { return underReadLock(false, [] { return ind::goTop(1, "[GoTop/FindFirstRec]"); }); });
+  }
+  uint32_t goBottom() override {
+    return position([] { return underReadLock(false, [] { return ind::goBottom(1, "[GoBottom/FindLastRec]"); }); });
+  }
+  uint32_t skipNext() override {
+    return position([] { return underReadLock(true, [] { return ind::skipNext(1); }); });
+  }
+  uint32_t skipPrev() override {
+    return position([] { return underReadLock(true, [] { return ind::skipPrev(1); }); });
+  }
   bool bof() override {
     IndexControl* ic = slotIndex(1);
     return ic ? ic->bof : true;
@@ -38,7 +57,7 @@ class EngineHooks final : public IndexHooks {
   }
   // The engine's own moves have positioned the index already.
   void syncIndex() override {
-    if (engine().engineMoves == 0) guarded([] { ind::syncIndex(); });
+    if (engine().engineMoves == 0) guarded([] { underReadLock(false, [] { ind::syncIndex(); }); });
   }
   // After an append or replace hook that failed, the key capture the
   // table layer runs next would only bury the hook's error under its own.
@@ -193,11 +212,11 @@ void ReindexFromOpenIndexes() {
 
 void FIND(const std::string& key) {
   ClearError();
-  guarded([&] { find(key); });
+  guarded([&] { underReadLock(false, [&] { find(key); }); });
 }
 
 void SeekNearest(const std::string& key) {
-  guarded([&] { seekNearest(key); });
+  guarded([&] { underReadLock(false, [&] { seekNearest(key); }); });
 }
 
 bool Found() { return engine().found; }

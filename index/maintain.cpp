@@ -55,7 +55,8 @@ bool relink(Node& parent, int32_t from, int32_t to) {
 void insertKey(int slot, const std::string& key) {
   IndexControl& ic = needIndex(slot);
   const int32_t recNo = int32_t(RecNo());
-  if (RecCount() == 1) {
+  // The first entry (the caller has counted it) takes the placeholder root.
+  if (ic.header.entryCount == 1) {
     ic.bof = ic.eof = false;
     ic.header.firstRec = 1;
     ic.header.lastRec = 1;
@@ -292,10 +293,30 @@ void forEveryIndex(F&& work) {
 
 }  // namespace
 
+// Keys of records before the one appended that the index lacks: another
+// program stopped (killed) after it counted its record and before it
+// wrote the record's keys. They go in first, in record order, as its
+// append would have put them. The appended record is current again after.
+void catchUpAppends(int slot, IndexControl& ic) {
+  const uint32_t appended = RecNo();
+  if (ic.header.entryCount < 0 || uint32_t(ic.header.entryCount) + 1 >= appended) return;
+  while (uint32_t(ic.header.entryCount) + 1 < appended) {
+    engineLoad(uint32_t(ic.header.entryCount) + 1);
+    std::string key = makeKey(slot);
+    if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key));
+    ++ic.header.entryCount;
+    insertKey(slot, key);
+  }
+  engineLoad(appended);
+}
+
 void appendHook() {
   forEveryIndex([](int s, IndexControl& ic) {
     std::string key = makeKey(s);
     if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key));
+    IndexLock lock(ic, s, true);
+    lock.changed();
+    if (ic.shared) catchUpAppends(s, ic);
     ++ic.header.entryCount;
     ic.headerDirty = true;
     insertKey(s, key);
@@ -312,6 +333,8 @@ void replaceHook() {
     if (newKey.size() != size_t(ic->keyLen)) fail(Err::InvalidSize, keyLengthMessage(*ic, newKey) + " [REPLACE]");
     const std::string oldKey = ic->currentKey;
     if (newKey == oldKey) return;
+    IndexLock lock(*ic, s, true);
+    lock.changed();
     if (RecCount() == 1) {
       loadNode(s, 1);
       ic->current->setKey(newKey);
@@ -321,17 +344,33 @@ void replaceHook() {
     }
     std::string notFound = "Stored Key " + oldKey + " not found. " + ic->name + " [REPLACE]";
     if (oldKey.size() != size_t(ic->keyLen)) fail(Err::Internal, notFound);
-    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
-    if (!e.found) fail(Err::Internal, notFound);
     const uint32_t recNo = RecNo();
-    long steps = 0;
-    while (currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) != recNo &&
-           ic->current->recordNo != ic->header.lastRec) {
-      skipNext(s);
-      guardSteps(*ic, ++steps);
+    // Beside other programs the record's entry may hold an older key than
+    // the record: a program stopped (killed) after it wrote the record and
+    // before its keys. The entry is then found by its record number.
+    auto entryOfRecord = [&] {
+      if (!ic->shared) return false;
+      goTop(s, "[REPLACE]");
+      long walked = 0;
+      while (!ic->eof && uint32_t(ic->current->recordNo) != recNo) {
+        skipNext(s);
+        guardSteps(*ic, ++walked);
+      }
+      return !ic->eof && uint32_t(ic->current->recordNo) == recNo;
+    };
+    find(oldKey, {.slot = s, .alreadyTransformed = true, .moveTable = false});
+    bool onEntry = false;
+    if (e.found) {
+      long steps = 0;
+      while (currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) != recNo &&
+             ic->current->recordNo != ic->header.lastRec) {
+        skipNext(s);
+        guardSteps(*ic, ++steps);
+      }
+      onEntry = currentKey(*ic) == oldKey && uint32_t(ic->current->recordNo) == recNo;
     }
     // Removing another record's entry would only spread the damage.
-    if (currentKey(*ic) != oldKey || uint32_t(ic->current->recordNo) != recNo) fail(Err::Internal, notFound);
+    if (!onEntry && !entryOfRecord()) fail(Err::Internal, notFound);
     removeEntry(s);
     insertKey(s, newKey);
     ic->currentKey = newKey;

@@ -384,19 +384,47 @@ void syncIndex() {
   }
   std::string key = makeKey(1);
   if (key.size() != size_t(ic.keyLen)) fail(Err::InvalidSize, keyLengthMessage(ic, key) + " [GO]");
-  bool foundBefore = e.found;
-  find(key, {.slot = 1, .alreadyTransformed = true, .moveTable = false});
-  bool hit = e.found;
-  e.found = foundBefore;
-  if (!hit) fail(Err::BeyondRange, "Key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
-  long steps = 0;
-  while (currentKey(ic) == key && uint32_t(ic.current->recordNo) != recNo) {
-    int32_t before = currentNo(1);
-    skipNext(1);
-    guardSteps(ic, ++steps);
-    if (currentNo(1) == before) break;
+  const bool foundBefore = e.found;
+  // 0: on the record's entry; 1: no entry of the key; 2: none of the record.
+  auto locate = [&]() -> int {
+    find(key, {.slot = 1, .alreadyTransformed = true, .moveTable = false});
+    const bool hit = e.found;
+    e.found = foundBefore;
+    if (!hit) return 1;
+    long steps = 0;
+    while (currentKey(ic) == key && uint32_t(ic.current->recordNo) != recNo) {
+      int32_t before = currentNo(1);
+      skipNext(1);
+      guardSteps(ic, ++steps);
+      if (currentNo(1) == before) break;
+    }
+    return currentKey(ic) == key && uint32_t(ic.current->recordNo) == recNo ? 0 : 2;
+  };
+  int missing = locate();
+  if (missing != 0 && ic.shared) {
+    // The record as this program read it may be older than the index
+    // (another program changed it): read again, it is looked for by its
+    // key now.
+    {
+      struct Moving {
+        Moving() { ++engine().engineMoves; }
+        ~Moving() { --engine().engineMoves; }
+      } moving;
+      RefreshFromFile();
+    }
+    key = makeKey(1);
+    if (key.size() == size_t(ic.keyLen)) missing = locate();
+    // Another program is changing the record and has written it but not
+    // yet its key: the index stands where the key will be.
+    if (missing != 0 && RecordLockedElsewhere(recNo)) {
+      find(key, {.slot = 1, .alreadyTransformed = true, .nearest = true, .moveTable = false});
+      e.found = foundBefore;
+      return;
+    }
   }
-  if (currentKey(ic) != key || uint32_t(ic.current->recordNo) != recNo)
+  if (missing == 1)
+    fail(Err::BeyondRange, "Key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
+  if (missing == 2)
     fail(Err::BeyondRange, "Record with key: \"" + std::string(TrimRight(key)) + "\" not in index: " + ic.name + ". [GO]");
 }
 

@@ -147,6 +147,12 @@ int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
   return 0;
 }
 
+void RawFile::dropReadCache() {
+  for (Block& b : blocks_) b.number = -1, b.referenced = false;
+  std::fill(slotOf_.begin(), slotOf_.end(), -1);
+  forgetLastView();
+}
+
 int RawFile::flush() { return file_.flush(); }
 
 int RawFile::size(uint64_t* bytes) { return file_.size(bytes); }

@@ -58,6 +58,10 @@ class RawFile {
   // than a quarter of what is free beyond keepFree. Reads of nearby records then cost no
   // system call; the cache never holds anything the file does not.
   void enableReadCache(size_t slots, size_t fileBytes, size_t keepFree);
+  // Forgets every cached block (another program changed the file).
+  void dropReadCache();
+  // The open file, for its byte-range locks.
+  File& file() { return file_; }
 
  private:
   static constexpr size_t CacheBlockBytes = 32768;

@@ -4,6 +4,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
 #include "platform/core/text.h"
 
 namespace vx::letters {
@@ -169,6 +170,7 @@ DistributionList ReadDistributionList() {
 }
 
 bool WriteDistributionList(const std::vector<std::string>& names) {
+  SharedFileLock alone(SharedFile::DistributionList);  // one copy of the program at a time
   return ReplaceFileContent(DistributionFileName, JoinTextLines(names));
 }
 

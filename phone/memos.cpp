@@ -25,6 +25,7 @@
 #include "phone/phone.h"
 #include "platform/core/console.h"
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
 #include "platform/core/settings.h"
 #include "platform/entry/dates.h"
 #include "platform/entry/entry.h"
@@ -139,7 +140,10 @@ void OutgoingCall(std::string_view customerNumber, std::string_view customer, in
   if (takeMemo(memo1, memo2)) {
     const bool first = !FileExists(MemoLogFile);
     const std::string record = OutgoingMemoRecord(customer, dial.dialed, memo1, memo2, stamp(), first);
-    WriteOrAskAgain(MemoLogFile, [&] { return AppendToFile(MemoLogFile, record); });
+    WriteOrAskAgain(MemoLogFile, [&] {
+      SharedFileLock alone(SharedFile::CallMemos);  // appends of all copies one at a time
+      return AppendToFile(MemoLogFile, record);
+    });
   }
   PopWindow();
 }
@@ -153,7 +157,10 @@ void IncomingCall() {
   if (takeMemo(memo1, memo2)) {
     const bool first = !FileExists(MemoLogFile);
     const std::string record = IncomingMemoRecord(memo1, memo2, stamp(), first);
-    WriteOrAskAgain(MemoLogFile, [&] { return AppendToFile(MemoLogFile, record); });
+    WriteOrAskAgain(MemoLogFile, [&] {
+      SharedFileLock alone(SharedFile::CallMemos);  // appends of all copies one at a time
+      return AppendToFile(MemoLogFile, record);
+    });
   }
   PopWindow();
 }

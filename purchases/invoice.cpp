@@ -12,7 +12,9 @@
 // the highest). The file is replaced whole (written to a new file,
 // flushed, renamed over it), and the number it now holds is handed out
 // only after that: a crash leaves either the old number or the new one on
-// disk, and a number on disk has never been given to anyone else.
+// disk, and a number on disk has never been given to anyone else. Copies
+// of the program on one directory take numbers one at a time, under the
+// LASTINV.DAT lock in VENDALUX.DBF.
 #include "purchases/invoice.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "platform/core/console.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
 #include "platform/core/text.h"
 #include "platform/entry/entry.h"
 #include "platform/printer/printer.h"
@@ -125,6 +128,9 @@ std::string InvoiceNumberText(int64_t number) {
 }
 
 std::string TakeInvoiceNumber() {
+  // Read, counted on and written by one copy of the program at a time:
+  // no number is handed out twice, however many copies take them.
+  SharedFileLock alone(SharedFile::LastInvoice);
   std::string number(FirstInvoiceNumber);
   if (FileExists(LastInvoiceFile)) {
     std::string content;

@@ -11,9 +11,16 @@
 #include "platform/entry/entry.h"
 #include "platform/table/table.h"
 #include "platform/toolkit/memo.h"
+#include "platform/toolkit/message.h"
 #include "platform/toolkit/window.h"
 
 namespace vx {
+
+namespace {
+constexpr std::string_view RecordBusyMessage = "This customer is being changed by another user.  Press any key...";
+constexpr std::string_view RecordChangedMessage =
+    "This customer was changed by another user meanwhile;your change was not saved.;;Press any key...";
+}  // namespace
 
 namespace {
 
@@ -490,7 +497,18 @@ class Browser {
       return;
     }
     goCursor();
+    // The record is had alone while it is changed, and read again first:
+    // other programs may have the table open.
+    struct Held {
+      ~Held() { UnlockRecord(); }
+    } held;
+    if (!LockRecord(RecNo())) {
+      MessageBox(RecordBusyMessage);
+      return;
+    }
+    RefreshFromFile();
     Record& record = *CurrentRecord();
+    const std::string asRead = record.bytes();
     Record copy = record;
     if (c.info.type == 'M') {
       uint32_t memo = copy.memo(c.field);
@@ -500,6 +518,12 @@ class Browser {
       return;
     }
     if (copy == record) return;
+    std::string now;
+    if (TableShared() && StoredRecord(RecNo(), now) && now != asRead) {
+      MessageBox(RecordChangedMessage);
+      SKIP(0);
+      return;
+    }
     record = copy;
     Replace();
     // A changed key moves the record in the order: the page is read again
@@ -514,10 +538,16 @@ class Browser {
       return;
     }
     goCursor();
+    if (!LockRecord(RecNo())) {
+      MessageBox(RecordBusyMessage);
+      return;
+    }
+    RefreshFromFile();
     if (Deleted())
       RecallRec();
     else
       DeleteRec();
+    UnlockRecord();
     rows_[size_t(cur_)] = snapshot();
   }
 

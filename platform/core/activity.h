@@ -20,7 +20,13 @@ class ActivityListener {
 void SetActivityListener(ActivityListener* listener);
 ActivityListener* GetActivityListener();
 
+// platform/core/locks.h: leases on locks are let go now and then during
+// long work, so that no other program waits long for one.
+void ReleaseIdleLocks();
+extern uint32_t activityTicks;
+
 inline void ActivityTick() {
+  if ((++activityTicks & 255) == 0) ReleaseIdleLocks();
   if (auto* l = GetActivityListener()) l->tick();
 }
 inline void ActivityRecordRead(uint32_t recNo, uint32_t recCount) {

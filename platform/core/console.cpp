@@ -1,4 +1,5 @@
 #include "platform/core/console.h"
+#include "platform/core/locks.h"
 
 #include <stdexcept>
 
@@ -66,6 +67,7 @@ void Console::takeKeys(int timeoutMs) {
 bool Console::keyPressed() {
   if (!queue_.empty()) return true;
   present();
+  ReleaseIdleLocks();  // a loop that waits by asking waits all the same
   takeKeys(0);
   return !queue_.empty();
 }
@@ -73,6 +75,7 @@ bool Console::keyPressed() {
 Key Console::readKey() {
   if (queue_.empty()) {
     present();
+    ReleaseIdleLocks();  // no other program waits for this one's idle terminal
     while (queue_.empty()) takeKeys(-1);
   }
   Key k = queue_.front();
@@ -88,6 +91,7 @@ void Console::flushKeys() {
 
 void Console::delay(int ms) {
   present();
+  ReleaseIdleLocks();
   backend_->sleepMs(ms);
 }
 

@@ -120,6 +120,8 @@ class File {
   // Takes the exclusive advisory lock without waiting: Err::FileInUse
   // while another open file holds it. It ends with close.
   int lock();
+  // The system's descriptor, for the byte-range locks of locks.h.
+  int handle() const { return fd_; }
 
  private:
   // rc, the file's name kept with the last failure when it is one.

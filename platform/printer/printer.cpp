@@ -1,3 +1,4 @@
+#include "platform/core/locks.h"
 #include "platform/printer/printer.h"
 
 #include <fcntl.h>
@@ -171,6 +172,7 @@ class PipeDevice : public PrinterDevice {
     std::vector<char*> args;
     for (auto& a : argv_) args.push_back(a.data());
     args.push_back(nullptr);
+    ReleaseIdleLocks();  // no other program waits while this one waits for a child
     int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);

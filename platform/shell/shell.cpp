@@ -1,3 +1,4 @@
+#include "platform/core/locks.h"
 #include "platform/shell/shell.h"
 
 #include <spawn.h>
@@ -62,6 +63,7 @@ int SpawnAndWait(const std::string& path) {
   std::string arg0 = path;
   char* argv[] = {arg0.data(), nullptr};
   pid_t pid = -1;
+  ReleaseIdleLocks();  // no other program waits while this one waits for a child
   const int err = posix_spawnp(&pid, path.c_str(), nullptr, attr.get(), argv, environ);
   if (err != 0) return err;
   // A program without job control of its own that is stopped (Ctrl-Z)

@@ -114,6 +114,12 @@ bool BeginAppendBatch() {
     RaiseError(Err::AccessDenied, "Table " + a.path + " is not written [BeginAppendBatch]");
     return false;
   }
+  // Beside other programs the batch holds the header lock to its end: its
+  // records can be cut away again only if nobody appended after them, and
+  // nobody opening the table takes an unfinished batch for an abandoned one.
+  if (!detail::takeHeaderForAppend(a, "BeginAppendBatch")) return false;
+  detail::refreshCount(a);
+  if (a.shared) a.headerBusy = true;
   unsigned char j[JournalSize] = {};
   std::memcpy(j, Magic, sizeof Magic);
   int64_t size = detail::sizeOf(a.file);
@@ -152,6 +158,7 @@ bool CommitAppendBatch() {
   }
   if (!RemoveFile(ResolveFileName(journalOf(a)))) return fail(a, "CommitAppendBatch");
   batchOpen[CurrentArea()] = false;
+  a.headerBusy = false;  // the lease may go now
   return true;
 }
 
@@ -159,6 +166,10 @@ bool AbandonAppendBatch() {
   detail::Area* ap = detail::NeedTable("AbandonAppendBatch");
   if (!ap) return false;
   batchOpen[CurrentArea()] = false;
+  struct LetGo {
+    detail::Area& a;
+    ~LetGo() { a.headerBusy = false; }
+  } letGo{*ap};
   detail::IdentitiesFlushed(CurrentArea());  // written, then cut back with the rest
   std::string notice;
   if (!detail::UndoUnfinishedBatch(*ap, notice)) return false;
@@ -176,6 +187,17 @@ bool UndoUnfinishedBatch(Area& a, std::string& notice) {
   if (!FileExists(journal) || a.readOnly) return true;
   journal = ResolveFileName(journal);
   State s;
+  // Other programs have the table open: they may have appended after the
+  // stopped import, and cutting it away would take their records too. It
+  // is kept as far as it got.
+  if (a.shared && RangeLockedElsewhere(a.file, OpenLockByte, 1, LockKind::Exclusive)) {
+    if (readJournal(journal, s) && s.count < a.count) {
+      std::string file = a.path.substr(a.path.rfind('/') == std::string::npos ? 0 : a.path.rfind('/') + 1);
+      notice = "An import into " + file + " that did not finish is kept as far as it got (" +
+               std::to_string(a.count - s.count) + " records): other programs have the table open.";
+    }
+    return RemoveFile(journal);
+  }
   if (readJournal(journal, s) && s.count <= a.count) {
     if (!putBack(a, s)) {
       FileError("Unable to undo an unfinished import in", a.path, "USE");

@@ -9,6 +9,7 @@
 
 #include "platform/core/error.h"
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
 #include "platform/table/read_ahead.h"
 #include "platform/table/table.h"
 
@@ -22,6 +23,13 @@ namespace vx::detail {
 struct PackMark {
   uint32_t s = 0, k = 0;
 };
+
+// The table's locks (LOCKING.md): bytes far past any record, so that a
+// lock never stands for data.
+constexpr uint64_t OpenLockByte = LockRegion;        // shared by every user, exclusive for a pack
+constexpr uint64_t HeaderLockByte = LockRegion + 1;  // exclusive while the count changes
+constexpr uint64_t MemoLockByte = LockRegion + 2;    // exclusive while a memo is added
+constexpr uint64_t RecordLockBase = LockRegion + 16; // + n: record n while it is changed
 
 struct Area {
   File file;  // the DBF, locked while open
@@ -69,6 +77,18 @@ struct Area {
   MoveCallback afterMove;
   bool inCallback = false;
 
+  // Opened with byte-range locks: other programs may have the table open
+  // and change it (off: the whole file is locked, one program alone).
+  bool shared = false;
+  uint32_t lockedRecord = 0;  // the record this program holds locked (0: none)
+  // The header lock kept after an append for the appends that follow (an
+  // import takes it once, not once a record), for a few milliseconds and
+  // never while the program waits; nobody else appends meanwhile, so the
+  // count needs no reading. busy: an append is using it.
+  bool headerLeased = false;
+  bool headerBusy = false;
+  int64_t headerLeaseStart = 0;
+
   bool open() const { return file.isOpen(); }
 };
 
@@ -88,6 +108,24 @@ constexpr int InvalidFormat = Err::InvalidFormat;
 
 // The table layer's shared state and helpers, for its source files alone
 // (table.cpp: work areas; table_open.cpp, table_move.cpp, table_write.cpp,
+// table_share.cpp
+// The header's count read again, for a table other programs append to;
+// false after reporting a count the file has no room for.
+bool refreshCount(Area& a);
+// The header lock for an append: the lease when it is held and young,
+// else taken (waiting) and the count read again. False after reporting.
+bool takeHeaderForAppend(Area& a, const char* routine);
+// The first lock of a table being opened: with working byte-range locks
+// the header lock (held in `header` until the opening is done), else the
+// whole file's lock of one program alone. False after reporting.
+bool lockForOpening(Area& a, RangeLock& header);
+// The open lock: shared, or exclusive when the table must be had alone
+// (an interrupted pack is finished). False after reporting.
+bool takeOpenLock(Area& a, bool alone);
+// The exclusive open lock of a pack, and back to shared afterwards.
+bool takeTableAlone(Area& a, const char* routine);
+void shareAgain(Area& a);
+
 // table_pack.cpp).
 Area& AreaAt(int area);
 int AreaNumber(const Area& a);
@@ -128,6 +166,24 @@ std::string recordBytes(const Area& a);
 bool needRecord(Area& a, const char* routine);
 bool recordFits(Area& a, const char* routine);
 bool needCurrent(Area& a, const char* routine);
+
+// table_share.cpp
+// The header's count read again, for a table other programs append to;
+// false after reporting a count the file has no room for.
+bool refreshCount(Area& a);
+// The header lock for an append: the lease when it is held and young,
+// else taken (waiting) and the count read again. False after reporting.
+bool takeHeaderForAppend(Area& a, const char* routine);
+// The first lock of a table being opened: with working byte-range locks
+// the header lock (held in `header` until the opening is done), else the
+// whole file's lock of one program alone. False after reporting.
+bool lockForOpening(Area& a, RangeLock& header);
+// The open lock: shared, or exclusive when the table must be had alone
+// (an interrupted pack is finished). False after reporting.
+bool takeOpenLock(Area& a, bool alone);
+// The exclusive open lock of a pack, and back to shared afterwards.
+bool takeTableAlone(Area& a, const char* routine);
+void shareAgain(Area& a);
 
 // table_pack.cpp
 // The header's pack mark; false when there is none (or it is not whole).

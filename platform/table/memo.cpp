@@ -140,6 +140,13 @@ uint32_t WriteMemoText(std::string_view text) {
                                   " is not a dBase III memo file and is not written [WriteMemoText]");
     return 0;
   }
+  // Memos of all programs are added one at a time: each goes after the
+  // file's last block as it is then.
+  RangeLock adding;
+  if (a->shared && adding.acquire(a->file, detail::MemoLockByte, 1, LockKind::Exclusive, true) != 0) {
+    detail::FileError("Unable to lock table", a->path, "WriteMemoText");
+    return 0;
+  }
   unsigned char head[4];
   if (readBytes(a->memo, head, sizeof head, dbf::MemoOffNextFree) != 4) {
     RaiseError(InvalidFormat, "Memo file " + a->memoPath + " has no header [WriteMemoText]");

@@ -53,9 +53,11 @@
 //
 // FILES
 //
-// A table is locked (an exclusive advisory lock) while it is open, so a
-// second program on the same directory is refused with a message and
-// changes nothing. Record bytes are written before the header's count;
+// A table is locked while it is open: with byte-range locks other programs
+// may share it (see "Several programs on one table" below); on a file
+// system without working locks the whole file is locked, and a second
+// program on the same directory is refused with a message and changes
+// nothing. Record bytes are written before the header's count;
 // with write-through on (SetWriteThrough, the toolkit's table-flush
 // setting) every write is flushed to disk, and a failed flush stops the
 // operation before the count. A table whose file holds fewer records than
@@ -321,6 +323,48 @@ void ClearRecord();
 // engine flushes every node write and writes header changes at once.
 void SetWriteThrough(bool on);
 bool WriteThrough();
+
+// ---- Several programs on one table -----------------------------------------
+//
+// A table is opened with byte-range locks where the file system gives
+// working ones (LOCKING.md): other programs may then have it open at the
+// same time. Appends are serialized and count from the header as it is;
+// GoTop, GoBottom, GO and a SKIP that reaches the end read the count
+// again, so records other programs appended appear. Pack needs the table
+// alone.
+
+// The current table is open with byte-range locks (false: this program
+// has it alone, the file system giving no locks).
+bool TableShared();
+// Another program has the current table open.
+bool TableOpenElsewhere();
+// Locks record recNo of the current table for a change, without waiting;
+// false when another program holds it. One record at a time: locking
+// another releases the one held. Without byte-range locks always true.
+bool LockRecord(uint32_t recNo);
+void UnlockRecord();
+// Another program holds record recNo locked.
+bool RecordLockedElsewhere(uint32_t recNo);
+// Reads the count and the current record again from the file (what other
+// programs wrote), as a move would; nothing when the table is not shared.
+void RefreshFromFile();
+// Record recNo's bytes as they are in the file now, past every cache;
+// false when there is no such record or it cannot be read.
+bool StoredRecord(uint32_t recNo, std::string& bytes);
+
+// Holds off other programs' appends to the current table for a scope
+// (the header lock, shared) and reads the count again: the indexes, which
+// follow appends under that lock, agree with the count meanwhile.
+class AppendsPaused {
+ public:
+  AppendsPaused();
+  ~AppendsPaused();
+  AppendsPaused(const AppendsPaused&) = delete;
+  AppendsPaused& operator=(const AppendsPaused&) = delete;
+
+ private:
+  int area_ = 0;
+};
 
 // ---- Reading without the record variable ---------------------------------
 

@@ -174,6 +174,7 @@ void goToEnd(bool top) {
   Area* ap = detail::NeedTable(routine);
   if (!ap) return;
   Area& a = *ap;
+  refreshCount(a);
   a.bof = false;
   IndexHooks* idx = activeIndex();
   bool any = false;
@@ -221,9 +222,11 @@ bool stepForward(Area& a, IndexHooks* idx) {
     if (idx) {
       if (!walk.step()) return false;
       r = idx->skipNext();
+      if (!idx->eof() && r > a.count) refreshCount(a);  // appended by another program
       if (idx->eof() || r < 1 || r > a.count) break;
     } else {
       r = a.recNo + 1;
+      if (r > a.count) refreshCount(a);
       if (r > a.count) break;
     }
     if (!load(a, r, "SKIP")) return false;
@@ -244,6 +247,7 @@ bool stepBack(Area& a, IndexHooks* idx) {
     if (idx) {
       if (!walk.step()) return false;
       r = idx->skipPrev();
+      if (!idx->bof() && r > a.count) refreshCount(a);
       if (idx->bof() || r < 1 || r > a.count) break;
     } else {
       if (r <= 1) break;
@@ -306,6 +310,7 @@ bool LoadRecord(uint32_t recNo) {
   Area* ap = detail::NeedTable("GO");
   if (!ap) return false;
   Area& a = *ap;
+  if (recNo > a.count + 1) refreshCount(a);
   if (recNo < 1 || recNo > a.count + 1) {
     RaiseError(Err::BeyondRange, "Record " + std::to_string(recNo) + " out of range 1.." +
                                      std::to_string(a.count + 1) + " in " + a.name + " [GO]");
@@ -422,6 +427,7 @@ std::string Peek(int field, uint32_t recNo) {
                                           " out of range in " + a.name + " [Peek]");
     return {};
   }
+  if (recNo > a.count) refreshCount(a);
   if (recNo < 1 || recNo > a.count) {
     RaiseError(Err::BeyondRange, "Record " + std::to_string(recNo) + " out of range 1.." +
                                      std::to_string(a.count) + " in " + a.name + " [Peek]");

@@ -273,21 +273,29 @@ void USE(std::string_view name, Record& record) {
     detail::FileError("Unable to open table", a.path, "USE");
     return;
   }
-  // One program at a time on a directory's tables: a second copy would
-  // overwrite the first one's appends.
-  if (int locked = a.file.lock(); locked != 0) {
-    a.file.close();
-    if (locked == Err::FileInUse)
-      RaiseError(Err::FileInUse, "Table " + a.path +
-                                     " is in use by another program; nothing was changed [USE]");
-    else
-      detail::FileError("Unable to lock table", a.path, "USE");
-    return;
-  }
-  if (!readHeader(a) || (a.layout->hasMemo() && !openMemo(a)) ||
-      (a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !undoUnfinishedBatch(a) ||
-      !inspectTail(a)) {
-    return;  // the files close with a
+  {
+    // The header lock is held while the header is read and what lies past
+    // the records is mended: nobody appends meanwhile (and an import's
+    // batch, which holds it to its end, is either done or abandoned).
+    RangeLock header;
+    if (!lockForOpening(a, header) || !readHeader(a) || !takeOpenLock(a, a.packInterrupted)) return;
+    // A pack of another program put a new file in the table's place
+    // after this one was opened: the new one is opened instead.
+    static int reopened = 0;
+    if (a.shared && !StillNamed(a.file, a.path) && reopened < 3) {
+      header.release();
+      a = Area{};
+      ++reopened;
+      USE(name, record);
+      --reopened;
+      return;
+    }
+    if (a.layout->hasMemo() && !openMemo(a)) return;  // the files close with a, which releases their locks
+    const bool finishing = a.packInterrupted;
+    if ((a.packInterrupted && !finishInterruptedPack(a, a.packMark)) || !undoUnfinishedBatch(a) ||
+        !inspectTail(a))
+      return;
+    if (finishing) shareAgain(a);
   }
   if (record.declaredSize() != 0 && record.declaredSize() != a.recordLen) {
     RaiseError(Err::InvalidSize, "Database record/buffer size mismatch: table " + a.path +
@@ -397,7 +405,11 @@ void CreateDbf(std::string_view name, const std::vector<FieldSpec>& specs) {
     table.close();
     if (!existed) RemoveFile(path);
   };
-  if (table.lock() != 0) {
+  // A program with the table open holds a shared lock of its open byte
+  // (or, on a file system without byte-range locks, the whole file's).
+  RangeLock alone;
+  const int openLock = alone.acquire(table, OpenLockByte, 1, LockKind::Exclusive, false);
+  if (openLock == Err::FileInUse || table.lock() != 0) {
     giveUp();
     RaiseError(Err::FileInUse, "Cannot create " + path + ": it is in use by another program [CreateDbf]");
     return;

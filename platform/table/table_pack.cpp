@@ -311,7 +311,12 @@ bool copyPacked(Area& a, const char* routine, std::vector<uint32_t>& removed) {
   // The area goes on with the packed file, locked as the old one was.
   File packed;
   int rc = packed.open(a.path, FileMode::ReadWrite);
-  if (rc == 0) rc = packed.lock();
+  // Shared, the packed file is had alone again at once (its indexes are
+  // rebuilt next); a copy that opened it in between keeps it shared.
+  if (rc == 0 && a.shared && LockRange(packed, OpenLockByte, 1, LockKind::Exclusive, false) != 0)
+    rc = LockRange(packed, OpenLockByte, 1, LockKind::Shared, false);
+  else if (rc == 0 && !a.shared)
+    rc = packed.lock();
   if (rc != 0) {
     a.damaged = true;  // nothing more is written through the old file
     detail::FileError("Unable to open the packed table", a.path, routine);
@@ -330,6 +335,14 @@ void Pack() {
   Area* ap = detail::NeedTable("Pack");
   if (!ap || !writable(*ap, "Pack")) return;
   Area& a = *ap;
+  // Nobody else may have the table open while it is packed, and nobody
+  // may open it until the pack is done.
+  if (!takeTableAlone(a, "Pack")) return;
+  struct SharedAfterwards {
+    Area& area;
+    ~SharedAfterwards() { detail::shareAgain(area); }
+  } sharedAfterwards{a};
+  UnlockRecord();
   if (!detail::IdentitiesBeforePack(CurrentArea(), a)) {
     detail::FileError("Unable to mark the identities of the records removed from", a.path, "Pack");
     return;

@@ -147,13 +147,15 @@ SavedBytes saveBytes(Area& a, uint64_t pos, size_t n) {
 }
 
 // After a failed write: the file as it was, the reported error kept.
-void restoreBytes(Area& a, const SavedBytes& s) {
+// withCount: the header's count too, which only a writer holding the
+// header lock may put back (another program may have appended since).
+void restoreBytes(Area& a, const SavedBytes& s, bool withCount = true) {
   a.readAhead.drop();
   if (s.size < 0) return;
   const FileFailure reported = LastFileFailure();
   if (uint64_t(s.size) <= s.pos + s.bytes.size()) a.file.truncate(uint64_t(s.size));
   if (!s.bytes.empty()) a.file.writeAt(s.pos, s.bytes.data(), s.bytes.size());
-  a.file.writeAt(dbf::OffDate, s.head, sizeof s.head);
+  a.file.writeAt(dbf::OffDate, s.head, withCount || !a.shared ? sizeof s.head : 3);
   a.file.flush();
   SetFileFailure(reported);
 }
@@ -166,25 +168,43 @@ void Append() {
       !writable(*ap, "Append"))
     return;
   Area& a = *ap;
-  uint32_t n = a.count + 1;
-  std::string bytes = recordBytes(a);
-  bytes += static_cast<char>(dbf::FileEnd);
-  uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
-  // A write that fails part-way (a full disk) leaves no piece of a record
-  // after the last one, where other readers would count it.
-  const SavedBytes before = saveBytes(a, pos, 0);
-  if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, "Append") ||
-      !writeCount(a, n, "Append")) {
-    restoreBytes(a, before);
-    return;
+  {
+    // Appends of all programs one at a time, each after the count as the
+    // header holds it now; the indexes follow under the same lock, so
+    // that their entries come in record order.
+    if (!takeHeaderForAppend(a, "Append")) return;
+    struct Busy {
+      Area& a;
+      bool was;
+      explicit Busy(Area& area) : a(area), was(area.headerBusy) { a.headerBusy = true; }
+      ~Busy() { a.headerBusy = was; }
+    } busy(a);
+    if (a.shared) {
+      if (a.count >= dbf::MaxRecords) {
+        RaiseError(Err::BeyondRange, "Table " + a.path + " is full [Append]");
+        return;
+      }
+    }
+    uint32_t n = a.count + 1;
+    std::string bytes = recordBytes(a);
+    bytes += static_cast<char>(dbf::FileEnd);
+    uint64_t pos = a.headerLen + uint64_t(a.count) * a.recordLen;
+    // A write that fails part-way (a full disk) leaves no piece of a record
+    // after the last one, where other readers would count it.
+    const SavedBytes before = saveBytes(a, pos, 0);
+    if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Append") || !flushIfWanted(a, "Append") ||
+        !writeCount(a, n, "Append")) {
+      restoreBytes(a, before);
+      return;
+    }
+    ActivityTick();
+    a.count = n;
+    a.recNo = n;
+    a.eof = a.bof = false;
+    std::memcpy(a.record->data(), bytes.data(), a.recordLen);
+    detail::IdentityAppended(CurrentArea(), a);
+    if (IndexHooks* h = anyIndex()) h->appendHook();
   }
-  ActivityTick();
-  a.count = n;
-  a.recNo = n;
-  a.eof = a.bof = false;
-  std::memcpy(a.record->data(), bytes.data(), a.recordLen);
-  detail::IdentityAppended(CurrentArea(), a);
-  if (IndexHooks* h = anyIndex()) h->appendHook();
   finishMove(a);
 }
 
@@ -199,7 +219,7 @@ void Replace() {
   const SavedBytes before = saveBytes(a, pos, a.recordLen);
   if (!writeBytes(a, bytes.data(), bytes.size(), pos, "Replace") || !touchDate(a, "Replace") ||
       !flushIfWanted(a, "Replace")) {
-    restoreBytes(a, before);
+    restoreBytes(a, before, false);
     a.dateWritten = false;
     return;
   }

@@ -353,18 +353,19 @@ TEST_F(ExchangeTest, ImportsAQuotedPrintableVCard21) {
   EXPECT_EQ(t[0].memo, "Erste Zeile\r\nzweite mit \x84 und ?\r\nCountry: Germany");
 }
 
-TEST_F(ExchangeTest, ImportIsRefusedWhileTheProgramHasTheTable) {
+TEST_F(ExchangeTest, ImportRunsWhileTheProgramHasTheTable) {
   makeTable(Sample());
   WriteFile("one.csv", "CUSTOMER\r\nNEW ONE\r\n");
-  std::string before = ReadFile("VENDALUX.DBF");
   Record held;
   USE("VENDALUX", held);  // as the running program holds it
   ASSERT_EQ(ErrorCode(), 0);
+  const uint32_t before = RecCount();
   ToolRun r = contacts("import --format csv VENDALUX one.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  GoBottom();  // the running program sees the imported customer at its next move
+  EXPECT_EQ(RecCount(), before + 1);
+  EXPECT_EQ(held.text("CUSTOMER").substr(0, 7), "NEW ONE");
   CloseDatabases();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is in use by another program; nothing was changed"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile("VENDALUX.DBF"), before);
 }
 
 TEST_F(ExchangeTest, AValueThatDoesNotFitStopsTheImportUnlessSkipped) {
@@ -469,6 +470,27 @@ TEST_F(ExchangeTest, IndexesAreCleanAfterAnImport) {
     EXPECT_EQ(c.status, 0) << i.file << ": " << c.out;
   }
   EXPECT_FALSE(std::filesystem::exists("ZIP.IND")) << "an index that was not there is not made";
+}
+
+// While the program has the table open the index files cannot be
+// replaced: the import keeps them up to date as it appends.
+TEST_F(ExchangeTest, AnImportBesideTheRunningProgramKeepsTheIndexesUpToDate) {
+  makeTable(Sample());
+  const std::string index = Tool("vendalux-index");
+  ASSERT_EQ(run(index + " build VENDALUX CUSTOMER VENDALUX.IND").status, 0);
+  ASSERT_EQ(run(index + " build VENDALUX CITY CITY.IND").status, 0);
+  WriteFile("more.csv", "CUSTOMER,CITY\r\nAARDVARK,NEW YORK\r\nMIDDLE,BOSTON\r\n");
+  Record held;
+  USE("VENDALUX", held);  // as the running program holds it
+  ASSERT_EQ(ErrorCode(), 0);
+  ToolRun r = contacts("import --format csv VENDALUX more.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("rebuilt"), std::string::npos) << r.err;
+  CloseDatabases();
+  for (const char* check : {" check VENDALUX.IND VENDALUX CUSTOMER", " check CITY.IND VENDALUX CITY"}) {
+    ToolRun c = run(index + check);
+    EXPECT_EQ(c.status, 0) << check << ": " << c.out;
+  }
 }
 
 }  // namespace

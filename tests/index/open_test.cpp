@@ -1,5 +1,6 @@
 // Opening, closing and the choice of the controlling index.
 #include "index/engine.h"
+#include "platform/core/locks.h"
 #include "index_fixture.h"
 
 namespace vxtest {
@@ -189,9 +190,13 @@ TEST_F(OpenTest, LowMemoryOpensWithoutCacheAndCacheSavesReads) {
 }
 
 TEST_F(OpenTest, HeaderReachesTheFileAtCloseOrAtOnceUnderWriteThrough) {
+  // Alone on a file system without locks the header may wait for the
+  // close; a shared index writes it with every change (below).
+  vx::SetRangeLocksDisabled(true);
   MakeNames({"B"});
   vx::Index_On("NAMES", NameKey());
   AppendName("A");
+  vx::SetRangeLocksDisabled(false);
   EXPECT_EQ(IndexFile::Read("NAMES.IND").header.entryCount, 1);
   vx::CloseIndexes();
   IndexFile f = IndexFile::Read("NAMES.IND");
@@ -204,6 +209,35 @@ TEST_F(OpenTest, HeaderReachesTheFileAtCloseOrAtOnceUnderWriteThrough) {
   EXPECT_EQ(IndexFile::Read("NAMES.IND").header.firstRec, 3);
   EXPECT_EQ(IndexFile::Read("NAMES.IND").header.entryCount, 3);
   vx::SetWriteThrough(false);
+}
+
+TEST_F(OpenTest, ASharedIndexCountsItsChangesInTheHeader) {
+  MakeNames({"B"});
+  vx::Index_On("NAMES", NameKey());
+  ASSERT_TRUE(vx::TableShared());
+  const uint32_t changes = IndexFile::Read("NAMES.IND").header.changes;
+  AppendName("A");
+  IndexFile f = IndexFile::Read("NAMES.IND");
+  EXPECT_EQ(f.header.entryCount, 2) << "written with the change, not at the close";
+  EXPECT_EQ(f.header.firstRec, 2);
+  EXPECT_EQ(f.header.changes, changes + 1);
+}
+
+TEST_F(OpenTest, ABuildWaitsUntilNoOtherProgramHasTheIndexOpen) {
+  MakeNames({"B", "A"});
+  vx::Index_On("NAMES", NameKey());
+  vx::CloseIndexes();
+  const std::string before = ReadFile("NAMES.IND");
+  vx::File other;  // another program with the index open
+  ASSERT_EQ(other.open("NAMES.IND", vx::FileMode::Read), 0);
+  ASSERT_EQ(vx::LockRange(other, vx::ind::IndexOpenLockByte, 1, vx::LockKind::Shared, false), 0);
+  vx::MakeIndex("NAMES", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), vx::Err::FileInUse);
+  EXPECT_NE(vx::ErrorMessage().find("is open in another program"), std::string::npos) << vx::ErrorMessage();
+  EXPECT_EQ(ReadFile("NAMES.IND"), before);
+  other.close();
+  vx::MakeIndex("NAMES", NameKey());
+  EXPECT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
 }
 
 TEST_F(OpenTest, ClosingTheTableClosesItsIndexes) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "platform/core/files.h"
+#include "platform/core/locks.h"
+#include <sys/wait.h>
 #include "tests/support/file_size_limit.h"
 #include "tests/table/table_fixture.h"
 
@@ -265,12 +267,106 @@ TEST_F(TableTest, ReadOnlyTableOrMemoFileIsOpenedReadOnly) {
   }
 }
 
-TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
-  MakePeople({"A"});
-  rec.setMemo("NOTE", WriteMemoText("the other program's memo"));
-  Replace();
+// Another program's hold on the table, as its open file would have it.
+struct OtherProgram {
+  explicit OtherProgram(const char* name) { EXPECT_EQ(file.open(name, FileMode::ReadWrite), 0); }
+  int lock(uint64_t byte, LockKind kind) { return LockRange(file, LockRegion + byte, 1, kind, false); }
+  File file;
+};
+
+TEST_F(TableTest, ProgramsShareTheTableButAPackNeedsItAlone) {
+  MakePeople({"A", "B"});
   CloseDatabases();
+  OtherProgram other("PEOPLE.DBF");
+  ASSERT_EQ(other.lock(0, LockKind::Shared), 0);  // it has the table open
+  ClearError();
+  USE("PEOPLE", rec);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_TRUE(TableShared());
+  EXPECT_TRUE(TableOpenElsewhere());
+  GO(1);
+  DeleteRec();
   const std::string before = ReadFile("PEOPLE.DBF");
+  ClearError();
+  Pack();
+  EXPECT_EQ(ErrorCode(), Err::FileInUse);
+  EXPECT_NE(ErrorMessage().find("is open in another program and cannot be packed now"), std::string::npos);
+  EXPECT_EQ(ReadFile("PEOPLE.DBF"), before);
+  EXPECT_EQ(other.lock(0, LockKind::Exclusive), Err::FileInUse) << "this program still has it open";
+  const std::string memoBefore = ReadFile("PEOPLE.DBT");
+  CloseDatabases();
+  for (char type : {'C', 'M'}) {  // replacing a table another program has open touches neither file
+    ClearError();
+    CreateDbf("PEOPLE", {{"X", type, type == 'M' ? 10 : 1, 0}});
+    EXPECT_EQ(ErrorCode(), Err::FileInUse) << type;
+    EXPECT_EQ(ReadFile("PEOPLE.DBF"), before) << type;
+    EXPECT_TRUE(ReadFile("PEOPLE.DBT") == memoBefore) << type;
+  }
+  other.file.close();
+  ClearError();
+  USE("PEOPLE", rec);
+  Pack();
+  EXPECT_EQ(ErrorCode(), 0) << ErrorMessage();
+  EXPECT_EQ(RecCount(), 1u);
+}
+
+TEST_F(TableTest, NobodyOpensTheTableWhileAPackRuns) {
+  MakePeople({"A"});
+  CloseDatabases();
+  OtherProgram packer("PEOPLE.DBF");
+  ASSERT_EQ(packer.lock(0, LockKind::Exclusive), 0);
+  ClearError();
+  USE("PEOPLE", rec);
+  EXPECT_EQ(ErrorCode(), Err::FileInUse);
+  EXPECT_NE(ErrorMessage().find("is being packed by another program; nothing was changed"), std::string::npos);
+  EXPECT_FALSE(TableOpen());
+}
+
+TEST_F(TableTest, RecordLocksKeepOtherProgramsOut) {
+  MakePeople({"A", "B"});
+  OtherProgram other("PEOPLE.DBF");
+  ASSERT_EQ(other.lock(16 + 2, LockKind::Exclusive), 0);  // it changes record 2
+  EXPECT_TRUE(RecordLockedElsewhere(2));
+  EXPECT_FALSE(LockRecord(2));
+  EXPECT_TRUE(LockRecord(1));
+  EXPECT_EQ(other.lock(16 + 1, LockKind::Exclusive), Err::FileInUse);
+  UnlockRecord();
+  EXPECT_EQ(other.lock(16 + 1, LockKind::Exclusive), 0);
+}
+
+TEST_F(TableTest, AppendsOfAnotherProgramAppearAtTheNextMove) {
+  MakePeople({"A"});
+  {
+    Record theirs;
+    // The other program: a second open of the table in this one is
+    // refused, so a child process opens it.
+    ReleaseIdleLocks();  // as before a wait: this program waits for the other one
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CloseDatabases();
+      USE("PEOPLE", theirs);
+      theirs.setText("NAME", "OTHER");
+      Append();
+      ::_exit(ErrorCode() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(RecCount(), 1u) << "counted again only at a move";
+  GoBottom();
+  EXPECT_EQ(RecCount(), 2u);
+  EXPECT_EQ(rec.text("NAME").substr(0, 5), "OTHER");
+  rec.setText("NAME", "MINE");
+  Append();
+  EXPECT_EQ(RecNo(), 3u) << "an append counts from the header as it is";
+}
+
+TEST_F(TableTest, WithoutWorkingLocksTheProgramRunsAloneAndSaysSo) {
+  MakePeople({"A"});
+  CloseDatabases();
+  SetRangeLocksDisabled(true);
   int other = ::open("PEOPLE.DBF", O_RDWR);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
@@ -279,18 +375,14 @@ TEST_F(TableTest, SecondProgramOnTheTableIsRefused) {
   EXPECT_EQ(ErrorCode(), Err::FileInUse);
   EXPECT_NE(ErrorMessage().find("in use by another program"), std::string::npos);
   EXPECT_FALSE(TableOpen());
-  const std::string memoBefore = ReadFile("PEOPLE.DBT");
-  for (char type : {'C', 'M'}) {  // with a memo field the memo file is not touched either
-    ClearError();
-    CreateDbf("PEOPLE", {{"X", type, type == 'M' ? 10 : 1, 0}});
-    EXPECT_EQ(ErrorCode(), Err::FileInUse) << type;
-    EXPECT_EQ(ReadFile("PEOPLE.DBF"), before) << type;
-    EXPECT_TRUE(ReadFile("PEOPLE.DBT") == memoBefore) << type;
-  }
   ::close(other);
   ClearError();
   USE("PEOPLE", rec);
+  SetRangeLocksDisabled(false);
   EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(TableShared());
+  ASSERT_FALSE(OpenNotices().empty());
+  EXPECT_NE(OpenNotices().back().find("gives no working locks: the program uses it alone"), std::string::npos);
 }
 
 TEST_F(TableTest, NamesMatchWithoutRegardToCase) {
@@ -541,10 +633,12 @@ TEST_F(TableTest, APackThatCannotBeWrittenLeavesTheTableAsItWas) {
   ASSERT_EQ(::stat("PEOPLE.DBF", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "PEOPLE.PK$"));
-  int other = ::open("PEOPLE.DBF", O_RDONLY);
-  ASSERT_GE(other, 0);
-  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the packed table is locked";
-  ::close(other);
+  {
+    File other;  // a pack needs the packed table alone, as it needed the old one
+    ASSERT_EQ(other.open("PEOPLE.DBF", FileMode::ReadWrite), 0);
+    EXPECT_EQ(LockRange(other, LockRegion, 1, LockKind::Exclusive, false), Err::FileInUse)
+        << "the packed table carries this program's open lock";
+  }
   GO(2);
   EXPECT_EQ(rec.text("NAME").substr(0, 1), "C");
 }

@@ -345,6 +345,20 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
   return problems.size() == before;
 }
 
+bool OpenCustomerIndexes() {
+  std::string path = TableFileName();
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  int slot = 0;
+  for (const customer::CustomerIndexFile& index : customer::CustomerIndexFiles()) {
+    std::string file = dir + index.file;
+    if (!FileExists(file)) continue;
+    Set_Index_To(ResolveFileName(file) + " NOCACHE", index.keyMaker, ++slot);
+    if (ErrorCode() != 0) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> RebuildCustomerIndexes() {
   std::vector<std::string> rebuilt;
   std::string name = UpperCp437(TableName());

@@ -56,6 +56,11 @@ bool FitContact(const Contact& c, FittedRecord& out, std::vector<FitProblem>& pr
 // Rebuilds each index file of the customer index set found beside the
 // current table (when it is the customer table) with the program's key
 // makers; returns the files rebuilt. Errors go to the error reporter.
+// Opens each index file of the customer index set found beside the
+// table into the current area, so that appends keep them up to date as
+// the program's own do (while copies of the program have the table open
+// the files cannot be rebuilt). False after an error (ErrorCode()).
+bool OpenCustomerIndexes();
 std::vector<std::string> RebuildCustomerIndexes();
 
 }  // namespace vx::contacts

@@ -497,6 +497,14 @@ int importFile(const Arguments& a) {
   run.blank = *vx::CurrentRecord();
   run.blank.clear();
   run.identities.takeTable();
+  // While copies of the program have the table open, the customers are
+  // appended as their Add appends, the customer index files kept up to
+  // date (and not rebuilt afterwards).
+  const bool others = !a.dryRun && vx::TableOpenElsewhere();
+  if (others && !OpenCustomerIndexes()) {
+    failedWithError();
+    return give_up(failed("the index files cannot be opened while VENDALUX has the table open; nothing imported"));
+  }
   if (!a.dryRun && !vx::BeginAppendBatch()) return give_up(failedWithError());
 
   std::vector<ReadProblem> problems;
@@ -554,7 +562,9 @@ int importFile(const Arguments& a) {
   }
   if (!a.dryRun) {
     if (!vx::CommitAppendBatch()) return give_up(failedWithError());
-    std::vector<std::string> rebuilt = RebuildCustomerIndexes();
+    // Beside running copies the index files were kept up to date by the
+    // appends: they cannot be replaced while the copies have them open.
+    std::vector<std::string> rebuilt = others ? std::vector<std::string>{} : RebuildCustomerIndexes();
     if (vx::ErrorCode() != 0) {
       failedWithError();
       return failed("the records are imported; start VENDALUX to rebuild the index files");
