@@ -274,6 +274,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker);
 // With fromOpenIndexes each index's entries are taken from the open index
 // itself when it can give them (WalkedItems in build.cpp).
 void reindex(bool fromOpenIndexes = false);
+// After a pack that removed the records `removed` (ascending numbers of
+// the table before it) from a table the open indexes were in step with:
+// each index is rewritten from its own entries, renumbered, where it can
+// be, else built from the table.
+void reindexAfterPack(const std::vector<uint32_t>& removed);
 // Rebuilds from the table every open index that a failed hook left out of
 // step and, with controllingToo, the controlling index; the others stay
 // open as they are.

@@ -7,9 +7,7 @@
 // printer's filter chain does. A job lp refuses is told with what lp said,
 // by vendalux-report and by the program in a real terminal.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 #include "platform/table/table.h"
 #include "platform/terminal/cp437.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/readiness.h"
 
 namespace vx::editortest {
 namespace {
@@ -39,25 +38,12 @@ constexpr const char* Cupsd = "/usr/sbin/cupsd";
 constexpr const char* PdfPrinterPpd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 constexpr const char* CupsFilters = "/usr/lib/cups/filter";
 constexpr auto PollEvery = std::chrono::milliseconds(50);
-constexpr auto ReadyWithin = std::chrono::seconds(20);
 constexpr auto JobWithin = std::chrono::seconds(60);  // the PDF filters take their time
 
 const std::string Cafe = "CAF\x90 M\x9aLLER", Nandu = "\xa5" "AND\xa3 SE\xa5OR";  // CP437
 const std::string CafeUtf8 = "CAFÉ MÜLLER", NanduUtf8 = "ÑANDú SEÑOR";
 
-int FreeLocalPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
+using vxtest::FreeLocalPort;
 
 int Shell(const std::string& command) {
   int st = std::system(command.c_str());
@@ -173,24 +159,21 @@ class CupsSpoolTest : public FilesTest {
     waitForScheduler();
   }
 
-  // Ready once lpstat says the scheduler runs ("scheduler is not running"
-  // when nothing answers, and lpstat exits 0 either way). A server that
-  // ended is not waited for.
+  // Ready once the port answers and lpstat says the scheduler runs
+  // ("scheduler is not running" when nothing answers, and lpstat exits 0
+  // either way). A server that ended is not waited for.
   void waitForScheduler() {
+    const int port = std::stoi(server_.substr(server_.rfind(':') + 1));
     bool ended = false;
-    bool ready = PollUntil(
+    const std::string failure = vxtest::WaitUntilReady(
+        "cupsd on " + server_, pid_, cups() + "/log/error_log",
         [&] {
-          int st;
-          if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            ended = true;
-            pid_ = -1;
-            return true;
-          }
-          return Output("LC_ALL=C lpstat -r 2>&1").find("scheduler is running\n") != std::string::npos;
+          return vxtest::PortAnswers(port) &&
+                 Output("LC_ALL=C lpstat -r 2>&1").find("scheduler is running\n") != std::string::npos;
         },
-        ReadyWithin);
-    ASSERT_TRUE(ready && !ended) << "cupsd " << (ended ? "ended" : "did not answer") << " on " << server_
-                                 << ":\n" << serverLog();
+        vxtest::ServerStartTimeout, &ended);
+    if (ended) pid_ = -1;
+    ASSERT_EQ(failure, "");
   }
 
   // A queue whose jobs are appended to file `out` (lpadmin's other
