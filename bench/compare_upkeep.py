@@ -13,7 +13,11 @@ In one run:
    eight files kept up to date, beside the same Edits with VENDALUX.IND
    alone open (what the program kept up to date before): goal at most
    0.050 s more;
-3. --in-order Adds (default 100,000) whose names and next-contact dates
+3. one accepted Del (with its pack) at N - 1 customers (999,998) with
+   the eight files open and renumbered after the pack, beside the same
+   Del with VENDALUX.IND alone open and rebuilt (what the program did
+   before it kept the eight): goal no slower;
+4. --in-order Adds (default 100,000) whose names and next-contact dates
    arrive in key order, on a table that starts with 1,000 customers; then
    1,000 more such Adds and 10,000 FINDs on VENDALUX.IND and DATE.IND, on
    the trees as the Adds left them beside the same after the files were
@@ -69,7 +73,7 @@ def main():
 
     base = args.keep or tempfile.mkdtemp(prefix="vx_upkeep_")
     os.makedirs(base, exist_ok=True)
-    table, work, ordered = (os.path.join(base, d) for d in ("table", "work", "ordered"))
+    table, deltable, work, ordered = (os.path.join(base, d) for d in ("table", "deltable", "work", "ordered"))
     try:
         if not os.path.exists(os.path.join(table, "VENDALUX.IND")):
             shutil.rmtree(table, ignore_errors=True)
@@ -94,6 +98,20 @@ def main():
             os.sync()
             kept.append(figure(run([bench, "edit", table, "kept"]), "edit"))
 
+        if not os.path.exists(os.path.join(deltable, "VENDALUX.IND")):
+            shutil.rmtree(deltable, ignore_errors=True)
+            os.makedirs(deltable)
+            run([make, "make", deltable, str(args.records - 1)])
+            run([make, "start", deltable])
+        dels = {"one": [], "kept": []}
+        for _ in range(args.runs):
+            for mode in ("one", "kept"):
+                shutil.rmtree(work, ignore_errors=True)
+                shutil.copytree(deltable, work)
+                os.sync()
+                dels[mode].append(figure(run([bench, "del", work, mode]), "del"))
+        shutil.rmtree(work, ignore_errors=True)
+
         shutil.rmtree(ordered, ignore_errors=True)
         os.makedirs(ordered)
         out = run([bench, "inorder", ordered, str(args.in_order)])
@@ -107,6 +125,10 @@ def main():
             ("Edit of the next-contact date, 8 files kept - VENDALUX.IND alone (%.4f - %.4f s)" % (t_kept, t_one),
              "%+.4f s" % (t_kept - t_one), "at most +0.050 s", t_kept - t_one <= 0.050),
         ]
+        t_del_one, t_del_kept = min(dels["one"]), min(dels["kept"])
+        rows.append(("Del at %d customers, 8 files renumbered / VENDALUX.IND alone rebuilt (%.4f / %.4f s)" %
+                     (n - 1, t_del_kept, t_del_one), "%.4f s" % t_del_kept, "at most %.4f s" % t_del_one,
+                     t_del_kept <= t_del_one))
         kept_add, built_add = figure(out, "kept-add"), figure(out, "built-add")
         kept_find, built_find = figure(out, "kept-find"), figure(out, "built-find")
         rows += [

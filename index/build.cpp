@@ -829,7 +829,8 @@ void buildTree(Items& items, int keyLen, NodeSink& sink, const std::string& name
 // buildTree writes, byte for byte. False, with nothing written, when two
 // neighbours are not in strictly increasing key order or memory is short:
 // buildTree builds the file then.
-bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const std::string& name) {
+template <class Items>
+bool writeTreeImage(const Items& items, int keyLen, RawFile& out, const std::string& name) {
   const int64_t n = items.count();
   const size_t nodeSize = size_t(keyLen) + NodeOverhead;
   if (!items.inMemory() || n < 2) return false;
@@ -962,67 +963,160 @@ bool writeTreeImage(const SortedItems& items, int keyLen, RawFile& out, const st
 // build indexes every record, deleted or not) and every key is strictly
 // greater than the one before it; otherwise, and on any read problem or
 // shortage of memory, there are no items and the build reads the table.
+//
+// After a pack the walk renumbers: the pack keeps the order of the records
+// it leaves, so the packed table's entries are the index's own, less those
+// of the records removed, each record number lowered by the number of
+// removed records before it. Where a key ends in its record number (right-
+// aligned, as the customer keys end), the number in the key is renumbered
+// too; that is taken only when every key of the index ends in its own
+// record number and the key maker, asked for a few records of the packed
+// table (among them every record whose number loses a digit), gives the
+// renumbered keys. An index whose keys do not end in their record numbers,
+// or a Soundex or descending one, is built from the table.
 class WalkedItems {
  public:
   // Pre: ic is open in the current area. False: nothing is kept.
   bool walk(IndexControl& ic) {
-    if (walkInto(ic)) return true;
-    items_.reset();
-    memory_ = MemReservation();
-    count_ = 0;
-    return false;
+    removed_ = nullptr;
+    return kept(walkInto(ic));
+  }
+  // The same after a pack that removed the records `removed` (ascending
+  // record numbers of the table before the pack).
+  bool walkPacked(IndexControl& ic, const std::vector<uint32_t>& removed) {
+    removed_ = &removed;
+    if (ic.soundex || ic.descending) return kept(false);
+    return kept(walkInto(ic) && keysAgreeWithTable(ic));
   }
 
   const uint8_t* at(int64_t i) const { return items_.get() + size_t(i) * size_; }
+  // As the sorted items of a build whose items are all in memory.
+  bool inMemory() const { return true; }
+  const uint8_t* inMemoryAt(int64_t i) const { return at(i); }
   int64_t count() const { return count_; }
   size_t itemSize() const { return size_; }
   int keyLen() const { return keyLen_; }
 
  private:
+  bool kept(bool ok) {
+    if (ok) return true;
+    items_.reset();
+    memory_ = MemReservation();
+    count_ = 0;
+    shortened_.clear();
+    return false;
+  }
+
+  // The record number after the pack of a record the index holds; 0 for a
+  // record the pack removed.
+  uint32_t packedNumber(uint32_t r) const {
+    if (!removed_) return r;
+    const auto at = std::lower_bound(removed_->begin(), removed_->end(), r);
+    if (at != removed_->end() && *at == r) return 0;
+    return r - uint32_t(at - removed_->begin());
+  }
+
+  static int digitCount(uint32_t r) {
+    int d = 1;
+    for (; r >= 10; r /= 10) ++d;
+    return d;
+  }
+
+  // The key of record r renumbered as record `to` (to <= r): the digits of
+  // r that end it give way to those of `to`, right-aligned, blanks before.
+  // False when the key does not end in r.
+  static bool renumberKey(uint8_t* key, int keyLen, uint32_t r, uint32_t to) {
+    const int d = digitCount(r);
+    if (d > keyLen) return false;
+    uint8_t* end = key + keyLen;
+    for (uint32_t v = r, i = 1; i <= uint32_t(d); ++i, v /= 10)
+      if (end[-int(i)] != uint8_t('0' + v % 10)) return false;
+    for (int i = 1; i <= d; ++i, to /= 10) end[-i] = i == 1 || to != 0 ? uint8_t('0' + to % 10) : uint8_t(' ');
+    return true;
+  }
+
+  // The key maker's keys of a few packed records, against the walked ones.
+  bool keysAgreeWithTable(IndexControl& ic) {
+    if (!ic.keyMaker) return false;
+    std::vector<int64_t> probes = shortened_;  // item positions
+    constexpr int64_t Spread = 32;
+    for (int64_t i = 0; i < Spread; ++i) probes.push_back(i * (count_ - 1) / (Spread - 1));
+    const uint32_t here = RecNo();
+    bool agree = true;
+    for (int64_t i : probes) {
+      const uint8_t* item = at(i);
+      engineLoad(uint32_t(getInt32(item)));
+      const std::string key = ic.keyMaker();
+      if (key.size() != size_t(keyLen_) || std::memcmp(key.data(), item + ItemKeyOffset, key.size()) != 0) {
+        agree = false;
+        break;
+      }
+    }
+    if (here != 0 && here <= RecCount()) engineLoad(here);
+    return agree;
+  }
+
   bool walkInto(IndexControl& ic) {
     const uint32_t count = RecCount();
+    const uint32_t held = count + uint32_t(removed_ ? removed_->size() : 0);
     keyLen_ = ic.keyLen;
     if (count == 0 || keyLen_ < 1 || keyLen_ > MaxKeyLen) return false;
     // A file of another size, or a node freed and not yet taken again,
     // cannot hold one node for each record.
-    if (int64_t(ic.header.entryCount) != int64_t(count) || int64_t(ic.fileRecords) != int64_t(count) + 1) return false;
+    if (int64_t(ic.header.entryCount) != int64_t(held) || int64_t(ic.fileRecords) != int64_t(held) + 1) return false;
     if (engine().recycledNode != 0 && engine().recycledOwner == &ic) return false;
     size_ = size_t(keyLen_) + ItemKeyOffset + ItemSerialBytes;
-    const size_t seenBytes = size_t(count) / 8 + 1;
+    const size_t seenBytes = size_t(held) / 8 + 1;
     memory_ = MemReservation(size_t(count) * size_ + seenBytes);
     if (!memory_.ok()) return false;
     items_.reset(new uint8_t[size_t(count) * size_]);
     std::vector<uint8_t> seen(seenBytes, 0);  // by record number
 
-    std::vector<int32_t> stack;  // the nodes whose left subtree is being walked
+    // The nodes whose left subtree is being walked, as read: each node is
+    // read once.
+    std::vector<Node> stack;
     MemReservation stackMemory;
     Node node;
     int64_t visited = 0;
     int32_t n = 1;
     while (n != 0 || !stack.empty()) {
       for (; n != 0; n = node.left) {
-        if (stack.size() >= size_t(count)) return false;  // a cycle of left links
+        if (stack.size() >= size_t(held)) return false;  // a cycle of left links
         if (stack.size() == stack.capacity()) {
-          const size_t more = std::max<size_t>(256, stack.capacity());
-          MemReservation grown((stack.capacity() + more) * sizeof(int32_t));
+          const size_t more = std::max<size_t>(64, stack.capacity());
+          MemReservation grown((stack.capacity() + more) * sizeof(Node));
           if (!grown.ok()) return false;
           stack.reserve(stack.capacity() + more);
           stackMemory = std::move(grown);
         }
-        stack.push_back(n);
         if (!read(ic, n, node)) return false;
+        stack.push_back(node);
       }
-      n = stack.back();
+      node = stack.back();
       stack.pop_back();
-      if (!read(ic, n, node)) return false;
-      const int32_t r = node.recordNo;
-      if (visited == int64_t(count) || r < 1 || uint32_t(r) > count) return false;
-      if (seen[size_t(r) / 8] & (1u << (r % 8))) return false;
-      seen[size_t(r) / 8] |= uint8_t(1u << (r % 8));
+      const int32_t old = node.recordNo;
+      if (old < 1 || uint32_t(old) > held) return false;
+      if (seen[size_t(old) / 8] & (1u << (old % 8))) return false;
+      seen[size_t(old) / 8] |= uint8_t(1u << (old % 8));
+      const int32_t r = int32_t(packedNumber(uint32_t(old)));
+      if (r == 0) {
+        n = node.right;
+        continue;
+      }
+      if (visited == int64_t(count)) return false;
       uint8_t* item = items_.get() + size_t(visited) * size_;
       putInt32(item, r);
       item[ItemRecordBytes] = uint8_t(keyLen_ + ItemSerialBytes);
       std::memcpy(item + ItemKeyOffset, node.key, size_t(keyLen_));
+      if (removed_) {
+        if (!renumberKey(item + ItemKeyOffset, keyLen_, uint32_t(old), uint32_t(r))) return false;
+        // A record whose number loses a digit is where a key maker that
+        // pads its numbers otherwise would differ: the key maker is asked.
+        if (digitCount(uint32_t(r)) != digitCount(uint32_t(old))) {
+          if (shortened_.size() >= MaxShortenedProbes) return false;
+          shortened_.push_back(visited);
+        }
+      }
       item[ItemKeyOffset + size_t(keyLen_)] = uint8_t(uint32_t(r) >> 8);
       item[ItemKeyOffset + size_t(keyLen_) + 1] = uint8_t(r);
       if (visited > 0 && compareKeys(keyAt(item - size_), keyAt(item)) >= 0) return false;
@@ -1057,6 +1151,10 @@ class WalkedItems {
 
   std::unique_ptr<uint8_t[]> items_;
   MemReservation memory_;
+  const std::vector<uint32_t>* removed_ = nullptr;
+  std::vector<int64_t> shortened_;  // items whose record number lost a digit
+  // Beyond this many the table is read by a build instead.
+  static constexpr size_t MaxShortenedProbes = 4096;
   int64_t count_ = 0;
   size_t size_ = 0;
   int keyLen_ = 0;
@@ -1137,8 +1235,10 @@ void makeIndexFrom(const std::string& spec, KeyMaker keyMaker, const WalkedItems
     placeholder.encode(buf, keyLen);
     if (int rc = out.writeAt(nodeSize, buf, nodeSize)) fail(rc, "Error writing index file: " + name + " (" + LastFileFailure().reason + ") [Index_On]");
   } else if (walked && walked->count() == int64_t(count) && walked->keyLen() == keyLen) {
-    NodeSink sink(out, keyLen, count, name);
-    buildTree(*walked, keyLen, sink, name);
+    if (!writeTreeImage(*walked, keyLen, out, name)) {
+      NodeSink sink(out, keyLen, count, name);
+      buildTree(*walked, keyLen, sink, name);
+    }
     header.firstRec = getInt32(walked->at(0));
     header.lastRec = getInt32(walked->at(int64_t(count) - 1));
   } else {
@@ -1195,8 +1295,9 @@ void removeBuildLeftovers(const std::string& spec) {
 }
 
 // Rebuilds the index in the slot (of the current arrangement) and reopens
-// it there with its options.
-static void reindexSlot(int s, bool fromOpenIndexes) {
+// it there with its options; with `removed`, after a pack that removed
+// those records, from its own entries renumbered where it can.
+static void reindexSlot(int s, bool fromOpenIndexes, const std::vector<uint32_t>* removed = nullptr) {
   IndexControl* ic = slotIndex(s);
   const bool cached = s == 1 && area().cache != nullptr;
   const bool soundex = ic->soundex;
@@ -1207,7 +1308,8 @@ static void reindexSlot(int s, bool fromOpenIndexes) {
   if (descending) spec += " DESCENDING";
   {
     WalkedItems walked;
-    const bool haveItems = fromOpenIndexes && !ic->outOfStep && walked.walk(*ic);
+    const bool haveItems =
+        fromOpenIndexes && !ic->outOfStep && (removed ? walked.walkPacked(*ic, *removed) : walked.walk(*ic));
     closeSlot(s);
     makeIndexFrom(spec, keyMaker, haveItems ? &walked : nullptr);
   }
@@ -1215,7 +1317,7 @@ static void reindexSlot(int s, bool fromOpenIndexes) {
   setIndexTo(spec, keyMaker, s);
 }
 
-void reindex(bool fromOpenIndexes) {
+static void reindexAll(bool fromOpenIndexes, const std::vector<uint32_t>* removed) {
   if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");
   if (currentOrder() == 0) fail(Err::IndexNotOpen, "No open indexes with " + TableFileName() + " [REINDEX]");
   const int order = currentOrder();
@@ -1225,9 +1327,13 @@ void reindex(bool fromOpenIndexes) {
   if (slotIndex(1)) setOrderTo(1);
   ClearError();
   for (int s = 1; s <= MaxIndexSlots; ++s)
-    if (slotIndex(s)) reindexSlot(s, fromOpenIndexes);
+    if (slotIndex(s)) reindexSlot(s, fromOpenIndexes, removed);
   if (slotIndex(1)) setOrderTo(order);
 }
+
+void reindex(bool fromOpenIndexes) { reindexAll(fromOpenIndexes, nullptr); }
+
+void reindexAfterPack(const std::vector<uint32_t>& removed) { reindexAll(true, &removed); }
 
 void reindexControlling(bool controllingToo) {
   if (!TableOpen()) fail(Err::NoDatabase, "No database open in current work area [REINDEX]");

@@ -160,10 +160,11 @@ static std::string invalidNodeMessage(int slot, int32_t n, const IndexControl& i
 
 // Kept small so that every node load has it inline; what the cache cannot
 // answer goes the long way.
-static inline void readRecord(IndexControl& ic, int32_t n, Node* into) {
+static inline void readRecord(IndexControl& ic, int32_t n, Node* into, bool passing = false) {
   ++engine().nodeReads;
   const uint64_t offset = uint64_t(n) * uint64_t(ic.nodeSize);
-  if (const uint8_t* p = ic.file.view(offset, size_t(ic.nodeSize))) {
+  const uint8_t* p = passing ? ic.file.viewPassing(offset, size_t(ic.nodeSize)) : ic.file.view(offset, size_t(ic.nodeSize));
+  if (p) {
     into->decodeFrom(p, ic.keyLen);
   } else {
     readRecordFromFile(ic, offset, into);
@@ -209,6 +210,17 @@ void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n) {
   ic.current = &ic.nodeBuffer;
 }
 
+void loadNodeInto(Area& a, IndexControl& ic, int slot, int32_t n, Node* into) {
+  if (n <= 0 || n >= ic.fileRecords) fail(Err::Internal, invalidNodeMessage(slot, n, ic));
+  if (slot == 1 && a.cache && n <= CacheEntries) {
+    loadNodeOf(a, ic, slot, n);
+    *into = *ic.current;
+  } else {
+    readRecord(ic, n, into, true);
+  }
+  ic.current = into;
+}
+
 Node readNodeCopy(int slot, int32_t n) {
   loadNode(slot, n);
   return *needIndex(slot).current;
@@ -237,6 +249,7 @@ void writeNodeImage(int slot, const Node& node) {
     Node& entry = area().cache[size_t(n - 1)];
     if (&entry != &node) entry = node;
   }
+  ic.path.depth = 0;
   uint8_t buf[NodeImageSize];
   node.encode(buf, ic.keyLen);
   if (int rc = ic.file.writeAt(uint64_t(n) * uint64_t(ic.nodeSize), buf, size_t(ic.nodeSize)))
@@ -249,6 +262,7 @@ void writeNodeImage(int slot, const Node& node) {
 void writeNodeImages(int slot, std::vector<Node>& nodes) {
   std::sort(nodes.begin(), nodes.end(), [](const Node& a, const Node& b) { return a.nodeNo < b.nodeNo; });
   IndexControl& ic = needIndex(slot);
+  ic.path.depth = 0;
   const size_t size = size_t(ic.nodeSize);
   std::vector<uint8_t> run;
   for (size_t i = 0; i < nodes.size();) {

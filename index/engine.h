@@ -22,6 +22,20 @@ namespace vx::ind {
 constexpr int CacheEntries = 256;
 constexpr size_t CacheBytes = CacheEntries * NodeImageSize;  // 30,976
 
+// The nodes from the root down to the current one, as a walk in index
+// order found them: climbing back up costs no reads then, and each step
+// of a whole walk reads about one node instead of two. Any write to the
+// tree drops it, and so does a move that did not go through it (the
+// current node is then not its last one).
+struct WalkPath {
+  // Deeper than a balanced tree of 999,999 entries can grow; a deeper
+  // (damaged or unbalanced) tree is walked by its parent links.
+  static constexpr int MostNodes = 48;
+  int depth = 0;  // nodes held; 0 when there is no path
+  std::unique_ptr<Node[]> nodes;
+  MemReservation memory;
+};
+
 // Reports the failure; never returns.
 [[noreturn]] void fail(int code, const std::string& message);
 
@@ -36,6 +50,7 @@ struct IndexControl {
   Node nodeBuffer;
   std::string currentKey;
   Node* current = &nodeBuffer;
+  WalkPath path;
   bool bof = false;
   bool eof = false;
   bool headerDirty = false;
@@ -151,6 +166,9 @@ void loadNode(int slot, int32_t n);
 // loadNode for a walk that holds the area and the slot's index already
 // (SkipNext and SkipPrev step by step): the same checks and reads.
 void loadNodeOf(Area& a, IndexControl& ic, int slot, int32_t n);
+// loadNodeOf into the given image (a walk path's), which becomes current;
+// a node the slot's cache holds is copied from there.
+void loadNodeInto(Area& a, IndexControl& ic, int slot, int32_t n, Node* into);
 void writeCurrentNode(int slot);
 void writeNodeImage(int slot, const Node& n);
 // Writes nodes that exist already (sorted here by number), consecutive
@@ -256,6 +274,11 @@ void makeIndex(const std::string& spec, KeyMaker keyMaker);
 // With fromOpenIndexes each index's entries are taken from the open index
 // itself when it can give them (WalkedItems in build.cpp).
 void reindex(bool fromOpenIndexes = false);
+// After a pack that removed the records `removed` (ascending numbers of
+// the table before it) from a table the open indexes were in step with:
+// each index is rewritten from its own entries, renumbered, where it can
+// be, else built from the table.
+void reindexAfterPack(const std::vector<uint32_t>& removed);
 // Rebuilds from the table every open index that a failed hook left out of
 // step and, with controllingToo, the controlling index; the others stay
 // open as they are.

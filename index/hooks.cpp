@@ -82,6 +82,10 @@ class EngineHooks final : public IndexHooks {
     ClearError();
     guarded([] { ind::reindex(); });
   }
+  void packed(const std::vector<uint32_t>& removed) override {
+    ClearError();
+    guarded([&] { ind::reindexAfterPack(removed); });
+  }
   bool slotOpen(int slot) override { return slotIndex(slot) != nullptr; }
   std::string slotFileName(int slot) override { return slotIndex(slot) ? slotIndex(slot)->name : std::string(); }
   bool slotSoundex(int slot) override { return slotIndex(slot) && slotIndex(slot)->soundex; }

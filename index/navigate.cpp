@@ -61,6 +61,80 @@ void descendToEnd(Area& a, IndexControl& ic, int slot, bool left) {
 
 void descendToEnd(int slot, bool left) { descendToEnd(area(), needIndex(slot), slot, left); }
 
+// ---- The walk path (WalkPath in engine.h) ----
+
+bool onPath(const IndexControl& ic) {
+  const WalkPath& p = ic.path;
+  return p.depth > 0 && ic.current == &p.nodes[size_t(p.depth - 1)];
+}
+
+// The path of the current node, found by climbing its parent links once;
+// false when there is none to keep (no memory, the end position, a tree
+// deeper than a path holds).
+bool findPath(Area& a, IndexControl& ic, int slot) {
+  WalkPath& p = ic.path;
+  p.depth = 0;
+  if (ic.current->nodeNo <= 0) return false;
+  if (!p.nodes) {
+    p.memory = MemReservation(sizeof(Node) * WalkPath::MostNodes);
+    if (!p.memory.ok()) return false;
+    p.nodes = std::make_unique<Node[]>(WalkPath::MostNodes);
+  }
+  int32_t chain[WalkPath::MostNodes];
+  int depth = 0;
+  chain[depth++] = ic.current->nodeNo;
+  while (ic.current->parent != 0) {
+    if (depth == WalkPath::MostNodes) {
+      loadNodeOf(a, ic, slot, chain[0]);
+      return false;
+    }
+    chain[depth++] = ic.current->parent;
+    loadNodeOf(a, ic, slot, ic.current->parent);
+  }
+  for (int d = 0; d < depth; ++d) loadNodeInto(a, ic, slot, chain[depth - 1 - d], &p.nodes[size_t(d)]);
+  p.depth = depth;
+  return true;
+}
+
+// Goes down to the node n below the current one, on the path while it
+// has room; off it (the path dropped) otherwise.
+void descendOnPath(Area& a, IndexControl& ic, int slot, int32_t n) {
+  WalkPath& p = ic.path;
+  if (p.depth > 0 && p.depth < WalkPath::MostNodes) {
+    loadNodeInto(a, ic, slot, n, &p.nodes[size_t(p.depth)]);
+    ++p.depth;
+  } else {
+    p.depth = 0;
+    loadNodeOf(a, ic, slot, n);
+  }
+}
+
+// SkipNext from a node on the path: down the right subtree to its
+// leftmost node, or up to the nearest ancestor that sorts after the key,
+// the ancestors taken from the path. False when there is no successor
+// (the current node is unchanged then).
+bool nextOnPath(Area& a, IndexControl& ic, int slot, std::string_view key) {
+  WalkPath& p = ic.path;
+  if (ic.current->right != 0) {
+    descendOnPath(a, ic, slot, ic.current->right);
+    long steps = 0;
+    while (ic.current->left != 0) {
+      guardSteps(ic, ++steps);
+      descendOnPath(a, ic, slot, ic.current->left);
+    }
+    return true;
+  }
+  for (int d = p.depth - 1; d > 0; --d) {
+    const Node& up = p.nodes[size_t(d - 1)];
+    if (compareKeys(key, nodeKey(ic, up)) < 0) {
+      p.depth = d;
+      ic.current = &p.nodes[size_t(d - 1)];
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void makeEndCurrent(int slot, int32_t parent) {
@@ -118,6 +192,14 @@ uint32_t skipNext(int slot) {
   }
   ic.bof = ic.eof = false;
   const KeptKey key(currentKey(ic));
+  if (onPath(ic) || findPath(a, ic, slot)) {
+    if (nextOnPath(a, ic, slot, key)) {
+      stepTaken(ic, true, key);
+      return uint32_t(ic.current->recordNo);
+    }
+    ic.eof = true;
+    return uint32_t(ic.current->recordNo);
+  }
   if (ic.current->right != 0) {
     loadNodeOf(a, ic, slot, ic.current->right);
     descendToEnd(a, ic, slot, true);

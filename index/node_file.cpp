@@ -33,6 +33,9 @@ int RawFile::close() {
   blocks_.clear();
   slotOf_.clear();
   cacheMemory_ = MemReservation();
+  emptyWindows();
+  windowBytes_ = {};
+  windowMemory_ = MemReservation();
   return file_.close();
 }
 
@@ -95,6 +98,37 @@ const uint8_t* RawFile::viewThroughCache(uint64_t offset, size_t len) {
   return b->bytes.data() + within;
 }
 
+void RawFile::emptyWindows() {
+  for (Window& w : windows_) w.length = 0;
+}
+
+const uint8_t* RawFile::viewPassing(uint64_t offset, size_t len) {
+  const int64_t number = int64_t(offset / CacheBlockBytes);
+  const bool cached = size_t(number) < slotOf_.size() && slotOf_[size_t(number)] >= 0;
+  if (cached || !file_.isOpen() || len > WindowBytes) return view(offset, len);
+  Window* oldest = &windows_[0];
+  for (Window& w : windows_) {
+    if (offset >= w.pos && offset - w.pos + len <= w.length) {
+      w.used = ++windowClock_;
+      return windowBytes_.data() + size_t(&w - windows_.data()) * WindowBytes + (offset - w.pos);
+    }
+    if (w.used < oldest->used) oldest = &w;
+  }
+  if (windowBytes_.empty()) {
+    windowMemory_ = MemReservation(WindowCount * WindowBytes);
+    if (!windowMemory_.ok()) return view(offset, len);
+    windowBytes_.resize(WindowCount * WindowBytes);
+  }
+  uint8_t* bytes = windowBytes_.data() + size_t(oldest - windows_.data()) * WindowBytes;
+  oldest->length = 0;
+  size_t got = 0;
+  if (file_.readAt(offset, bytes, WindowBytes, &got) || got < len) return nullptr;
+  oldest->pos = offset;
+  oldest->length = got;
+  oldest->used = ++windowClock_;
+  return bytes;
+}
+
 int RawFile::readThroughCache(uint64_t offset, uint8_t* out, size_t len, size_t* got) {
   while (*got < len) {
     uint64_t at = offset + *got;
@@ -120,6 +154,7 @@ int RawFile::readAt(uint64_t offset, void* buf, size_t len, size_t* got) {
 
 int RawFile::writeAt(uint64_t offset, const void* buf, size_t len) {
   forgetLastView();
+  emptyWindows();
   if (int rc = file_.writeAt(offset, buf, len)) {
     // What reached the file is unknown: forget every cached copy.
     for (Block& b : blocks_) b.number = -1, b.referenced = false;
@@ -151,6 +186,7 @@ void RawFile::dropReadCache() {
   for (Block& b : blocks_) b.number = -1, b.referenced = false;
   std::fill(slotOf_.begin(), slotOf_.end(), -1);
   forgetLastView();
+  emptyWindows();
 }
 
 int RawFile::flush() { return file_.flush(); }

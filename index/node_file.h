@@ -5,6 +5,7 @@
 // message.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,14 @@ class RawFile {
     }
     return viewThroughCache(offset, len);
   }
+  // view() for a walk through the tree in index order, which meets nodes
+  // in a few runs of increasing file positions: bytes the cache does not
+  // hold are read into one of a few reused windows, one per run, instead
+  // of into a cache block each, whose fresh pages the system would have to
+  // hand over one by one (a whole walk of a large file would otherwise
+  // fill the cache with every block of it). nullptr when the bytes cannot
+  // be had that way (use readAt).
+  const uint8_t* viewPassing(uint64_t offset, size_t len);
   // Writes go to the file at once; a cached copy of the bytes follows.
   int writeAt(uint64_t offset, const void* buf, size_t len);
   int flush();
@@ -58,7 +67,7 @@ class RawFile {
   // than a quarter of what is free beyond keepFree. Reads of nearby records then cost no
   // system call; the cache never holds anything the file does not.
   void enableReadCache(size_t slots, size_t fileBytes, size_t keepFree);
-  // Forgets every cached block (another program changed the file).
+  // Forgets every cached block and window (another program changed the file).
   void dropReadCache();
   // The open file, for its byte-range locks.
   File& file() { return file_; }
@@ -88,6 +97,21 @@ class RawFile {
   const uint8_t* lastBytes_ = nullptr;
   size_t lastLength_ = 0;
   MemReservation cacheMemory_;
+
+  // The windows of viewPassing, each bytes [pos, pos + length) of the
+  // file; emptied by every write.
+  struct Window {
+    uint64_t pos = 0;
+    size_t length = 0;
+    uint64_t used = 0;  // when it last served, for replacing the oldest
+  };
+  static constexpr size_t WindowCount = 4;
+  static constexpr size_t WindowBytes = 32768;
+  void emptyWindows();
+  std::array<Window, WindowCount> windows_{};
+  std::vector<uint8_t> windowBytes_;  // WindowCount * WindowBytes, when taken
+  uint64_t windowClock_ = 0;
+  MemReservation windowMemory_;
 };
 
 }  // namespace vx::ind

@@ -32,6 +32,7 @@ bool readDiskHeader(IndexControl& ic, Header& out) {
 
 void dropCachedNodes(IndexControl& ic, int slot) {
   ic.file.dropReadCache();
+  ic.path.depth = 0;  // the nodes a walk kept above it may be old too
   Area& a = area();
   if (ic.current != &ic.nodeBuffer && ic.current != a.endNode.get()) {
     ic.nodeBuffer = *ic.current;

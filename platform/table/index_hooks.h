@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -49,6 +50,12 @@ class IndexHooks {
   virtual void closeIndexes() = 0;
   // After the table was packed.
   virtual void reindex() = 0;
+  // After a pack that removed the records `removed` (ascending record
+  // numbers of the table before the pack) and kept the others in order.
+  virtual void packed(const std::vector<uint32_t>& removed) {
+    (void)removed;
+    reindex();
+  }
 
   // Slot queries for the browser and other toolkit pieces; slot 1..16.
   virtual bool slotOpen(int slot) = 0;

@@ -243,7 +243,7 @@ namespace {
 // layout's PACK paragraph): the file the area has open is then the new
 // one, locked again. False after reporting; on a failure before the
 // rename the table is as it was and no work file is left.
-bool copyPacked(Area& a, const char* routine) {
+bool copyPacked(Area& a, const char* routine, std::vector<uint32_t>& removed) {
   if (a.readAhead.holding()) a.readAhead.drop();
   const std::string work = journalPath(a);
   std::string head(a.headerLen, '\0');
@@ -280,6 +280,7 @@ bool copyPacked(Area& a, const char* routine) {
       const char* rec = block.data() + size_t(i) * a.recordLen;
       if (rec[0] == dbf::DeletedMark) {
         anyDeleted = true;
+        removed.push_back(s + i);
         continue;
       }
       if (w != i) std::memmove(block.data() + size_t(w) * a.recordLen, rec, a.recordLen);
@@ -346,11 +347,12 @@ void Pack() {
     detail::FileError("Unable to mark the identities of the records removed from", a.path, "Pack");
     return;
   }
-  if (!copyPacked(a, "Pack")) return;
+  std::vector<uint32_t> removed;  // the index engine renumbers its entries from these
+  if (!copyPacked(a, "Pack", removed)) return;
   a.recNo = 0;
   a.eof = true;
   detail::IdentitiesPacked(CurrentArea(), a);
-  if (IndexHooks* h = anyIndex()) h->reindex();
+  if (IndexHooks* h = anyIndex()) h->packed(removed);
   GoTop();
 }
 

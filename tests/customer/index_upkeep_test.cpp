@@ -262,6 +262,65 @@ TEST_F(IndexUpkeep, KeysAddedInOrderKeepTheTreesShallow) {
   }
 }
 
+// A Del renumbers the eight files from their own entries: each is then
+// byte for byte the file a build over the packed table writes, and checks
+// clean. The table crosses 100 and 10 records so that record numbers in
+// the keys lose a digit; the trees are first reshaped by edits (a Del does
+// not start from a build's tree); one pack removes several records at
+// once. Beside them, two files whose keys do not end in a right-aligned
+// record number (none, and one padded with zeros) are rebuilt from the
+// table after the pack and agree with it too.
+TEST_F(IndexUpkeep, ADelRenumbersTheKeptFilesAsABuildWritesThem) {
+  for (int i = 0; i < 104; ++i) addRandom();
+  for (int i = 0; i < 60; ++i) editRandom(i % 2 == 0);
+  if (HasFatalFailure()) return;
+  const KeyMaker plainKey = [] { return KeyCustomer().substr(0, KeyTextWidth); };
+  const KeyMaker zeroPaddedKey = [] {
+    char n[16];
+    std::snprintf(n, sizeof n, "%06u", unsigned(RecNo()));
+    return KeyCustomer().substr(0, KeyTextWidth) + n;
+  };
+  const std::vector<std::pair<std::string, KeyMaker>> others = {{"PLAIN.IND", plainKey}, {"PADDED.IND", zeroPaddedKey}};
+  for (size_t i = 0; i < others.size(); ++i) {
+    MakeIndex(others[i].first, others[i].second);
+    Set_Index_To(others[i].first, others[i].second, int(9 + i));
+    ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  }
+
+  auto expectAsBuilt = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    for (int slot = 1; slot <= 10; ++slot) EXPECT_EQ(CheckIndex(slot), std::vector<std::string>{}) << slot;
+    std::vector<std::pair<std::string, KeyMaker>> files = others;
+    for (const Kept& k : KeptFiles) files.emplace_back(k.file, IndexFileNamed(k.file)->keyMaker);
+    for (const auto& [file, keyMaker] : files) {
+      MakeIndex("FRESH.IND", keyMaker);
+      ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+      EXPECT_TRUE(vxtest::ReadFile(file) == vxtest::ReadFile("FRESH.IND")) << file << " differs from a build";
+      EXPECT_EQ(CheckIndexFile(file, keyMaker), std::vector<std::string>{}) << file;
+    }
+  };
+  for (uint32_t r : {3u, 1u, 101u, 50u}) {
+    GO(r);
+    DeleteAndPack();
+    ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+    model_.erase(model_.begin() + std::ptrdiff_t(r - 1));
+    expectAsBuilt("after the Del of record " + std::to_string(r));
+  }
+  // Several removed by one pack: 100 become 94.
+  for (uint32_t r : {98u, 60u, 12u, 11u, 10u, 2u}) {
+    GO(r);
+    DeleteRec();
+    model_.erase(model_.begin() + std::ptrdiff_t(r - 1));
+  }
+  Pack();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage();
+  ASSERT_EQ(RecCount(), 94u);
+  expectAsBuilt("after one pack of six");
+  // Closed for the walk of the orders, which opens the kept files alone.
+  for (int slot = 9; slot <= 10; ++slot) Set_Index_To("", nullptr, slot);
+  expectEveryOrder("after the packs");
+}
+
 // An edit made in the table browser moves the customer in the kept files
 // as an Edit does: the city is changed there, and CITY.IND, not open
 // while the browser runs in customer order, has the new city.

@@ -7,9 +7,7 @@
 // printer's filter chain does. A job lp refuses is told with what lp said,
 // by vendalux-report and by the program in a real terminal.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +26,8 @@
 #include "platform/table/table.h"
 #include "platform/terminal/cp437.h"
 #include "tests/e2e/tmux_session.h"
+#include "private_cupsd.h"
+#include "tests/support/readiness.h"
 
 namespace vx::editortest {
 namespace {
@@ -35,29 +35,15 @@ namespace {
 namespace fs = std::filesystem;
 using editor::PrintDocument;
 
-constexpr const char* Cupsd = "/usr/sbin/cupsd";
 constexpr const char* PdfPrinterPpd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-constexpr const char* CupsFilters = "/usr/lib/cups/filter";
+constexpr const char* CupsFilters = vxtest::PrivateCupsd::Filters;
 constexpr auto PollEvery = std::chrono::milliseconds(50);
-constexpr auto ReadyWithin = std::chrono::seconds(20);
 constexpr auto JobWithin = std::chrono::seconds(60);  // the PDF filters take their time
 
 const std::string Cafe = "CAF\x90 M\x9aLLER", Nandu = "\xa5" "AND\xa3 SE\xa5OR";  // CP437
 const std::string CafeUtf8 = "CAFÉ MÜLLER", NanduUtf8 = "ÑANDú SEÑOR";
 
-int FreeLocalPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
+using vxtest::FreeLocalPort;
 
 int Shell(const std::string& command) {
   int st = std::system(command.c_str());
@@ -108,96 +94,27 @@ class CupsSpoolTest : public FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
-    if (access(Cupsd, X_OK) != 0 || Shell("command -v lp >/dev/null && command -v lpadmin >/dev/null") != 0)
-      GTEST_SKIP() << "cups-daemon and cups-client are not installed";
+    if (!vxtest::PrivateCupsd::Installed()) GTEST_SKIP() << "cups-daemon and cups-client are not installed";
     unsetenv("VENDALUX_LPT1");
     unsetenv("VENDALUX_PRINT_CHARSET");
     SetPrinterDevice(0, nullptr);
-    startCupsd();
+    ASSERT_EQ(cupsd_.start(path("cups")), "");
+    server_ = cupsd_.server();
   }
 
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-    unsetenv("CUPS_SERVER");
+    cupsd_.stop();
     unsetenv("VENDALUX_LPT1");
     SetPrinterDevice(0, nullptr);
     FilesTest::TearDown();
   }
 
-  std::string cups() const { return path("cups"); }
-  std::string serverLog() const { return ReadFile(cups() + "/log/error_log"); }
-
-  void startCupsd() {
-    const std::string c = cups();
-    for (const char* d : {"", "/serverbin/backend", "/spool", "/cache", "/state", "/tmp", "/log"})
-      fs::create_directories(c + d);
-    // cupsd refuses backend directories others can write to; the filters
-    // run as the server's user, read the spooled job and write their
-    // temporary files.
-    chmod(path("").c_str(), 0711);
-    for (const char* d : {"", "/serverbin", "/serverbin/backend"}) chmod((c + d).c_str(), 0755);
-    chmod((c + "/tmp").c_str(), 01777);
-    // cupsd starts every backend through its helper cups-exec.
-    fs::create_directory_symlink("/usr/lib/cups/daemon", c + "/serverbin/daemon");
-    if (access(CupsFilters, X_OK) == 0) fs::create_directory_symlink(CupsFilters, c + "/serverbin/filter");
-    const std::string backend = c + "/serverbin/backend/vxfile";
-    WriteFile(backend,
-              "#!/bin/sh\n"
-              "[ $# -eq 0 ] && { echo 'direct vxfile \"Unknown\" \"VENDALUX test file\"'; exit 0; }\n"
-              "out=\"${DEVICE_URI#vxfile:}\"\n"
-              "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >> \"$out\"\n");
-    chmod(backend.c_str(), 0700);  // run as the server's own user
-    const int port = FreeLocalPort();
-    ASSERT_NE(port, 0);
-    WriteFile(c + "/cups-files.conf", "ServerRoot " + c + "\nServerBin " + c + "/serverbin\nRequestRoot " + c +
-                                          "/spool\nCacheDir " + c + "/cache\nStateDir " + c + "/state\nTempDir " + c +
-                                          "/tmp\nErrorLog " + c + "/log/error_log\nAccessLog " + c +
-                                          "/log/access_log\nPageLog " + c + "/log/page_log\nFileDevice Yes\n");
-    WriteFile(c + "/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port) +
-                                     "\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::string conf = c + "/cupsd.conf", files = c + "/cups-files.conf";
-      execl(Cupsd, Cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_GT(pid_, 0);
-    server_ = "127.0.0.1:" + std::to_string(port);
-    setenv("CUPS_SERVER", server_.c_str(), 1);
-    waitForScheduler();
-  }
-
-  // Ready once lpstat says the scheduler runs ("scheduler is not running"
-  // when nothing answers, and lpstat exits 0 either way). A server that
-  // ended is not waited for.
-  void waitForScheduler() {
-    bool ended = false;
-    bool ready = PollUntil(
-        [&] {
-          int st;
-          if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            ended = true;
-            pid_ = -1;
-            return true;
-          }
-          return Output("LC_ALL=C lpstat -r 2>&1").find("scheduler is running\n") != std::string::npos;
-        },
-        ReadyWithin);
-    ASSERT_TRUE(ready && !ended) << "cupsd " << (ended ? "ended" : "did not answer") << " on " << server_
-                                 << ":\n" << serverLog();
-  }
+  std::string serverLog() const { return cupsd_.log(); }
 
   // A queue whose jobs are appended to file `out` (lpadmin's other
   // options after it: a PPD, -d for the default).
   void addQueue(const std::string& name, const std::string& out, const std::string& more = "") {
-    ASSERT_EQ(Shell("lpadmin -p " + name + " -v 'vxfile:" + out + "' -E " + more + " >/dev/null 2>&1"), 0)
-        << serverLog();
+    ASSERT_EQ(cupsd_.addQueue(name, out, more), "");
   }
 
   // The file once `done` holds for it (or what it holds after the wait).
@@ -246,7 +163,7 @@ class CupsSpoolTest : public FilesTest {
     return rc;
   }
 
-  pid_t pid_ = -1;
+  vxtest::PrivateCupsd cupsd_;
   std::string server_;
 };
 

@@ -62,4 +62,37 @@ TEST_F(ReadCacheTest, WalksAgreeWithTheKeysWhileBlocksAreReused) {
   }
 }
 
+// A walk in index order keeps the nodes above it; when the record it
+// stands on gets a new key the tree changes under it, and the next step
+// must go on from the record's new place, not from the nodes it kept.
+TEST_F(ReadCacheTest, WalkGoesOnFromTheNewPlaceOfARecordChangedOnTheWay) {
+  for (int i = 0; i < 3000; ++i) names_.push_back(FreshName());
+  MakeNames(names_);
+  vx::MakeIndex("NAMES", NameKey());
+  vx::Set_Index_To("NAMES", NameKey(), 1);
+  ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+  std::set<std::pair<std::string, uint32_t>> order;
+  for (uint32_t r = 1; r <= names_.size(); ++r) order.emplace(names_[r - 1], r);
+
+  int steps = 0;
+  vx::GoTop();
+  auto at = order.begin();
+  while (!vx::dEOF() && steps < 20000) {
+    ASSERT_NE(at, order.end());
+    ASSERT_EQ(vx::RecNo(), at->second) << "step " << steps;
+    if (++steps % 7 == 0) {
+      const uint32_t r = vx::RecNo();
+      order.erase(at);
+      names_[r - 1] = FreshName();
+      at = order.emplace(names_[r - 1], r).first;
+      SetName(r, names_[r - 1]);
+      ASSERT_EQ(vx::ErrorCode(), 0) << vx::ErrorMessage();
+    }
+    vx::SKIP(1);
+    ++at;
+  }
+  EXPECT_EQ(at, order.end());
+  EXPECT_CLEAN(vx::CheckIndexFile("NAMES.IND", NameKey()));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // holds a record lock is killed with SIGKILL in the middle. Afterwards
 // every confirmed change is in the files exactly once.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -34,6 +35,30 @@ namespace vxtest {
 namespace {
 
 using namespace vx;
+
+// A child that hangs (a lock never let go) fails the test within a bound
+// instead of holding the run until ctest's own time-out: it is killed and
+// the wait reports it.
+constexpr int ChildBoundMs = 120000;
+
+bool waitChild(pid_t child, int* status) {
+  for (int waited = 0; waited < ChildBoundMs; waited += 10) {
+    const pid_t done = ::waitpid(child, status, WNOHANG);
+    if (done == child) return true;
+    if (done < 0) return false;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, status, 0);
+  return false;
+}
+
+// One byte from a pipe within the bound; false when none came.
+bool readByteWithin(int fd, char* c) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, ChildBoundMs) != 1) return false;
+  return ::read(fd, c, 1) == 1;
+}
 
 constexpr int Workers = 8;
 constexpr int OpsPerWorker = 150;
@@ -236,7 +261,7 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
   }
   ::close(pipeFds[1]);
   char c = 0;
-  ASSERT_EQ(::read(pipeFds[0], &c, 1), 1) << "the holder died before it held its lock";
+  ASSERT_TRUE(readByteWithin(pipeFds[0], &c)) << "the holder died or hung before it held its lock";
   ::close(pipeFds[0]);
 
   std::vector<pid_t> workers;
@@ -249,9 +274,9 @@ TEST(Sharing, EightCopiesAtOnceLoseNothingAndAKilledOneLosesItsLock) {
   // In the middle of their work, the copy holding record 1 dies.
   ASSERT_EQ(::kill(held, SIGKILL), 0);
   int status = 0;
-  ASSERT_EQ(::waitpid(held, &status, 0), held);
+  ASSERT_TRUE(waitChild(held, &status));
   for (pid_t p : workers) {
-    ASSERT_EQ(::waitpid(p, &status, 0), p);
+    ASSERT_TRUE(waitChild(p, &status)) << "a worker hung";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a worker failed; its log says why";
   }
 
@@ -349,7 +374,7 @@ TEST(Sharing, TheNextAppendPutsInTheKeysACopyThatDiedLeftOut) {
     ::_exit(ErrorCode() == 0 ? 0 : 2);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(waitChild(dead, &status));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ClearRecord();
   rec.setText("CUSTOMER", "NEXT");
@@ -390,7 +415,7 @@ TEST(Sharing, AChangeAfterACopyDiedBeforeItsKeysFindsTheRecordsEntry) {
     ::_exit(ErrorCode() == 0 ? 0 : 2);
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(waitChild(dead, &status));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   // Its Edit: the record locked and read again, then written.
   ASSERT_TRUE(LockRecord(2));
