@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "index/index.h"
 #include "platform/browse/browse.h"
 #include "platform/core/error.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using vx::bench::makeName;
+
 constexpr int KeysPerRun = 1000;
 constexpr int PagesPerBrowse = 40;
 constexpr const char* Table = "BROWSE";
@@ -32,14 +35,6 @@ constexpr const char* IndexFile = "BROWSE.IND";
 vx::Record rec;
 
 std::string key() { return vx::customer::IndexKey(rec.text("NAME"), vx::RecNo() % 1000000); }
-
-std::string makeName(std::mt19937& rng) {
-  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
-                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
-  std::string s;
-  for (int i = 0, parts = 2 + int(rng() % 5); i < parts; ++i) s += syl[rng() % 24];
-  return s;
-}
 
 void makeTable(uint32_t n) {
   vx::CreateDbf(Table, {{"NAME", 'C', 20, 0}, {"CITY", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2}});

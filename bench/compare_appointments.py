@@ -18,23 +18,14 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, cpus_note, figures, load_average, pin_for, run  # noqa: E402
+
 RUNS = 5
 GOAL = 1.0
-
-
-def run(cmd, pin):
-    proc = subprocess.run(pin + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    got = {}
-    for line in proc.stdout.splitlines():
-        name, _, value = line.partition(" ")
-        got[name] = value
-    return got
 
 
 def main():
@@ -50,9 +41,7 @@ def main():
     bench = os.path.join(os.path.abspath(args.build), "bench", "vx_startup_bench")
     if not os.access(bench, os.X_OK):
         sys.exit("%s is not built (cmake --build %s)" % (bench, args.build))
-    if args.cpus and not shutil.which("taskset"):
-        sys.exit("taskset is not installed")
-    pin = ["taskset", "-c", args.cpus] if args.cpus else []
+    pin = pin_for(args.cpus)
     work = args.keep or tempfile.mkdtemp(prefix="vx_appointments_")
     os.makedirs(work, exist_ok=True)
     try:
@@ -61,19 +50,17 @@ def main():
             run([bench, "start", work], pin)
         scans, searches, found = [], [], set()
         for _ in range(RUNS):
-            got = run([bench, "appointments", work, args.day], pin)
+            got = figures(run([bench, "appointments", work, args.day], pin))
             scans.append(float(got["appointments"]))
             searches.append(float(got["search"]))
             found.add(got["found"])
         scan, search = statistics.median(scans), statistics.median(searches)
-        ratio = scan / max(search, 1e-9)
+        goals = Goals()
         print("medians of %d runs over %d customers; %s; load average %s; work directory %s" %
-              (RUNS, args.records, "cpus " + args.cpus if args.cpus else "cpus not pinned",
-               " ".join(open("/proc/loadavg").read().split()[:3]), work))
+              (RUNS, args.records, cpus_note(args.cpus), load_average(), work))
         print("F2 found %s appointments on %s" % ("/".join(sorted(found)), args.day))
-        print("%-40s ours %8.3f s  F3 %8.3f s  ratio %.2f  (goal: at most %g, %s)" %
-              ("F2 scan / F3 search", scan, search, ratio, GOAL, "met" if ratio <= GOAL else "NOT MET"))
-        return 0 if ratio <= GOAL else 1
+        goals.ratio_line("F2 scan / F3 search", scan, search, GOAL, peer_name="F3", width=40, figure_width=8)
+        return goals.status()
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

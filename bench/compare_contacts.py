@@ -25,50 +25,23 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, interleaved, run, timed  # noqa: E402
+
 MIB = 1024
 MEMORY_GOAL_KIB = 64 * MIB
-
-
-def run(cmd, cwd=None):
-    proc = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return proc.stdout
-
-
-def timed(cmd, cwd=None, prepare=None):
-    """(wall seconds, peak KiB) of one run, by the clock and GNU time."""
-    if prepare:
-        prepare()
-    fd, path = tempfile.mkstemp()
-    os.close(fd)
-    try:
-        start = time.monotonic()
-        run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd)
-        wall = time.monotonic() - start
-        with open(path) as f:
-            return wall, int(f.read().split()[-1])
-    finally:
-        os.unlink(path)
+GOALS = Goals()
 
 
 def median(cmd, runs, cwd=None, prepare=None):
-    results = [timed(cmd, cwd, prepare) for _ in range(runs)]
+    """(median wall seconds, the largest peak KiB) of runs runs of the whole
+    process, prepare() ahead of each."""
+    results = interleaved([lambda: timed(cmd, cwd=cwd)], runs, before=prepare)[0]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
-
-
-MISSED = []
-
-
-def verdict(ok):
-    if not ok:
-        MISSED.append(1)
-    return "met" if ok else "NOT MET"
 
 
 def write_cards(path, n):
@@ -127,14 +100,14 @@ def main():
             ratio = ours[0] / peer[0]
             print("%-7s vendalux-contacts %.2f s, %d MiB; abook --convert %.2f s, %d MiB; ratio %.2f, goal <= 1: %s; "
                   "peak %d MiB, goal <= 64 MiB: %s"
-                  % (name, ours[0], ours[1] // MIB, peer[0], peer[1] // MIB, ratio, verdict(ratio <= 1),
-                     ours[1] // MIB, verdict(ours[1] <= MEMORY_GOAL_KIB)))
+                  % (name, ours[0], ours[1] // MIB, peer[0], peer[1] // MIB, ratio, GOALS.verdict(ratio <= 1),
+                     ours[1] // MIB, GOALS.verdict(ours[1] <= MEMORY_GOAL_KIB)))
 
         sync_dir = os.path.join(work, "sync")
         os.makedirs(sync_dir, exist_ok=True)
         write_cards(os.path.join(sync_dir, "cards.vcf"), a.sync_customers)
-        run([tool, "import", "--format", "vcard", "VENDALUX", "cards.vcf"], sync_dir)
-        run([tool, "sync", "--contacts", "book", "--calendar", "cal", "VENDALUX"], sync_dir)
+        run([tool, "import", "--format", "vcard", "VENDALUX", "cards.vcf"], cwd=sync_dir)
+        run([tool, "sync", "--contacts", "book", "--calendar", "cal", "VENDALUX"], cwd=sync_dir)
         export = median([tool, "export", "--format", "vcard", "VENDALUX", "out.vcf"], a.runs, sync_dir)
         quiet = median([tool, "sync", "--contacts", "book", "--calendar", "cal", "VENDALUX"], a.runs, sync_dir)
         book = os.path.join(sync_dir, "book")
@@ -152,14 +125,14 @@ def main():
         ratio = quiet[0] / export[0]
         print("%d customers" % a.sync_customers)
         print("sync    nothing changed %.2f s; one export %.2f s; ratio %.2f, goal <= 1: %s"
-              % (quiet[0], export[0], ratio, verdict(ratio <= 1)))
+              % (quiet[0], export[0], ratio, GOALS.verdict(ratio <= 1)))
         ratio = one[0] / quiet[0]
         print("sync    one card changed %.2f s; nothing changed %.2f s; ratio %.2f, goal about 1: %s"
-              % (one[0], quiet[0], ratio, verdict(ratio <= 1.5)))
+              % (one[0], quiet[0], ratio, GOALS.verdict(ratio <= 1.5)))
     finally:
         if not a.keep:
             shutil.rmtree(work, ignore_errors=True)
-    return 1 if MISSED else 0
+    return GOALS.status()
 
 
 if __name__ == "__main__":

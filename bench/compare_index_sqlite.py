@@ -20,65 +20,15 @@ not met. --cpus runs every command under taskset -c LIST.
 import argparse
 import os
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, cpus_note, figure, load_average, medians, need_gnu_time, pin_for, run, timed  # noqa: E402
 
 RUNS = 5
 BUILD_GOAL = 0.35
 WALK_GOAL = 2.0
-
-
-def run(cmd, pin, **kw):
-    proc = subprocess.run(pin + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return proc.stdout
-
-
-def timed(cmd, pin, **kw):
-    """(wall seconds, peak KiB, stdout) of the whole process: the time by
-    the clock, the peak by GNU time."""
-    fd, path = tempfile.mkstemp()
-    os.close(fd)
-    try:
-        start = time.monotonic()
-        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, pin, **kw)
-        wall = time.monotonic() - start
-        with open(path) as f:
-            kib = int(f.read().split()[-1])
-        return wall, kib, out
-    finally:
-        os.unlink(path)
-
-
-def values(out):
-    got = {}
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) >= 2:
-            try:
-                got[parts[0]] = float(parts[1])
-            except ValueError:
-                pass
-    return got
-
-
-def medians(*steps):
-    """Each step RUNS times, the steps in turn, each after a sync; the
-    median of every figure a step returns (a tuple of numbers)."""
-    got = [[] for _ in steps]
-    for _ in range(RUNS):
-        for g, step in zip(got, steps):
-            subprocess.run(["sync"])
-            g.append(step())
-    return [tuple(statistics.median(x) for x in zip(*g)) for g in got]
-
-
-def verdict(ratio, goal):
-    return "met" if ratio <= goal else "NOT MET"
 
 
 def main():
@@ -97,19 +47,16 @@ def main():
     for path in (bench, table, tool):
         if not os.path.exists(path):
             sys.exit("%s is missing: build the project first (or pass --build)" % path)
-    for name in ["sqlite3"] + (["taskset"] if args.cpus else []):
-        if not shutil.which(name):
-            sys.exit("%s is not installed" % name)
-    if not os.path.exists("/usr/bin/time"):
-        sys.exit("GNU time (/usr/bin/time) is not installed")
-    pin = ["taskset", "-c", args.cpus] if args.cpus else []
+    if not shutil.which("sqlite3"):
+        sys.exit("sqlite3 is not installed")
+    pin = pin_for(args.cpus)
+    need_gnu_time()
 
     work = args.keep or tempfile.mkdtemp(prefix="vxbench-")
     os.makedirs(work, exist_ok=True)
     try:
         print("records: %d   directory: %s   %s   load average %s" %
-              (args.records, work, "cpus " + args.cpus if args.cpus else "cpus not pinned",
-               " ".join(open("/proc/loadavg").read().split()[:3])))
+              (args.records, work, cpus_note(args.cpus), load_average()))
         if not os.path.exists(os.path.join(work, "customer_keys.txt")):
             run([table, "customers", work, str(args.records)], pin)
         db = os.path.join(work, "bench.db")
@@ -124,22 +71,23 @@ def main():
 
         def sqlite_index():
             run(["sqlite3", db, "DROP INDEX IF EXISTS ix;"], pin)
-            subprocess.run(["sync"])
+            os.sync()
             t, kib, _ = timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"], pin)
             return t, kib
 
         def walk():
-            w = values(run([bench, "walk", work, "engine"], pin))
-            return w["walk"], w["sequential_read"], w["record_read"]
+            out = run([bench, "walk", work, "engine"], pin)
+            return figure(out, "walk"), figure(out, "sequential_read"), figure(out, "record_read")
 
         def inside(step):
             """The step's own time inside vx_index_bench, and the process's peak."""
             _, kib, out = timed([bench, step, work], pin)
-            return values(out)[step], kib
+            return figure(out, step), kib
 
         (build_t, build_kib), (sql_t, sql_kib), (keys_t, _), (walk_t, seq_t, rec_t) = medians(
-            ours, sqlite_index, lambda: inside("keys"), walk)
-        (find_t, find_kib), (check_t, check_kib) = medians(lambda: inside("find"), lambda: inside("check"))
+            [ours, sqlite_index, lambda: inside("keys"), walk], RUNS)
+        (find_t, find_kib), (check_t, check_kib) = medians(
+            [lambda: inside("find"), lambda: inside("check")], RUNS)
 
         print()
         print("%-40s %10s %12s" % ("step", "seconds", "peak MiB"))
@@ -152,15 +100,14 @@ def main():
         print("%-40s %10.3f %12.1f" % ("10,000 FIND", find_t, find_kib / 1024))
         print("%-40s %10.3f %12.1f" % ("integrity check", check_t, check_kib / 1024))
         print()
-        build_ratio = build_t / max(sql_t, 1e-9)
-        walk_ratio = walk_t / max(seq_t, 1e-9)
-        print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most %g, %s)" %
-              (build_ratio, BUILD_GOAL, verdict(build_ratio, BUILD_GOAL)))
-        print("walk / sequential read:       %.2f  (goal: at most %g, %s)" %
-              (walk_ratio, WALK_GOAL, verdict(walk_ratio, WALK_GOAL)))
+        goals = Goals()
+        build_ratio, build_verdict = goals.ratio(build_t, sql_t, BUILD_GOAL)
+        walk_ratio, walk_verdict = goals.ratio(walk_t, seq_t, WALK_GOAL)
+        print("build / sqlite3 CREATE INDEX: %.2f  (goal: at most %g, %s)" % (build_ratio, BUILD_GOAL, build_verdict))
+        print("walk / sequential read:       %.2f  (goal: at most %g, %s)" % (walk_ratio, WALK_GOAL, walk_verdict))
         print("walk / record-by-record read: %.2f" % (walk_t / max(rec_t, 1e-9)))
         print("peak memory, ours / sqlite3:  %.2f" % (build_kib / max(sql_kib, 1)))
-        return 0 if build_ratio <= BUILD_GOAL and walk_ratio <= WALK_GOAL else 1
+        return goals.status()
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

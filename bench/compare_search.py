@@ -19,27 +19,14 @@ benchmarks without the state checks, as for every benchmark:
 import argparse
 import os
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, medians, run, wall  # noqa: E402
 
 RUNS = 5
 GOAL = 2.0
-
-
-def run(cmd, cwd=None):
-    proc = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return proc.stdout
-
-
-def wall(cmd, cwd=None):
-    start = time.monotonic()
-    out = run(cmd, cwd)
-    return time.monotonic() - start, out
 
 
 def main():
@@ -62,19 +49,23 @@ def main():
     try:
         run([table, "customers", work, str(args.customers)])
         shutil.copy(form, work)
-        searches, reports = [], []
-        for _ in range(RUNS):  # interleaved, so that both see the same machine
+
+        def search_once():
             secs, out = wall([search, work, "NO CUSTOMER HAS THIS"])
             if "found 0" not in out or "records %d" % args.customers not in out:
                 sys.exit("unexpected search result:\n" + out)
-            searches.append(secs)
-            reports.append(wall([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0])
-        ours, peer = statistics.median(searches), statistics.median(reports)
-        ratio = ours / max(peer, 1e-9)
+            return secs
+
+        def report_once():
+            return wall([report, "VENDALUX", "REPORT1 TO FILE OUT.TXT"], cwd=work)[0]
+
+        # interleaved, so that both see the same machine
+        ours, peer = medians([search_once, report_once], RUNS, before=None)
+        goals = Goals()
         print("medians of %d runs over %d customers; work directory %s" % (RUNS, args.customers, work))
-        print("%-40s ours %8.3f s  report %8.3f s  ratio %.2f  (goal: at most %.1f, %s)"
-              % ("text search / REPORT1 TO FILE", ours, peer, ratio, GOAL, "met" if ratio <= GOAL else "NOT MET"))
-        return 0 if ratio <= GOAL else 1
+        goals.ratio_line("text search / REPORT1 TO FILE", ours, peer, GOAL, peer_name="report", width=40,
+                         figure_width=8, goal_text="%.1f" % GOAL)
+        return goals.status()
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

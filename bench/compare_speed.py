@@ -35,77 +35,24 @@ Needs sqlite3, GNU time, awk, dd and tmux; vx_sqlite_peer needs
 libsqlite3-dev when the project is configured.
 """
 import argparse
+import functools
 import os
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
+from benchlib import cpus_note, figure, load_average, medians, need_gnu_time  # noqa: E402
+
 RUNS = 5
 PIN = []  # taskset -c LIST, for every command alike
-MISSED = []
-
-
-def run(cmd, cwd=None, env=None, stdout=subprocess.PIPE):
-    proc = subprocess.run(PIN + cmd, cwd=cwd, env=env, stdout=stdout, stderr=subprocess.PIPE, text=True)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return proc.stdout
-
-
-def timed(cmd, cwd=None, env=None, stdout=subprocess.PIPE):
-    """(wall seconds, peak KiB, stdout) of one run: the peak by GNU time,
-    the time by the clock (GNU time counts hundredths only)."""
-    fd, path = tempfile.mkstemp()
-    os.close(fd)
-    try:
-        start = time.monotonic()
-        out = run(["/usr/bin/time", "-f", "%M", "-o", path] + cmd, cwd=cwd, env=env, stdout=stdout)
-        wall = time.monotonic() - start
-        with open(path) as f:
-            kib = f.read().split()[-1]
-        return wall, int(kib), out
-    finally:
-        os.unlink(path)
-
-
-def value(out, name):
-    for line in out.splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[0] == name:
-            return float(parts[1])
-    sys.exit("no %r in the output:\n%s" % (name, out))
-
-
-def median(f):
-    return statistics.median(f() for _ in range(RUNS))
-
-
-def medians_alternating(*steps):
-    """Medians of RUNS runs of each step, the steps in turn, each after a
-    sync, so that what the machine does meanwhile (writing back the files
-    just made) weighs on all alike."""
-    times = [[] for _ in steps]
-    for _ in range(RUNS):
-        for t, step in zip(times, steps):
-            run(["sync"])
-            t.append(step())
-    return [statistics.median(t) for t in times]
-
-
-def verdict(ok, what):
-    if not ok:
-        MISSED.append(what)
-    return "met" if ok else "NOT MET"
-
-
-def ratio_line(label, ours, peer, goal, unit="s"):
-    r = ours / max(peer, 1e-9)
-    print("%-44s ours %9.3f %s  peer %9.3f %s  ratio %.2f  (goal: at most %g, %s)"
-          % (label, ours, unit, peer, unit, r, goal, verdict(r <= goal, label)))
+GOALS = benchlib.Goals()
+run = functools.partial(benchlib.run, pin=PIN)
+timed = functools.partial(benchlib.timed, pin=PIN)
 
 
 def make_customers(tools, work, customers):
@@ -132,13 +79,13 @@ def bench_index(tools, work, records):
         return timed(["sqlite3", db, "CREATE INDEX ix ON t(key);"])[0]
 
     env = dict(os.environ, LC_ALL="C")
-    build, sql, sort, cat = medians_alternating(
+    build, sql, sort, cat = medians([
         ours, sqlite_index,
         lambda: timed(["sort", "customer_keys.txt", "-o", "sorted.txt"], cwd=work, env=env)[0],
-        lambda: timed(["cat", "VENDALUX.DBF"], cwd=work, stdout=subprocess.DEVNULL)[0])
-    ratio_line("index build / sqlite3 CREATE INDEX", build, sql, 0.35)
-    ratio_line("index build / GNU sort of the keys", build, sort, 0.6)
-    ratio_line("index build / cat of the table", build, cat, 6)
+        lambda: timed(["cat", "VENDALUX.DBF"], cwd=work, stdout=subprocess.DEVNULL)[0]], RUNS)
+    GOALS.ratio_line("index build / sqlite3 CREATE INDEX", build, sql, 0.35)
+    GOALS.ratio_line("index build / GNU sort of the keys", build, sort, 0.6)
+    GOALS.ratio_line("index build / cat of the table", build, cat, 6)
     return db
 
 
@@ -150,19 +97,19 @@ def bench_find(tools, work, db):
     bench = os.path.join(tools, "bench", "vx_index_bench")
     keys = os.path.join(work, "find_keys.txt")
     run([bench, "find", work])  # writes the keys for the peer
-    ours, theirs = medians_alternating(lambda: value(run([bench, "find", work]), "find"),
-                                       lambda: value(run([peer, "find", db, keys]), "sqlite_find"))
-    ratio_line("10,000 FIND / sqlite3 prepared lookups", ours, theirs, 1.0)
+    ours, theirs = medians([lambda: figure(run([bench, "find", work]), "find"),
+                            lambda: figure(run([peer, "find", db, keys]), "sqlite_find")], RUNS)
+    GOALS.ratio_line("10,000 FIND / sqlite3 prepared lookups", ours, theirs, 1.0)
 
 
 def bench_check(tools, work):
     tool = os.path.join(tools, "tools", "index", "vendalux-index")
-    build_kib, check_kib = medians_alternating(
+    build_kib, check_kib = medians([
         lambda: timed([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=work)[1],
-        lambda: timed([tool, "check", "VENDALUX.IND", "VENDALUX", "CUSTOMER"], cwd=work)[1])
-    ratio_line("check peak memory / build peak memory", check_kib / 1024, build_kib / 1024, 1.0, "MiB")
+        lambda: timed([tool, "check", "VENDALUX.IND", "VENDALUX", "CUSTOMER"], cwd=work)[1]], RUNS)
+    GOALS.ratio_line("check peak memory / build peak memory", check_kib / 1024, build_kib / 1024, 1.0, "MiB")
     print("%-44s %.1f MiB (goal: at most 33 MiB, %s)" % ("check peak memory", check_kib / 1024,
-                                                          verdict(check_kib / 1024 <= 33, "check peak memory")))
+                                                          GOALS.verdict(check_kib / 1024 <= 33, "check peak memory")))
 
 
 # The address book (forms/REPORT1) as the report writes it: 49 customers
@@ -226,8 +173,8 @@ def bench_report(tools, work, customers):
         sys.exit(differs)
     print("%-44s %d bytes each, the same but for the date-time lines" %
           ("REPORT1 TO FILE and awk", os.path.getsize(os.path.join(work, "OUT.TXT"))))
-    ours_t, peer_t = medians_alternating(ours, peer)
-    ratio_line("REPORT1 TO FILE / awk", ours_t, peer_t, 1.0)
+    ours_t, peer_t = medians([ours, peer], RUNS)
+    GOALS.ratio_line("REPORT1 TO FILE / awk", ours_t, peer_t, 1.0)
 
 
 def bench_pack(tools, work, customers):
@@ -251,14 +198,14 @@ def bench_pack(tools, work, customers):
 
     def ours():
         fresh_copy()
-        return value(run([table, "pack", fresh]), "pack")
+        return figure(run([table, "pack", fresh]), "pack")
 
     def peer():
         fresh_copy()
         return timed(["dd", "if=VENDALUX.DBF", "of=VENDALUX.DBF", "bs=1M", "conv=notrunc,fsync", "status=none"],
                      cwd=fresh)[0]
-    ours_s, peer_s = medians_alternating(ours, peer)
-    ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours_s, peer_s, 1.3)
+    ours_s, peer_s = medians([ours, peer], RUNS)
+    GOALS.ratio_line("Pack (one deleted) / dd conv=notrunc,fsync", ours_s, peer_s, 1.3)
 
 
 STARTS = [0]
@@ -290,9 +237,9 @@ def bench_startup(tools, work, customers):
         os.makedirs(d, exist_ok=True)
         run([table, "customers", d, str(n)])
         start_time(program, d)  # the first start builds the index files
-        t = median(lambda: start_time(program, d))
+        t = medians([lambda: start_time(program, d)], RUNS, before=None)[0]
         what = "start-up to the command bar, %d customers" % n
-        print("%-44s %9.3f s  (goal: at most 0.5 s, %s)" % (what, t, verdict(t <= 0.5, what)))
+        print("%-44s %9.3f s  (goal: at most 0.5 s, %s)" % (what, t, GOALS.verdict(t <= 0.5, what)))
 
 
 def main():
@@ -316,18 +263,13 @@ def main():
     for tool in ("sqlite3", "awk", "dd", "tmux", "sort"):
         if not shutil.which(tool):
             sys.exit("%s is not installed" % tool)
-    if not os.path.exists("/usr/bin/time"):
-        sys.exit("GNU time (/usr/bin/time) is not installed")
-    if args.cpus:
-        if not shutil.which("taskset"):
-            sys.exit("taskset is not installed")
-        PIN[:] = ["taskset", "-c", args.cpus]
+    need_gnu_time()
+    PIN[:] = benchlib.pin_for(args.cpus)
     work = args.keep or tempfile.mkdtemp(prefix="vxspeed-")
     os.makedirs(work, exist_ok=True)
     try:
         print("medians of %d runs; %s; work directory %s; load average %s" %
-              (RUNS, "cpus " + args.cpus if args.cpus else "cpus not pinned", work,
-               " ".join(open("/proc/loadavg").read().split()[:3])))
+              (RUNS, cpus_note(args.cpus), work, load_average()))
         if set(args.only) & {"build", "find", "check"}:
             idx = os.path.join(work, "index")
             os.makedirs(idx, exist_ok=True)
@@ -346,9 +288,9 @@ def main():
             bench_pack(tools, d, args.pack_customers)
         if "startup" in args.only:
             bench_startup(tools, work, args.startup_customers)
-        if MISSED:
-            print("goals not met: " + "; ".join(MISSED))
-        return 1 if MISSED else 0
+        if GOALS.missed:
+            print("goals not met: " + "; ".join(GOALS.missed))
+        return GOALS.status()
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

@@ -25,31 +25,15 @@ vendalux-index build.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, figure, interleaved, run, wall  # noqa: E402
+
 INDEX_FILES = ["VENDALUX.IND", "PHONE.IND", "LAST.IND", "NALAST.IND", "STATE.IND", "DATE.IND",
                "NADATE.IND", "CITY.IND"]
-
-
-def run(cmd, cwd=None):
-    """Runs cmd; (wall seconds, stdout). Exits on failure."""
-    start = time.monotonic()
-    proc = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    wall = time.monotonic() - start
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return wall, proc.stdout
-
-
-def step_seconds(out, step):
-    for line in out.splitlines():
-        name, _, value = line.partition(" ")
-        if name == step:
-            return float(value)
-    sys.exit("no %s time in: %s" % (step, out))
 
 
 def main():
@@ -85,29 +69,20 @@ def main():
         os.sync()
 
         def best_pair(first, second):
-            a, b = [], []
-            for _ in range(args.runs):
-                os.sync()
-                a.append(first())
-                os.sync()
-                b.append(second())
+            a, b = interleaved([first, second], args.runs, before=os.sync)
             return min(a), min(b)
 
         def best(fn):
-            times = []
-            for _ in range(args.runs):
-                os.sync()
-                times.append(fn())
-            return min(times)
+            return min(interleaved([fn], args.runs, before=os.sync)[0])
 
         def build_all():
             for f in INDEX_FILES:
                 if os.path.exists(os.path.join(large, f)):
                     os.remove(os.path.join(large, f))
-            return step_seconds(run([bench, "start", large])[1], "start")
+            return figure(run([bench, "start", large]), "start")
 
         def tool_build(d):
-            return run([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=d)[0]
+            return wall([tool, "build", "VENDALUX", "CUSTOMER", "VENDALUX.IND"], cwd=d)[0]
 
         # 1. All eight missing, beside one build of VENDALUX.IND. The two
         # take turns, so that both meet the same load of the machine.
@@ -116,7 +91,7 @@ def main():
         # to the command bar (clock.monotonic is the clock the bench reads).
         def exec_to_bar(d):
             spawned = time.monotonic()
-            return step_seconds(run([bench, "start", d])[1], "bar") - spawned
+            return figure(run([bench, "start", d]), "bar") - spawned
 
         t_open_large = best(lambda: exec_to_bar(large))
         t_open_small = best(lambda: exec_to_bar(small))
@@ -126,7 +101,7 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
             shutil.copytree(add, work)
             os.sync()
-            return step_seconds(run([bench, "add", work])[1], "add")
+            return figure(run([bench, "add", work]), "add")
 
         t_add, t_tool_add = best_pair(one_add, lambda: tool_build(work))
 
@@ -140,13 +115,11 @@ def main():
             ("Add on %d customers" % (n - 1), t_add,
              "vendalux-index build VENDALUX.IND (%d)" % n, t_tool_add, t_add / t_tool_add, 1.0),
         ]
-        failed = False
+        goals = Goals()
         for what, t, against, t_against, ratio, goal in rows:
-            ok = ratio <= goal
-            failed = failed or not ok
             print("%-42s %9.4f s   %-42s %9.4f s   ratio %6.2f  (goal: at most %g, %s)" %
-                  (what, t, against, t_against, ratio, goal, "met" if ok else "NOT MET"))
-        return 1 if failed else 0
+                  (what, t, against, t_against, ratio, goal, goals.verdict(ratio <= goal, what)))
+        return goals.status()
     finally:
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)

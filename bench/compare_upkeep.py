@@ -33,24 +33,11 @@ take turns.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-
-def run(cmd, cwd=None):
-    proc = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if proc.returncode != 0:
-        sys.exit("failed: %s\n%s%s" % (" ".join(cmd), proc.stdout, proc.stderr))
-    return proc.stdout
-
-
-def figure(out, name):
-    for line in out.splitlines():
-        key, _, value = line.partition(" ")
-        if key == name:
-            return float(value)
-    sys.exit("no %s figure in: %s" % (name, out))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from benchlib import Goals, figure, run  # noqa: E402
 
 
 def main():
@@ -138,11 +125,11 @@ def main():
                                                                                          built_find),
              "%.2f" % (kept_find / built_find), "at most 1.50", kept_find / built_find <= 1.5),
         ]
-        failed = False
+        goals = Goals()
         for what, value, goal, ok in rows:
-            failed = failed or not ok
+            goals.verdict(ok, what)
             print("%-92s %10s   goal %-16s %s" % (what, value, goal, "ok" if ok else "MISSED"))
-        return 1 if failed else 0
+        return goals.status()
     finally:
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "index/format.h"
 #include "index/index.h"
 #include "platform/core/error.h"
@@ -34,19 +35,14 @@
 
 namespace {
 
+using vx::bench::seconds;
+
+[[noreturn]] void fail(const char* what) { vx::bench::failStep("vx_index_bench", what); }
+
 constexpr int FindCalls = 10000;
 constexpr const char* Table = "VENDALUX";
 constexpr const char* IndexFile = "VENDALUX.IND";
 constexpr const char* IndexSpec = "VENDALUX.IND NOCACHE";
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void fail(const char* what) {
-  std::fprintf(stderr, "vx_index_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
-  std::exit(1);
-}
 
 vx::KeyMaker openTable(vx::Record& rec) {
   vx::USE(Table, rec);

@@ -29,6 +29,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "customer/app.h"
 #include "customer/customer_table.h"
 #include "customer/function_keys.h"
@@ -40,29 +41,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::Clock;
+using vx::bench::digits;
+using vx::bench::makeName;
+using vx::bench::seconds;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "vx_startup_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
-  std::exit(1);
-}
-
-// Names from syllables: many distinct, some shared, lengths 4 to 18.
-std::string makeName(std::mt19937& rng) {
-  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
-                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
-  std::string s;
-  for (int i = 0, parts = 2 + int(rng() % 5); i < parts; ++i) s += syl[rng() % 24];
-  return s;
-}
-
-std::string digits(std::mt19937& rng, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += char('0' + rng() % 10);
-  return s;
-}
+[[noreturn]] void fail(const char* what) { vx::bench::failStep("vx_startup_bench", what); }
 
 // A stored date (YYYYMMDD) between 1980 and 2029, or blank now and then.
 std::string storedDate(std::mt19937& rng) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/core/error.h"
 #include "platform/core/files.h"
 #include "platform/table/table.h"
@@ -25,27 +26,15 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using vx::bench::digits;
+using vx::bench::seconds;
 
-void fail(const char* what) {
-  std::fprintf(stderr, "vx_table_bench: %s: error %d: %s\n", what, vx::ErrorCode(), vx::ErrorMessage().c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const char* what) { vx::bench::failStep("vx_table_bench", what); }
 
+// parts syllables, the first letter a capital.
 std::string word(std::mt19937& rng, int parts) {
-  static const char* syl[] = {"an", "ber", "cal", "dor", "el", "fin", "gar", "hol", "is", "jen", "kar", "lin",
-                              "mor", "nel", "ost", "per", "quin", "ros", "sten", "tor", "ul", "van", "wes", "yor"};
-  std::string s;
-  for (int i = 0; i < parts; ++i) s += syl[rng() % 24];
+  std::string s = vx::bench::syllables(rng, parts);
   s[0] = char(s[0] - 32);
-  return s;
-}
-
-std::string digits(std::mt19937& rng, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += char('0' + rng() % 10);
   return s;
 }
 

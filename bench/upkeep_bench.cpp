@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "customer/app.h"
 #include "customer/customer_table.h"
 #include "customer/index_set.h"
@@ -52,16 +53,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vx::bench::Clock;
+using vx::bench::seconds;
+
+[[noreturn]] void fail(const char* what) { vx::bench::failStep("vx_upkeep_bench", what); }
+
 using namespace vx;
 using namespace vx::customer;
-
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "vx_upkeep_bench: %s: error %d: %s\n", what, ErrorCode(), ErrorMessage().c_str());
-  std::exit(1);
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
