@@ -9,6 +9,7 @@ run as they are, from anywhere:
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import benchlib
 """
+import contextlib
 import os
 import shutil
 import statistics
@@ -41,6 +42,26 @@ def load_average():
 def need_gnu_time():
     if not os.path.exists(GNU_TIME):
         sys.exit("GNU time (%s) is not installed" % GNU_TIME)
+
+
+def need_built(paths, build):
+    """Ends the script when a program or file of the build is not there."""
+    for path in paths:
+        if not os.path.exists(path):
+            sys.exit("%s is not built (cmake --build %s)" % (path, build))
+
+
+@contextlib.contextmanager
+def work_dir(keep, prefix):
+    """The directory a run works in: --keep DIR, made when missing and left
+    as the run leaves it, or else a new temporary one, removed afterwards."""
+    work = keep or tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(work, exist_ok=True)
+    try:
+        yield work
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def run(cmd, pin=(), cwd=None, env=None, stdout=subprocess.PIPE):

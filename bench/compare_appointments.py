@@ -16,13 +16,11 @@ status 1 when the goal is not met. --cpus runs it under taskset -c LIST.
 """
 import argparse
 import os
-import shutil
 import statistics
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, cpus_note, figures, load_average, pin_for, run  # noqa: E402
+from benchlib import Goals, cpus_note, figures, load_average, need_built, pin_for, run, work_dir  # noqa: E402
 
 RUNS = 5
 GOAL = 1.0
@@ -39,12 +37,9 @@ def main():
     ap.add_argument("--keep", help="make the table in this directory and keep it")
     args = ap.parse_args()
     bench = os.path.join(os.path.abspath(args.build), "bench", "vx_startup_bench")
-    if not os.access(bench, os.X_OK):
-        sys.exit("%s is not built (cmake --build %s)" % (bench, args.build))
+    need_built([bench], args.build)
     pin = pin_for(args.cpus)
-    work = args.keep or tempfile.mkdtemp(prefix="vx_appointments_")
-    os.makedirs(work, exist_ok=True)
-    try:
+    with work_dir(args.keep, "vx_appointments_") as work:
         if not os.path.exists(os.path.join(work, "VENDALUX.IND")):
             run([bench, "make", work, str(args.records)], pin)
             run([bench, "start", work], pin)
@@ -61,9 +56,6 @@ def main():
         print("F2 found %s appointments on %s" % ("/".join(sorted(found)), args.day))
         goals.ratio_line("F2 scan / F3 search", scan, search, GOAL, peer_name="F3", width=40, figure_width=8)
         return goals.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

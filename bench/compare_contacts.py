@@ -26,11 +26,10 @@ import os
 import shutil
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, interleaved, run, timed  # noqa: E402
+from benchlib import Goals, interleaved, run, timed, work_dir  # noqa: E402
 
 MIB = 1024
 MEMORY_GOAL_KIB = 64 * MIB
@@ -69,11 +68,9 @@ def main():
          "-DCMAKE_BUILD_TYPE=Release"])
     run(["cmake", "--build", build, "-j6", "--target", "vendalux-contacts"])
     tool = os.path.join(build, "tools", "contacts", "vendalux-contacts")
-    work = a.keep or tempfile.mkdtemp(prefix="vx-contacts-bench-")
-    os.makedirs(work, exist_ok=True)
-    env_home = {"HOME": work}
-    os.environ.update(env_home)
-    try:
+    with work_dir(a.keep, "vx-contacts-bench-") as work:
+        env_home = {"HOME": work}
+        os.environ.update(env_home)
         cards = os.path.join(work, "cards.vcf")
         write_cards(cards, a.customers)
 
@@ -129,9 +126,6 @@ def main():
         ratio = one[0] / quiet[0]
         print("sync    one card changed %.2f s; nothing changed %.2f s; ratio %.2f, goal about 1: %s"
               % (one[0], quiet[0], ratio, GOALS.verdict(ratio <= 1.5)))
-    finally:
-        if not a.keep:
-            shutil.rmtree(work, ignore_errors=True)
     return GOALS.status()
 
 

@@ -21,10 +21,10 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, cpus_note, figure, load_average, medians, need_gnu_time, pin_for, run, timed  # noqa: E402
+from benchlib import (  # noqa: E402
+    Goals, cpus_note, figure, load_average, medians, need_built, need_gnu_time, pin_for, run, timed, work_dir)
 
 RUNS = 5
 BUILD_GOAL = 0.35
@@ -44,17 +44,13 @@ def main():
     bench = os.path.join(build, "bench", "vx_index_bench")
     table = os.path.join(build, "bench", "vx_table_bench")
     tool = os.path.join(build, "tools", "index", "vendalux-index")
-    for path in (bench, table, tool):
-        if not os.path.exists(path):
-            sys.exit("%s is missing: build the project first (or pass --build)" % path)
+    need_built([bench, table, tool], args.build)
     if not shutil.which("sqlite3"):
         sys.exit("sqlite3 is not installed")
     pin = pin_for(args.cpus)
     need_gnu_time()
 
-    work = args.keep or tempfile.mkdtemp(prefix="vxbench-")
-    os.makedirs(work, exist_ok=True)
-    try:
+    with work_dir(args.keep, "vxbench-") as work:
         print("records: %d   directory: %s   %s   load average %s" %
               (args.records, work, cpus_note(args.cpus), load_average()))
         if not os.path.exists(os.path.join(work, "customer_keys.txt")):
@@ -108,9 +104,6 @@ def main():
         print("walk / record-by-record read: %.2f" % (walk_t / max(rec_t, 1e-9)))
         print("peak memory, ours / sqlite3:  %.2f" % (build_kib / max(sql_kib, 1)))
         return goals.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

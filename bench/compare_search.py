@@ -20,10 +20,9 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, medians, run, wall  # noqa: E402
+from benchlib import Goals, medians, need_built, run, wall, work_dir  # noqa: E402
 
 RUNS = 5
 GOAL = 2.0
@@ -41,12 +40,8 @@ def main():
     search = os.path.join(build, "bench", "vx_search_bench")
     report = os.path.join(build, "tools", "report", "vendalux-report")
     form = os.path.join(build, "forms", "REPORT1.rpt")
-    for path in (table, search, report, form):
-        if not os.path.exists(path):
-            sys.exit("%s is missing: build the project first" % path)
-    work = args.keep or tempfile.mkdtemp(prefix="vxsearch-")
-    os.makedirs(work, exist_ok=True)
-    try:
+    need_built([table, search, report, form], args.build)
+    with work_dir(args.keep, "vxsearch-") as work:
         run([table, "customers", work, str(args.customers)])
         shutil.copy(form, work)
 
@@ -66,9 +61,6 @@ def main():
         goals.ratio_line("text search / REPORT1 TO FILE", ours, peer, GOAL, peer_name="report", width=40,
                          figure_width=8, goal_text="%.1f" % GOAL)
         return goals.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -41,12 +41,11 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import benchlib  # noqa: E402
-from benchlib import cpus_note, figure, load_average, medians, need_gnu_time  # noqa: E402
+from benchlib import cpus_note, figure, load_average, medians, need_gnu_time, work_dir  # noqa: E402
 
 RUNS = 5
 PIN = []  # taskset -c LIST, for every command alike
@@ -265,9 +264,7 @@ def main():
             sys.exit("%s is not installed" % tool)
     need_gnu_time()
     PIN[:] = benchlib.pin_for(args.cpus)
-    work = args.keep or tempfile.mkdtemp(prefix="vxspeed-")
-    os.makedirs(work, exist_ok=True)
-    try:
+    with work_dir(args.keep, "vxspeed-") as work:
         print("medians of %d runs; %s; work directory %s; load average %s" %
               (RUNS, cpus_note(args.cpus), work, load_average()))
         if set(args.only) & {"build", "find", "check"}:
@@ -291,9 +288,6 @@ def main():
         if GOALS.missed:
             print("goals not met: " + "; ".join(GOALS.missed))
         return GOALS.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

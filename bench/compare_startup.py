@@ -26,11 +26,10 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, figure, interleaved, run, wall  # noqa: E402
+from benchlib import Goals, figure, interleaved, need_built, run, wall, work_dir  # noqa: E402
 
 INDEX_FILES = ["VENDALUX.IND", "PHONE.IND", "LAST.IND", "NALAST.IND", "STATE.IND", "DATE.IND",
                "NADATE.IND", "CITY.IND"]
@@ -50,14 +49,10 @@ def main():
 
     bench = os.path.join(args.build, "bench", "vx_startup_bench")
     tool = os.path.join(args.build, "tools", "index", "vendalux-index")
-    for exe in (bench, tool):
-        if not os.access(exe, os.X_OK):
-            sys.exit("%s is not built (cmake --build %s)" % (exe, args.build))
+    need_built([bench, tool], args.build)
 
-    base = args.keep or tempfile.mkdtemp(prefix="vx_startup_")
-    os.makedirs(base, exist_ok=True)
-    large, small, add, work = (os.path.join(base, d) for d in ("large", "small", "add", "work"))
-    try:
+    with work_dir(args.keep, "vx_startup_") as base:
+        large, small, add, work = (os.path.join(base, d) for d in ("large", "small", "add", "work"))
         for d, n in ((large, args.records), (small, args.small), (add, args.records - 1)):
             shutil.rmtree(d, ignore_errors=True)
             os.makedirs(d)
@@ -120,9 +115,6 @@ def main():
             print("%-42s %9.4f s   %-42s %9.4f s   ratio %6.2f  (goal: at most %g, %s)" %
                   (what, t, against, t_against, ratio, goal, goals.verdict(ratio <= goal, what)))
         return goals.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(base, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -34,10 +34,9 @@ import argparse
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from benchlib import Goals, figure, run  # noqa: E402
+from benchlib import Goals, figure, need_built, run, work_dir  # noqa: E402
 
 
 def main():
@@ -54,14 +53,10 @@ def main():
 
     make = os.path.join(args.build, "bench", "vx_startup_bench")
     bench = os.path.join(args.build, "bench", "vx_upkeep_bench")
-    for exe in (make, bench):
-        if not os.access(exe, os.X_OK):
-            sys.exit("%s is not built (cmake --build %s)" % (exe, args.build))
+    need_built([make, bench], args.build)
 
-    base = args.keep or tempfile.mkdtemp(prefix="vx_upkeep_")
-    os.makedirs(base, exist_ok=True)
-    table, deltable, work, ordered = (os.path.join(base, d) for d in ("table", "deltable", "work", "ordered"))
-    try:
+    with work_dir(args.keep, "vx_upkeep_") as base:
+        table, deltable, work, ordered = (os.path.join(base, d) for d in ("table", "deltable", "work", "ordered"))
         if not os.path.exists(os.path.join(table, "VENDALUX.IND")):
             shutil.rmtree(table, ignore_errors=True)
             os.makedirs(table)
@@ -130,9 +125,6 @@ def main():
             goals.verdict(ok, what)
             print("%-92s %10s   goal %-16s %s" % (what, value, goal, "ok" if ok else "MISSED"))
         return goals.status()
-    finally:
-        if not args.keep:
-            shutil.rmtree(base, ignore_errors=True)
 
 
 if __name__ == "__main__":
