@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/core/files.h"
 
 namespace vx::bench {
 
@@ -22,6 +23,21 @@ inline double seconds(Clock::time_point since) { return std::chrono::duration<do
 [[noreturn]] inline void failStep(const char* program, const char* what) {
   std::fprintf(stderr, "%s: %s: error %d: %s\n", program, what, vx::ErrorCode(), vx::ErrorMessage().c_str());
   std::exit(1);
+}
+
+// Every bench program runs as "program STEP DIR [...]", one measured step
+// in DIR: makes DIR the working directory; false, after saying why (the
+// usage or the directory's error), when the program cannot go on.
+inline bool enterStepDirectory(int argc, char** argv, const char* usage) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return false;
+  }
+  if (!vx::ChangeDirectory(argv[2])) {
+    std::perror(argv[2]);
+    return false;
+  }
+  return true;
 }
 
 constexpr int SyllableCount = 24;

@@ -204,15 +204,8 @@ int check() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: vx_index_bench build|keys|walk|find|check DIR\n");
-    return 2;
-  }
+  if (!vx::bench::enterStepDirectory(argc, argv, "vx_index_bench build|keys|walk|find|check DIR")) return 2;
   std::string step = argv[1];
-  if (!vx::ChangeDirectory(argv[2])) {
-    std::perror(argv[2]);
-    return 2;
-  }
   vx::SetErrorDisplay(false);
   vx::InitIndexEngine();
   int rc = 2;

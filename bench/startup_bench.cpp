@@ -20,8 +20,6 @@
 //                                 "found" (how many) and "search"
 //
 // Each step prints "step seconds" on standard output.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,15 +138,9 @@ int appointments(const std::string& day) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: vx_startup_bench make|start|add|appointments DIR [N|DAY]\n");
+  if (!vx::bench::enterStepDirectory(argc, argv, "vx_startup_bench make|start|add|appointments DIR [N|DAY]"))
     return 2;
-  }
   const std::string step = argv[1];
-  if (::chdir(argv[2]) != 0) {
-    std::perror(argv[2]);
-    return 2;
-  }
   if (step == "make") {
     vx::SetErrorDisplay(false);
     return make(argc > 3 ? uint32_t(std::strtoul(argv[3], nullptr, 10)) : 999999);

@@ -28,8 +28,6 @@
 //
 // The program's steps run the program on the scripted console up to its
 // command bar, as vx_startup_bench does; each prints "step seconds".
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -256,15 +254,8 @@ int inorder(uint32_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: vx_upkeep_bench add|edit|inorder DIR [one|kept|N]\n");
-    return 2;
-  }
+  if (!vx::bench::enterStepDirectory(argc, argv, "vx_upkeep_bench add|edit|del|inorder DIR [one|kept|N]")) return 2;
   const std::string step = argv[1];
-  if (::chdir(argv[2]) != 0) {
-    std::perror(argv[2]);
-    return 2;
-  }
   if (step == "add") return add();
   if (step == "del") return del(argc > 3 ? argv[3] : "kept");
   if (step == "edit") return edit(argc > 3 ? argv[3] : "kept");
