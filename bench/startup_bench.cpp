@@ -28,6 +28,7 @@
 #include <string>
 
 #include "bench/bench_common.h"
+#include "bench/scripted_run.h"
 #include "customer/app.h"
 #include "customer/customer_table.h"
 #include "customer/function_keys.h"
@@ -82,16 +83,7 @@ int make(uint32_t n) {
 // Runs the program until it waits on the command bar; `atBar` runs
 // there, then the program quits.
 void runToTheBar(const std::function<void()>& atBar) {
-  vx::ScriptedBackend& con = vx::UseScriptedConsole();
-  bool reached = false;
-  con.onIdle = [&] {
-    if (reached) return;
-    reached = true;
-    atBar();
-    con.type("Q");
-  };
-  vx::customer::RunVendalux();
-  if (!reached) fail("the command bar was never reached");
+  if (!vx::bench::runToTheBar(atBar)) fail("the command bar was never reached");
 }
 
 // "start" is the time from main() to the command bar; "bar" the moment

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/scripted_run.h"
 #include "customer/app.h"
 #include "customer/customer_table.h"
 #include "customer/index_set.h"
@@ -64,17 +65,10 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Runs the program until it waits on the command bar; `atBar` runs
+// there, then the program quits.
 void runToTheBar(const std::function<void()>& atBar) {
-  ScriptedBackend& con = UseScriptedConsole();
-  bool reached = false;
-  con.onIdle = [&] {
-    if (reached) return;
-    reached = true;
-    atBar();
-    con.type("Q");
-  };
-  RunVendalux();
-  if (!reached) fail("the command bar was never reached");
+  if (!vx::bench::runToTheBar(atBar)) fail("the command bar was never reached");
 }
 
 int add() {
