@@ -50,17 +50,6 @@ int Shell(const std::string& command) {
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 // Polls `done` until it holds or `within` has passed.
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds within) {
   auto end = std::chrono::steady_clock::now() + within;
@@ -131,7 +120,7 @@ class CupsSpoolTest : public FilesTest {
   // The file once the queue holds no job that is not completed.
   std::string jobsDone(const std::string& file, const std::string& queue) {
     return job(file, [&](const std::string& got) {
-      return !got.empty() && Output("lpstat -o " + queue + " 2>&1").empty();
+      return !got.empty() && vxtest::RunCommand("lpstat -o " + queue + " 2>&1").empty();
     });
   }
 
